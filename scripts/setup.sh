@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds and runs with.
+# Idempotent: packages already present are skipped; runs without standard input.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config
+  # Qt 6 (Core, Gui, Widgets, PrintSupport, Network, Test)
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  # databases: embedded SQLite, SQL Server through unixODBC + FreeTDS
+  libsqlite3-dev unixodbc-dev tdsodbc
+  # libraries the program calls
+  zlib1g-dev libjpeg-dev libpcre2-dev libdmtx-dev libxlsxwriter-dev libfmt-dev
+  # tests
+  libgtest-dev libgmock-dev xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: todos los paquetes ya están instalados"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "setup: instalando ${missing[*]}"
+$SUDO apt-get update -q </dev/null
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
