@@ -2,3 +2,8 @@
 // The common routines every unit includes.
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasTexto.h"
+#include "genew/common/VariablesGlobales.h"
+#include "genew/common/RutinasColores.h"
+#include "genew/common/RutinasFechas.h"
+#include "genew/common/RutinasNumeros.h"
+#include "genew/common/RutinasPalabras.h"
