@@ -7,3 +7,5 @@
 #include "genew/common/RutinasFechas.h"
 #include "genew/common/RutinasNumeros.h"
 #include "genew/common/RutinasPalabras.h"
+#include "genew/common/RutinasArchivos.h"
+#include "genew/common/RutinasSistema.h"
