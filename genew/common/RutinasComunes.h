@@ -9,3 +9,5 @@
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasSistema.h"
+#include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasValidacion.h"

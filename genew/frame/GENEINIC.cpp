@@ -1,0 +1,40 @@
+#include "genew/frame/GENEINIC.h"
+
+#include "genew/common/RutinasMensajes.h"
+
+namespace {
+
+void MensajeDelMarco(const QString& Tipo, const QString& Texto, const QString& ValorDefecto, QString& Respuesta)
+{
+    if (fGENEINIC)
+        fGENEINIC->Mensaje(Tipo, Texto, Respuesta, ValorDefecto);
+}
+
+void ProgresoDelMarco(const QString& Funcion, const QString& Titulo, const QString& Mensaje, const QString& Valor)
+{
+    if (fGENEINIC)
+        fGENEINIC->MensajeProgreso(Funcion, Titulo, Mensaje, Valor);
+}
+
+} // namespace
+
+TfGENEINIC::TfGENEINIC(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("fGENEINIC"));
+    SetCaption(QStringLiteral("Inicialización (General)"));
+    if (!fGENEINIC) {
+        fGENEINIC = this;
+        // The common message wrappers reach the frame from below.
+        ServicioMensaje = &MensajeDelMarco;
+        ServicioProgreso = &ProgresoDelMarco;
+    }
+}
+
+TfGENEINIC::~TfGENEINIC()
+{
+    if (fGENEINIC == this) {
+        fGENEINIC = nullptr;
+        ServicioMensaje = nullptr;
+        ServicioProgreso = nullptr;
+    }
+}

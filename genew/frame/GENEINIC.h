@@ -1,0 +1,72 @@
+#pragma once
+// The application frame: a form created once and never shown, whose methods
+// are the general services of every other form. Its services are kept in
+// one source file per subject (GENEINIC_<subject>.cpp).
+#include "platform/ui/TForm.h"
+
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class TStatusBar;
+
+// Message list mode: while on, information, warning and error messages are
+// collected in ListaMensajes (each followed by CR LF) instead of shown.
+inline bool ListaMensajesActivada = false;
+inline QString ListaMensajes;
+
+// The application font; none until the start-up settings give one.
+inline std::optional<QFont> FuenteAplicacion;
+
+class TfGENEINIC : public TForm {
+    Q_OBJECT
+public:
+    explicit TfGENEINIC(TComponent* owner = nullptr);
+    ~TfGENEINIC() override;
+
+    // True once the main form has been activated.
+    bool MainFormActivated = false;
+    // The main form's active MDI child when the progress window was opened.
+    QPointer<TForm> MDIChildForm;
+
+    // --- Messages (GENEINIC_Mensajes.cpp) ---
+    // Shows Texto in the message box at level Tipo ("I", "A", "E", "C", "P")
+    // and answers: "C" "SI" or "NO"; "P" the typed text, empty when
+    // cancelled. "TRADUCIR: " texts get the engine phrases in Spanish. After
+    // an "E" the application is asked to end (the caller's code still runs).
+    void Mensaje(const QString& Tipo, const QString& Texto, QString& Respuesta, const QString& ValorDefecto);
+    // A plain message; with GradoSilencioProceso "Silencioso" it goes to
+    // MensajeProceso instead. Opciones is not used.
+    void ShowMessage(const QString& Msg, const QString& Opciones = QString());
+    void SetGradoSilencioProceso(const QString& Grado, const QString& Opciones = QString());
+    // "ON" turns list mode on, anything else off; the list is emptied.
+    void InicializarListaMensajes(const QString& Modo);
+    // "ON" opens a progress window (the main form's MDI children are disabled
+    // meanwhile), "OFF" closes it, an empty Funcion replaces its text.
+    // Valor is not used.
+    void MensajeProgreso(const QString& Funcion, const QString& Titulo, const QString& Mensaje,
+                         const QString& Valor = QString());
+    // A simple bar shows Mensaje; a panelled one a panel per "|" element.
+    // Translated with Valores unless Opciones contains "SinTraducir".
+    void MensajeStatusBar(TStatusBar* StatusBar, const QString& Mensaje, const QString& Valores,
+                          const QString& Opciones);
+    // The frame's own wrappers: the common ones, silent mode included.
+    void MensajeInformacion(const QString& Texto);
+    void MensajeAviso(const QString& Texto);
+    void MensajeError(const QString& Texto);
+    void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta);
+    void MensajePregunta(const QString& Texto, QString& Respuesta);
+
+    // --- Look (GENEINIC_Aspecto.cpp) ---
+    static int ScaleValue(int Value, const QString& Mode = QString());
+    void ConfigurarAspecto(TComponent* Sender);
+    void SetInternacionalizacion(TComponent* Componente, const QString& Idioma);
+
+private:
+    // An MDI child was active when the progress window opened (it may have
+    // been closed since).
+    bool m_habiaHijoActivo = false;
+};
+
+inline TfGENEINIC* fGENEINIC = nullptr;

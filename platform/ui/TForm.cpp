@@ -1,0 +1,195 @@
+#include "platform/ui/TForm.h"
+
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TScreen.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+TForm::TForm(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(this, owner)
+{
+    Screen()->AddForm(this);
+}
+
+TForm::~TForm() { Screen()->RemoveForm(this); }
+
+TModalResult TForm::ShowModal()
+{
+    if (isVisible())
+        throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    m_modalResult = mrNone;
+    m_modal = true;
+    setWindowModality(Qt::ApplicationModal);
+    try {
+        show();
+        activateWindow();
+        // A modal form is the active one as soon as it is shown.
+        if (!m_active)
+            Activate();
+        if (m_modalResult == mrNone && isVisible())
+            ModalDialogs().RunModal(*this);
+    } catch (...) {
+        hide();
+        m_modal = false;
+        setWindowModality(Qt::NonModal);
+        throw;
+    }
+    if (m_modalResult == mrNone)
+        m_modalResult = mrCancel;
+    hide();
+    m_modal = false;
+    setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void TForm::SetModalResult(TModalResult result)
+{
+    m_modalResult = result;
+    if (m_modal && result != mrNone)
+        emit ModalEnded();
+}
+
+namespace {
+
+QMdiArea* MdiAreaOf(const QWidget* form) { return form->findChild<QMdiArea*>(); }
+
+TForm* FormOfSubWindow(QMdiSubWindow* sub) { return sub ? qobject_cast<TForm*>(sub->widget()) : nullptr; }
+
+} // namespace
+
+int TForm::MDIChildCount() const
+{
+    QMdiArea* area = MdiAreaOf(this);
+    return area ? static_cast<int>(area->subWindowList(QMdiArea::CreationOrder).size()) : 0;
+}
+
+TForm* TForm::MDIChildren(int index) const
+{
+    QMdiArea* area = MdiAreaOf(this);
+    if (!area)
+        return nullptr;
+    const auto list = area->subWindowList(QMdiArea::CreationOrder);
+    return index >= 0 && index < list.size() ? FormOfSubWindow(list[index]) : nullptr;
+}
+
+TForm* TForm::ActiveMDIChild() const
+{
+    QMdiArea* area = MdiAreaOf(this);
+    // The current sub-window stays current while the application is inactive.
+    return area ? FormOfSubWindow(area->currentSubWindow()) : nullptr;
+}
+
+void TForm::BringToFront()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    raise();
+    activateWindow();
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_position == TPosition::poScreenCenter && isWindow()) {
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            move(area.left() + (area.width() - frameGeometry().width()) / 2,
+                 area.top() + (area.height() - frameGeometry().height()) / 2);
+        }
+    }
+    OnShow(this);
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_active = false;
+    OnHide(this);
+    // Hidden by other means than a result: the modal state cannot go on.
+    if (m_modal && m_modalResult == mrNone) {
+        m_modalResult = mrCancel;
+        emit ModalEnded();
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    if (m_modal && m_modalResult == mrNone)
+        SetModalResult(mrCancel);
+    event->accept();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool escape = event->key() == Qt::Key_Escape;
+    if ((!enter && !escape) || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto usable = [this](TButton* b) { return b->isVisibleTo(this) && b->isEnabledTo(this) && ParentForm(b) == this; };
+    TButton* target = nullptr;
+    if (enter) {
+        auto* focused = qobject_cast<TButton*>(focusWidget());
+        if (focused && usable(focused))
+            target = focused;
+    }
+    if (!target) {
+        for (TButton* b : findChildren<TButton*>()) {
+            if ((enter ? b->Default() : b->Cancel()) && usable(b)) {
+                target = b;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    target->click();
+}
+
+bool TForm::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (isVisible() && !m_active)
+            Activate();
+        break;
+    case QEvent::WindowDeactivate:
+        m_active = false;
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm::Activate()
+{
+    m_active = true;
+    OnActivate(this);
+}
+
+TForm* ParentForm(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* form = qobject_cast<TForm*>(w))
+            return form;
+    return nullptr;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Forms: a top-level widget that is also a component, shown modelessly or
+// modally. A modal form ends when its ModalResult is set (a button with a
+// ModalResult, or the window's close button, which gives mrCancel). Enter
+// clicks the focused button or else the first visible default button;
+// Escape clicks the first visible cancel button.
+#include "platform/component/TComponent.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QString>
+#include <QWidget>
+
+QUORIX_EXCEPTION_CLASS(EInvalidOperation, Exception)
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+class TForm : public QWidget, public TComponent {
+    Q_OBJECT
+public:
+    explicit TForm(TComponent* owner = nullptr, QWidget* parent = nullptr);
+    ~TForm() override;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition position) { m_position = position; }
+
+    // Shows the form and returns when its ModalResult is set; the form is
+    // hidden again (OnHide has run) before this returns. Waiting for the
+    // answer goes through ModalDialogs(). A visible form cannot be made modal.
+    TModalResult ShowModal();
+    bool Modal() const { return m_modal; }
+    TModalResult ModalResult() const { return m_modalResult; }
+    // While the form is modal a result other than mrNone ends it.
+    void SetModalResult(TModalResult result);
+
+    // MDI children, for a main form that holds an MDI area.
+    int MDIChildCount() const;
+    TForm* MDIChildren(int index) const;
+    TForm* ActiveMDIChild() const;
+    void BringToFront();
+
+    // The form's own handlers; Sender is the form.
+    TSenderEvent OnShow;
+    TSenderEvent OnActivate;
+    TSenderEvent OnHide;
+
+signals:
+    // The modal state ended (a result was set or the form was hidden).
+    void ModalEnded();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void Activate();
+
+    TPosition m_position = TPosition::poDesigned;
+    TModalResult m_modalResult = mrNone;
+    bool m_modal = false;
+    bool m_active = false;
+};
+
+// The form a widget sits on (its window), or null.
+TForm* ParentForm(QWidget* widget);

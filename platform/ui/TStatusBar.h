@@ -1,0 +1,42 @@
+#pragma once
+// A status bar: either one simple text (SimplePanel) or a row of panels,
+// each with its text and width in pixels.
+#include "platform/component/TComponent.h"
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+struct TStatusPanel {
+    QString Text;
+    int Width = 50;
+};
+
+class TStatusBar : public QWidget, public TComponent {
+    Q_OBJECT
+public:
+    TStatusBar(TComponent* owner, QWidget* parent);
+
+    bool SimplePanel() const { return m_simplePanel; }
+    void SetSimplePanel(bool value);
+    QString SimpleText() const { return m_simpleText; }
+    void SetSimpleText(const QString& text);
+
+    int PanelCount() const { return static_cast<int>(m_panels.size()); }
+    TStatusPanel& Panel(int index) { return m_panels.at(static_cast<size_t>(index)); }
+    const TStatusPanel& Panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
+    TStatusPanel& AddPanel();
+    void ClearPanels();
+    // Width of a text drawn with the bar's font.
+    int TextWidth(const QString& text) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_simplePanel = false;
+    QString m_simpleText;
+    std::vector<TStatusPanel> m_panels;
+};
