@@ -67,7 +67,7 @@ Q_DECLARE_METATYPE(TComponent*)
 
 // Events with a Sender (the platform's notify events): a single handler,
 // which a hook may save and replace.
-using TSenderEvent = TEvent<TComponent*>;
+using TNotifyEvent = TEvent<TComponent*>;
 
 // A component that is only a QObject (timers, data sets, connections...).
 class TNonVisualComponent : public QObject, public TComponent {

@@ -36,5 +36,3 @@ public:
 private:
     Handler m_handler;
 };
-
-using TNotifyEvent = TEvent<>;

@@ -49,9 +49,9 @@ public:
     void BringToFront();
 
     // The form's own handlers; Sender is the form.
-    TSenderEvent OnShow;
-    TSenderEvent OnActivate;
-    TSenderEvent OnHide;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnHide;
 
 signals:
     // The modal state ended (a result was set or the form was hidden).

@@ -20,7 +20,7 @@ public:
     explicit TTestForm(TComponent* owner = nullptr, QWidget* parent = nullptr) : QWidget(parent), TComponent(this, owner) {}
     ~TTestForm() override { g_log << "~" + Name(); }
 
-    TSenderEvent OnAfterScroll;
+    TNotifyEvent OnAfterScroll;
 
 public slots:
     void SetOpcionesMenu() { g_log << "SetOpcionesMenu"; }
@@ -221,10 +221,10 @@ TEST_F(ComponentTest, EventHookSavesAndReplacesTheFormsHandler)
     form.OnAfterScroll = [](TComponent* s) { g_log << "form:" + s->Name(); };
 
     // A hook installed only where the form left the event unassigned...
-    TSenderEvent unassigned;
+    TNotifyEvent unassigned;
     EXPECT_FALSE(unassigned.assigned());
     // ...or saving the form's handler and calling it from its own.
-    TSenderEvent saved = form.OnAfterScroll;
+    TNotifyEvent saved = form.OnAfterScroll;
     ASSERT_TRUE(saved.assigned());
     form.OnAfterScroll = [saved](TComponent* s) {
         g_log << "hook";

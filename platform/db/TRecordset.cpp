@@ -1,0 +1,77 @@
+#include "platform/db/TRecordset.h"
+
+#include <algorithm>
+
+TRecordset::TRecordset(std::vector<TColumnDef> columns) : m_columns(std::move(columns)) {}
+
+int TRecordset::FindColumn(const QString& name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TRecordset::AddColumn(TColumnDef column)
+{
+    if (!m_rows.empty())
+        DatabaseError(DBText::DataSetOpen);
+    m_columns.push_back(std::move(column));
+}
+
+void TRecordset::Normalize(std::vector<Variant>& values) const
+{
+    values.resize(m_columns.size(), Variant::Null());
+    for (Variant& v : values)
+        if (v.IsEmpty())
+            v = Variant::Null();
+}
+
+TRowPtr TRecordset::AppendRow(std::vector<Variant> values)
+{
+    return InsertRow(RowCount(), std::move(values));
+}
+
+TRowPtr TRecordset::InsertRow(int index, std::vector<Variant> values)
+{
+    auto row = std::make_shared<TRecordRow>();
+    row->Id = m_nextId++;
+    Normalize(values);
+    row->Values = std::move(values);
+    index = std::clamp(index, 0, RowCount());
+    m_rows.insert(m_rows.begin() + index, row);
+    ++m_version;
+    return row;
+}
+
+void TRecordset::SetRowValues(const TRowPtr& row, std::vector<Variant> values)
+{
+    Normalize(values);
+    row->Values = std::move(values);
+    ++m_version;
+}
+
+void TRecordset::RemoveRow(const TRowPtr& row)
+{
+    auto it = std::find(m_rows.begin(), m_rows.end(), row);
+    if (it != m_rows.end()) {
+        m_rows.erase(it);
+        ++m_version;
+    }
+}
+
+int TRecordset::IndexOf(const TRecordRow* row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].get() == row)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TRowPtr TRecordset::FindRow(qint64 id) const
+{
+    for (const TRowPtr& r : m_rows)
+        if (r->Id == id)
+            return r;
+    return nullptr;
+}
