@@ -7,6 +7,7 @@
 #include "genew/common/RutinasFechas.h"
 #include "genew/common/RutinasNumeros.h"
 #include "genew/common/RutinasPalabras.h"
+#include "genew/common/RutinasSQL.h"
 #include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasSistema.h"
 #include "genew/common/RutinasMensajes.h"
