@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TStatusBar;
@@ -18,6 +19,35 @@ inline QString ListaMensajes;
 
 // The application font; none until the start-up settings give one.
 inline std::optional<QFont> FuenteAplicacion;
+
+// --- Start-up (GENEINIC_Inicio.cpp): command line, INI file, style, magnification ---
+// What the start-up takes from the running process; tests give their own.
+struct TEntornoArranque {
+    QStringList Parametros;    // the command line after the program's own name
+    QString CarpetaActual;     // the installation folder
+    QString ArchivoEjecutable; // full path of the running binary
+    int AnchoPantalla = 0;     // width of the primary screen in pixels
+};
+TEntornoArranque EntornoProceso();
+// Fills the start-up unit variables (genew/common/VariablesGlobales.h) from
+// the command line and the INI file; "AnularModalidadCoat=SI" in Opciones
+// turns styled mode off. Shows a warning only when the INI file cannot be read.
+void InicializarAplicacion(const QString& Opciones);
+void InicializarAplicacion(const QString& Opciones, const TEntornoArranque& Entorno);
+// Sets DPIAplicacion and DPIFormularios from a magnification text ("Auto",
+// "150% (144dpi)") and a window size text ("FullScreen", "HD 1280x720").
+void AplicarMagnificacion(const QString& Magnificacion, const QString& Dimensiones);
+void AplicarMagnificacion(const QString& Magnificacion, const QString& Dimensiones, int AnchoPantalla);
+// The help file: "ZAVUVO.CHM" copied to the temporary folder, else the program's own.
+QString GetArchivoAyuda();
+// The user's private temporary folder, ending in "/".
+QString GetDirectorioTemporal();
+// The system's login name of the user (at most 254 characters), "Unknown" when it cannot be read.
+QString GetNombreUsuarioWindows();
+
+// --- Text scrambler (GENEINIC_Cifrado.cpp) ---
+// Restores a text scrambled in decimal form (EncriptarTextoKVO).
+QString DesencriptarTextoKVO(const QString& Texto);
 
 class TfGENEINIC : public TForm {
     Q_OBJECT
@@ -57,6 +87,14 @@ public:
     void MensajeError(const QString& Texto);
     void MensajeConfirmacion(const QString& Texto, const QString& ValorDefecto, QString& Respuesta);
     void MensajePregunta(const QString& Texto, QString& Respuesta);
+
+    // --- Text scrambler and module command lines (GENEINIC_Cifrado.cpp) ---
+    // Scrambles with the key ClaveCifradoTextos: three decimal digits per
+    // character, or with "HEX" in Opciones two or more hexadecimal ones.
+    static QString EncriptarTextoKVO(const QString& Texto, const QString& Opciones = QString());
+    // " U=<user> I=<INI> T=<language> P=<scrambled password>" for a module
+    // program (a value with blanks goes in quotes).
+    QString GetParametrosEntrada() const;
 
     // --- Look (GENEINIC_Aspecto.cpp) ---
     static int ScaleValue(int Value, const QString& Mode = QString());

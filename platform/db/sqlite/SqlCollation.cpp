@@ -1,0 +1,312 @@
+#include "platform/db/sqlite/SqlCollation.h"
+
+#include <QVector>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+// weight = (base << 8) | (accent << 1) | upper; base = folded code point * 2,
+// "ñ" gets the odd slot just after "n".
+constexpr uint32_t kAccentMask = 0xFEu;
+constexpr uint32_t kCaseMask = 0x01u;
+
+uint32_t ComputeWeight(char32_t cp)
+{
+    if (cp == 0xF1 || cp == 0xD1) // ñ Ñ
+        return ((uint32_t('n') * 2 + 1) << 8) | (cp == 0xD1 ? 1u : 0u);
+    if (cp > 0xFFFF)
+        return (uint32_t(cp) * 2) << 8;
+    QChar c{char16_t(cp)};
+    uint32_t accent = 0;
+    if (c.decompositionTag() == QChar::Canonical) {
+        const QString d = c.decomposition();
+        if (!d.isEmpty()) {
+            c = d[0];
+            if (d.size() > 1)
+                accent = std::min<uint32_t>(0x7F, uint32_t(d[1].unicode() - 0x2FF));
+        }
+    }
+    bool upper = c.isUpper();
+    const QChar lower = c.toLower();
+    if (lower.unicode() == 0xF1) // a decomposed capital with tilde never reaches here
+        return ((uint32_t('n') * 2 + 1) << 8) | (upper ? 1u : 0u);
+    return ((uint32_t(lower.unicode()) * 2) << 8) | ((accent & 0x7F) << 1) | (upper ? 1u : 0u);
+}
+
+const std::vector<uint32_t>& WeightTable()
+{
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(0x10000);
+        for (uint32_t i = 0; i < 0x10000; ++i)
+            t[i] = ComputeWeight(char32_t(i));
+        return t;
+    }();
+    return table;
+}
+
+inline uint32_t MaskOf(uint32_t flags)
+{
+    uint32_t mask = ~0u;
+    if (!(flags & CollationCaseSensitive))
+        mask &= ~kCaseMask;
+    if (!(flags & CollationAccentSensitive))
+        mask &= ~kAccentMask;
+    return mask;
+}
+
+inline uint32_t WeightOf(char32_t cp, const std::vector<uint32_t>& table)
+{
+    return cp <= 0xFFFF ? table[cp] : (uint32_t(cp) * 2) << 8;
+}
+
+// Decodes one UTF-8 character; malformed bytes count as themselves.
+inline char32_t NextUtf8(const unsigned char*& p, const unsigned char* end)
+{
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : c & 0x1F;
+    if (extra == 0)
+        return c;
+    while (extra-- > 0) {
+        if (p >= end || (*p & 0xC0) != 0x80)
+            return 0xFFFD;
+        cp = (cp << 6) | (*p++ & 0x3F);
+    }
+    return cp;
+}
+
+std::vector<uint32_t> Weights(const QString& s, uint32_t mask)
+{
+    const auto& table = WeightTable();
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        out.push_back(WeightOf(cp, table) & mask);
+    }
+    return out;
+}
+
+int CollationCallback(void* arg, int na, const void* a, int nb, const void* b)
+{
+    return CollationCompare(static_cast<const char*>(a), na, static_cast<const char*>(b), nb,
+                            uint32_t(reinterpret_cast<uintptr_t>(arg)));
+}
+
+void RegisterOne(sqlite3* db, const char* name, uint32_t flags)
+{
+    sqlite3_create_collation_v2(db, name, SQLITE_UTF8, reinterpret_cast<void*>(uintptr_t(flags)),
+                                CollationCallback, nullptr);
+}
+
+void NeededCallback(void*, sqlite3* db, int textRep, const char* name)
+{
+    Q_UNUSED(textRep);
+    RegisterOne(db, name, CollationFlagsOf(QString::fromUtf8(name)));
+}
+
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                              sqlite3_value_bytes(argv[0]));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                                           sqlite3_value_bytes(argv[1]));
+    QChar escape;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "El carácter de escape de LIKE debe ser un solo carácter.", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, CollationLike(pattern, text, escape, 0) ? 1 : 0);
+}
+
+// Pattern matching over weights; set members are compared by weight too.
+struct LikeItem {
+    enum Kind { One, Any, Many, Set } kind = One;
+    uint32_t weight = 0;
+    bool negated = false;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+};
+
+bool MatchFrom(const std::vector<LikeItem>& pat, size_t pi, const std::vector<uint32_t>& txt, size_t ti)
+{
+    while (pi < pat.size()) {
+        const LikeItem& it = pat[pi];
+        if (it.kind == LikeItem::Many) {
+            while (pi < pat.size() && pat[pi].kind == LikeItem::Many)
+                ++pi;
+            if (pi == pat.size())
+                return true;
+            for (size_t k = ti; k <= txt.size(); ++k)
+                if (MatchFrom(pat, pi, txt, k))
+                    return true;
+            return false;
+        }
+        if (ti >= txt.size())
+            return false;
+        const uint32_t w = txt[ti];
+        bool ok = false;
+        switch (it.kind) {
+        case LikeItem::One: ok = w == it.weight; break;
+        case LikeItem::Any: ok = true; break;
+        case LikeItem::Set: {
+            bool in = false;
+            for (const auto& r : it.ranges)
+                if (w >= r.first && w <= r.second) {
+                    in = true;
+                    break;
+                }
+            ok = in != it.negated;
+            break;
+        }
+        default: break;
+        }
+        if (!ok)
+            return false;
+        ++pi;
+        ++ti;
+    }
+    return ti == txt.size();
+}
+
+} // namespace
+
+QString DefaultCollationName()
+{
+    return QStringLiteral("Modern_Spanish_CI_AI");
+}
+
+uint32_t CollationFlagsOf(const QString& name)
+{
+    const QString n = name.toUpper();
+    uint32_t flags = 0;
+    if (n.contains(QLatin1String("_CS")) || n.contains(QLatin1String("_BIN")) || n == QLatin1String("BINARY"))
+        flags |= CollationCaseSensitive;
+    if (n.contains(QLatin1String("_AS")) || n.contains(QLatin1String("_BIN")) || n == QLatin1String("BINARY"))
+        flags |= CollationAccentSensitive;
+    return flags;
+}
+
+int CollationCompare(const char* a, int na, const char* b, int nb, uint32_t flags)
+{
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    const auto& table = WeightTable();
+    const uint32_t mask = MaskOf(flags);
+    auto pa = reinterpret_cast<const unsigned char*>(a);
+    auto pb = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char* ea = pa + na;
+    const unsigned char* eb = pb + nb;
+    while (pa < ea && pb < eb) {
+        uint32_t wa, wb;
+        if (*pa < 0x80 && *pb < 0x80) {
+            if (*pa == *pb) {
+                ++pa;
+                ++pb;
+                continue;
+            }
+            wa = table[*pa++] & mask;
+            wb = table[*pb++] & mask;
+        } else {
+            wa = WeightOf(NextUtf8(pa, ea), table) & mask;
+            wb = WeightOf(NextUtf8(pb, eb), table) & mask;
+        }
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
+}
+
+int CollationCompare(const QString& a, const QString& b, uint32_t flags)
+{
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    return CollationCompare(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()), flags);
+}
+
+bool CollationLike(const QString& pattern, const QString& text, QChar escape, uint32_t flags)
+{
+    const uint32_t mask = MaskOf(flags);
+    const auto& table = WeightTable();
+    auto weight = [&](QChar c) { return table[c.unicode()] & mask; };
+    std::vector<LikeItem> items;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        LikeItem it;
+        if (!escape.isNull() && c == escape && i + 1 < pattern.size()) {
+            it.weight = weight(pattern[++i]);
+        } else if (c == u'%') {
+            it.kind = LikeItem::Many;
+        } else if (c == u'_') {
+            it.kind = LikeItem::Any;
+        } else if (c == u'[') {
+            const qsizetype close = pattern.indexOf(u']', i + 2);
+            if (close < 0) {
+                it.weight = weight(c);
+            } else {
+                it.kind = LikeItem::Set;
+                qsizetype j = i + 1;
+                if (pattern[j] == u'^') {
+                    it.negated = true;
+                    ++j;
+                }
+                for (; j < close; ++j) {
+                    const uint32_t lo = weight(pattern[j]);
+                    if (j + 2 < close && pattern[j + 1] == u'-') {
+                        it.ranges.push_back({lo, weight(pattern[j + 2])});
+                        j += 2;
+                    } else {
+                        it.ranges.push_back({lo, lo});
+                    }
+                }
+                i = close;
+            }
+        } else {
+            it.weight = weight(c);
+        }
+        items.push_back(std::move(it));
+    }
+    return MatchFrom(items, 0, Weights(text, mask), 0);
+}
+
+int CollationIndexOf(const QString& needle, const QString& text, int start, uint32_t flags)
+{
+    const uint32_t mask = MaskOf(flags);
+    const std::vector<uint32_t> n = Weights(needle, mask), t = Weights(text, mask);
+    if (n.empty())
+        return 0;
+    for (size_t i = size_t(std::max(1, start) - 1); i + n.size() <= t.size(); ++i)
+        if (std::equal(n.begin(), n.end(), t.begin() + i))
+            return int(i + 1);
+    return 0;
+}
+
+void RegisterCollations(sqlite3* db)
+{
+    WeightTable();
+    RegisterOne(db, "Modern_Spanish_CI_AI", 0);
+    RegisterOne(db, "SQL_Latin1_General_Cp1_CI_AI", 0);
+    sqlite3_collation_needed(db, nullptr, NeededCallback);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, flags, nullptr, LikeFunction, nullptr, nullptr);
+}

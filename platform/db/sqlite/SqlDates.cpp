@@ -1,0 +1,273 @@
+#include "platform/db/sqlite/SqlDates.h"
+
+#include <QDate>
+#include <QMutex>
+#include <QRegularExpression>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+QMutex g_formatMutex;
+QString g_format = QStringLiteral("mm/dd/yyyy");
+std::atomic<int> g_order{int(DateOrder::MDY)};
+std::atomic<int> g_generation{1};
+
+DateOrder OrderOf(const QString& format)
+{
+    const QString f = format.toLower();
+    const qsizetype d = f.indexOf(u'd'), m = f.indexOf(u'm'), y = f.indexOf(u'y');
+    if (y >= 0 && (d < 0 || y < d) && (m < 0 || y < m))
+        return DateOrder::YMD;
+    if (d >= 0 && m >= 0 && d < m)
+        return DateOrder::DMY;
+    return DateOrder::MDY;
+}
+
+int ExpandYear(int year, int digits)
+{
+    if (digits <= 2)
+        return year <= 49 ? 2000 + year : 1900 + year;
+    return year;
+}
+
+// Reads "hh:nn[:ss[.zzz|:zzz]] [AM|PM]" from position i.
+bool ParseTime(const QString& s, qsizetype i, SqlStamp& out)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[.:](\d{1,9}))?)?\s*([AaPp][Mm])?\s*$)"));
+    const auto m = re.match(QStringView(s).mid(i));
+    if (!m.hasMatch())
+        return false;
+    int h = m.captured(1).toInt();
+    const int mi = m.captured(2).toInt();
+    const int sec = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    int ms = 0;
+    if (!m.captured(4).isEmpty()) {
+        QString frac = m.captured(4).left(3);
+        while (frac.size() < 3)
+            frac += u'0';
+        ms = frac.toInt();
+    }
+    const QString ampm = m.captured(5).toUpper();
+    if (!ampm.isEmpty()) {
+        if (h < 1 || h > 12)
+            return false;
+        if (ampm == QLatin1String("PM") && h < 12)
+            h += 12;
+        if (ampm == QLatin1String("AM") && h == 12)
+            h = 0;
+    }
+    if (h > 23 || mi > 59 || sec > 59)
+        return false;
+    out.hour = h;
+    out.minute = mi;
+    out.second = sec;
+    out.msec = ms;
+    return true;
+}
+
+} // namespace
+
+bool SqlStamp::IsValid() const
+{
+    return year >= 1 && year <= 9999 && QDate::isValid(year, month, day) && hour >= 0 && hour < 24 &&
+           minute >= 0 && minute < 60 && second >= 0 && second < 60 && msec >= 0 && msec < 1000;
+}
+
+qint64 SqlStamp::DayNumber() const
+{
+    return QDate(year, month, day).toJulianDay();
+}
+
+SqlStamp SqlStamp::FromDayNumber(qint64 julianDay, qint64 msecOfDay)
+{
+    const qint64 extraDays = msecOfDay >= 0 ? msecOfDay / 86400000 : -((-msecOfDay + 86399999) / 86400000);
+    msecOfDay -= extraDays * 86400000;
+    const QDate d = QDate::fromJulianDay(julianDay + extraDays);
+    SqlStamp s;
+    s.year = d.year();
+    s.month = d.month();
+    s.day = d.day();
+    s.msec = int(msecOfDay % 1000);
+    s.second = int(msecOfDay / 1000 % 60);
+    s.minute = int(msecOfDay / 60000 % 60);
+    s.hour = int(msecOfDay / 3600000);
+    return s;
+}
+
+void SetSqlDateFormat(const QString& format)
+{
+    QMutexLocker lock(&g_formatMutex);
+    g_format = format.trimmed().isEmpty() ? QStringLiteral("mm/dd/yyyy") : format.trimmed();
+    g_order = int(OrderOf(g_format));
+    ++g_generation;
+}
+
+QString SqlDateFormat()
+{
+    QMutexLocker lock(&g_formatMutex);
+    return g_format;
+}
+
+DateOrder SqlDateOrder()
+{
+    return DateOrder(g_order.load());
+}
+
+int SqlDateFormatGeneration()
+{
+    return g_generation.load();
+}
+
+QString StampToIso(const SqlStamp& s)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", s.year, s.month, s.day, s.hour, s.minute,
+             s.second, s.msec);
+    return QString::fromLatin1(buf);
+}
+
+// The stored form "yyyy-mm-dd hh:nn:ss.zzz", read without a pattern.
+bool ParseStoredStamp(const QString& s, SqlStamp& out)
+{
+    if (s.size() != 23)
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    auto num = [&](int at, int len, int& v) {
+        v = 0;
+        for (int k = 0; k < len; ++k) {
+            const char16_t c = p[at + k];
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        return true;
+    };
+    if (p[4] != u'-' || p[7] != u'-' || p[10] != u' ' || p[13] != u':' || p[16] != u':' || p[19] != u'.')
+        return false;
+    SqlStamp r;
+    if (!num(0, 4, r.year) || !num(5, 2, r.month) || !num(8, 2, r.day) || !num(11, 2, r.hour) ||
+        !num(14, 2, r.minute) || !num(17, 2, r.second) || !num(20, 3, r.msec) || !r.IsValid())
+        return false;
+    out = r;
+    return true;
+}
+
+bool ParseIsoStamp(const QString& text, SqlStamp& out)
+{
+    if (ParseStoredStamp(text, out))
+        return true;
+    const QString s = text.trimmed();
+    if (s.size() < 10 || !s[0].isDigit() || s[4] != u'-' || s[7] != u'-')
+        return false;
+    SqlStamp r;
+    bool ok1, ok2, ok3;
+    r.year = QStringView(s).mid(0, 4).toInt(&ok1);
+    r.month = QStringView(s).mid(5, 2).toInt(&ok2);
+    r.day = QStringView(s).mid(8, 2).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3)
+        return false;
+    if (s.size() > 10) {
+        if (s[10] != u' ' && s[10] != u'T')
+            return false;
+        if (!ParseTime(s, 11, r))
+            return false;
+    }
+    if (!r.IsValid())
+        return false;
+    out = r;
+    return true;
+}
+
+bool ParseDateLiteral(const QString& text, DateOrder order, SqlStamp& out)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (ParseIsoStamp(s, out))
+        return true;
+    SqlStamp r;
+    // yyyymmdd, unambiguous whatever the format
+    static const QRegularExpression compact(QStringLiteral(R"(^(\d{4})(\d{2})(\d{2})(?:\s+(.*))?$)"));
+    auto m = compact.match(s);
+    if (m.hasMatch()) {
+        r.year = m.captured(1).toInt();
+        r.month = m.captured(2).toInt();
+        r.day = m.captured(3).toInt();
+        if (!m.captured(4).isEmpty() && !ParseTime(m.captured(4), 0, r))
+            return false;
+        if (!r.IsValid())
+            return false;
+        out = r;
+        return true;
+    }
+    static const QRegularExpression dated(
+        QStringLiteral(R"(^(\d{1,4})\s*([/.\-])\s*(\d{1,2})\s*\2\s*(\d{1,4})(?:(?:\s+|T)(.*))?$)"));
+    m = dated.match(s);
+    if (m.hasMatch()) {
+        const QString a = m.captured(1), b = m.captured(3), c = m.captured(4);
+        DateOrder o = a.size() >= 3 ? DateOrder::YMD : order;
+        if (o == DateOrder::YMD) {
+            r.year = ExpandYear(a.toInt(), int(a.size()));
+            r.month = b.toInt();
+            r.day = c.toInt();
+        } else {
+            const int first = a.toInt(), second = b.toInt();
+            r.month = o == DateOrder::MDY ? first : second;
+            r.day = o == DateOrder::MDY ? second : first;
+            r.year = ExpandYear(c.toInt(), int(c.size()));
+        }
+        if (!m.captured(5).isEmpty() && !ParseTime(m.captured(5), 0, r))
+            return false;
+        if (!r.IsValid())
+            return false;
+        out = r;
+        return true;
+    }
+    // a time alone
+    SqlStamp t;
+    if (ParseTime(s, 0, t)) {
+        out = t;
+        return true;
+    }
+    return false;
+}
+
+bool ParseSqlDateLiteral(const QString& text, SqlStamp& out)
+{
+    return ParseDateLiteral(text, SqlDateOrder(), out);
+}
+
+TDateTime StampToDateTime(const SqlStamp& s)
+{
+    static const qint64 zero = QDate(1899, 12, 30).toJulianDay();
+    const qint64 days = s.DayNumber() - zero;
+    const double t = double(s.MSecOfDay()) / MSecsPerDay;
+    return days >= 0 ? double(days) + t : double(days) - t;
+}
+
+SqlStamp DateTimeToStamp(TDateTime dt)
+{
+    int y, mo, d, h, mi, se, ms;
+    DecodeDateTime(dt, y, mo, d, h, mi, se, ms);
+    SqlStamp s;
+    s.year = y;
+    s.month = mo;
+    s.day = d;
+    s.hour = h;
+    s.minute = mi;
+    s.second = se;
+    s.msec = ms;
+    return s;
+}
+
+QString DateTimeToIso(TDateTime dt)
+{
+    return StampToIso(DateTimeToStamp(dt));
+}
+
+QString DateConversionError()
+{
+    return QStringLiteral("Error de conversión al convertir una cadena de caracteres en fecha y/u hora.");
+}

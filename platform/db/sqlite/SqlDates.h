@@ -1,0 +1,43 @@
+#pragma once
+// Dates as the embedded engine keeps them: ISO text "yyyy-mm-dd hh:nn:ss.zzz",
+// which sorts and compares as text. Literals written for a DATETIME column
+// are read in the installation's SQL date format (for example "mm/dd/yyyy").
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+
+struct SqlStamp {
+    int year = 1900, month = 1, day = 1;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+
+    bool IsValid() const;
+    qint64 DayNumber() const; // Julian day
+    qint64 MSecOfDay() const { return ((hour * 60LL + minute) * 60 + second) * 1000 + msec; }
+    static SqlStamp FromDayNumber(qint64 julianDay, qint64 msecOfDay);
+};
+
+// The order of day, month and year in a date text.
+enum class DateOrder { MDY, DMY, YMD };
+
+// Process-wide SQL date format, set once at start by the program; an empty
+// text restores "mm/dd/yyyy". Changing it drops every translated statement.
+void SetSqlDateFormat(const QString& format);
+QString SqlDateFormat();
+DateOrder SqlDateOrder();
+int SqlDateFormatGeneration();
+
+QString StampToIso(const SqlStamp& s);
+// ISO forms: "yyyy-mm-dd", with " " or "T" and "hh:nn[:ss[.zzz]]".
+bool ParseIsoStamp(const QString& text, SqlStamp& out);
+// A literal in the given order, in ISO form or as "yyyymmdd"; an optional
+// time follows. A time alone gives 1 January 1900, as the server does.
+bool ParseDateLiteral(const QString& text, DateOrder order, SqlStamp& out);
+// Literal in the installation's format (see ParseDateLiteral).
+bool ParseSqlDateLiteral(const QString& text, SqlStamp& out);
+
+TDateTime StampToDateTime(const SqlStamp& s);
+SqlStamp DateTimeToStamp(TDateTime dt);
+QString DateTimeToIso(TDateTime dt);
+
+// The server's text of a failed date conversion.
+QString DateConversionError();

@@ -1,0 +1,205 @@
+#pragma once
+// The embedded engine's shared state: one SQLite handle per catalog and
+// process, shared by every connection to that catalog, with its caches, its
+// attached catalogs and its reference-counted transaction; the catalogs of a
+// data folder and the commands that create, drop, back up and restore them.
+#include "platform/db/sqlite/ProcessRegistry.h"
+#include "platform/db/sqlite/SqlFunctions.h"
+#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/sqlite/TSqlDialect.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <list>
+#include <map>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class FolderState;
+
+// What one connection carries while its statements run on a shared handle.
+struct SessionState {
+    int64_t spid = 0;
+    QString application;
+    QString catalog;
+    int64_t lastIdentity = 0;  // @@IDENTITY
+    int64_t scopeIdentity = 0; // SCOPE_IDENTITY(), for the running batch
+    int64_t lastRowCount = 0;
+    int txDepth = 0;
+    quint64 txGeneration = 0;
+};
+
+// Parameters of one batch, handed out to its statements in order.
+struct ParamCursor {
+    const std::vector<SqlParam>* params = nullptr;
+    size_t next = 0;
+};
+
+struct CatalogInfo {
+    QString name;
+    int dbid = 0;
+    QString path; // empty for the virtual catalogs
+    int level = 90;
+    QString collation;
+    QString recovery = QStringLiteral("SIMPLE");
+    QString logicalData, logicalLog;
+    QString created;
+};
+
+class CatalogHandle : public SqlFunctionHost, public DialectCatalog {
+public:
+    CatalogHandle(FolderState* folder, const QString& catalog, const QString& path);
+    ~CatalogHandle() override;
+    CatalogHandle(const CatalogHandle&) = delete;
+    CatalogHandle& operator=(const CatalogHandle&) = delete;
+
+    const QString& Catalog() const { return m_catalog; }
+    const QString& Path() const { return m_path; }
+    bool IsVirtual() const { return m_path.isEmpty(); }
+    sqlite3* Db() const { return m_db; }
+    FolderState* Folder() const { return m_folder; }
+
+    // Translation of one statement, cached by its text.
+    std::shared_ptr<const Statement> Translate(const RawStatement& raw);
+    // Runs a translated query; rows go to out when it is the batch's first rowset.
+    void RunQuery(const Statement& st, ParamCursor& params, SessionState& s, SqlResult& out);
+    bool RunCondition(const Statement& st, ParamCursor& params, SessionState& s);
+    SqlResult HelpIndex(const QString& schema, const QString& table);
+    QStringList TableNames();
+    QString DatabaseCollation(const QString& schema) override;
+
+    // The reference-counted transaction shared by the connections of the handle.
+    void Begin(SessionState& s);
+    void Commit(SessionState& s);
+    void Rollback(SessionState& s);
+    bool InTransaction(const SessionState& s) const;
+    bool HandleInTransaction() const { return m_txCount > 0; }
+
+    // Connections using the handle.
+    int users = 0;
+
+    void InvalidateSchema();
+    bool DetachCatalog(const QString& catalog); // false while it cannot be detached
+    bool HasAttached(const QString& catalog) const;
+    void Exec(const QString& sql); // raises EDatabaseError
+
+    // SqlFunctionHost
+    int64_t CurrentSpid() const override;
+    QString CurrentCatalog() const override { return m_catalog; }
+    QString CurrentApplication() const override;
+    int64_t LastIdentity() const override;
+    int64_t ScopeIdentity() const override;
+    void SetLastIdentity(int64_t value) override;
+    int64_t LastRowCount() const override;
+    int DatabaseId(const QString& name) const override;
+    QString DatabaseName(int id) const override;
+    int64_t TransactionCount() const override;
+
+    // DialectCatalog
+    QString SchemaOfCatalog(const QString& catalog) override;
+    std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) override;
+
+    [[noreturn]] void ThrowError(int rc);
+
+private:
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool metaReady = false;
+        std::vector<SqlColumn> columns;
+        std::vector<int> kinds;
+        std::list<QString>::iterator lru;
+    };
+    CachedStatement* Prepare(const QString& sql);
+    void FinalizeAll();
+    void CheckSchemaVersion();
+    void RefreshView(const SystemViewUse& use);
+    void ComputeMeta(CachedStatement& cs, const Statement& st);
+    void BindParams(sqlite3_stmt* stmt, ParamCursor& params);
+    void EnsureInternalTables(const QString& schema);
+    QString AliasOf(const QString& catalog) const;
+
+    FolderState* m_folder;
+    QString m_catalog;
+    QString m_path;
+    sqlite3* m_db = nullptr;
+    SessionState* m_current = nullptr;
+    int m_txCount = 0;
+    quint64 m_txGeneration = 1;
+    int m_dateGeneration = 0;
+    int m_schemaVersion = -1;
+
+    struct Attached {
+        QString catalog;
+        QString alias;
+        quint64 lastUse = 0;
+    };
+    std::vector<Attached> m_attached;
+    quint64 m_useCounter = 0;
+    QStringList* m_recording = nullptr; // catalogs named by the statement being translated
+    QSet<QString> m_pinned;             // catalogs the running statement needs
+
+    QHash<QString, CachedStatement*> m_statements;
+    std::list<QString> m_statementLru;
+    QHash<QString, std::shared_ptr<const Statement>> m_translations;
+    QHash<QString, std::vector<DialectColumn>> m_columns;
+    QHash<QString, int> m_viewVersions;
+    QHash<QString, QString> m_collations;
+    QHash<QString, QString> m_identities; // identity column by "schema|table"
+};
+
+// A data folder: its catalogs, its shared handles and its process registry.
+class FolderState {
+public:
+    explicit FolderState(const QString& folder);
+    ~FolderState();
+
+    const QString& Path() const { return m_path; }
+    ProcessRegistry& Registry();
+
+    // Shares the handle of a catalog, opening it when needed; raises the
+    // server's "Cannot open database" error for a catalog without file.
+    std::shared_ptr<CatalogHandle> Acquire(const QString& catalog);
+    void Release(const std::shared_ptr<CatalogHandle>& handle);
+
+    // Catalog files: the existing file of a name (any letter case), or "".
+    QString ExistingCatalogFile(const QString& name) const;
+    QString CanonicalCatalogName(const QString& name) const;
+    std::vector<CatalogInfo> Catalogs(bool withDetails) const;
+    int DatabaseId(const QString& name) const;
+    CatalogInfo ReadCatalogInfo(const QString& name) const;
+    void WriteCatalogInfo(const QString& name, const QList<QPair<QString, QString>>& values);
+
+    // Commands
+    void CreateDatabase(const QString& name, const QString& collation);
+    void DropDatabase(const QString& name, int64_t ownSpid);
+    void Backup(const QString& name, const QString& file, bool overwrite);
+    SqlResult FileListOnly(const QString& file);
+    void Restore(const QString& name, const QString& file, bool replace, const QList<QPair<QString, QString>>& moves,
+                 int64_t ownSpid);
+    void RequireCatalog(const QString& name);
+
+    QString ResolveFile(const QString& file) const;
+    std::vector<CatalogHandle*> OpenHandles() const;
+
+private:
+    void CloseIdle(const QString& catalogKey);
+    void ReleaseExclusive(const QString& name, int64_t ownSpid);
+
+    QString m_path;
+    std::unique_ptr<ProcessRegistry> m_registry;
+    std::map<QString, std::weak_ptr<CatalogHandle>> m_handles;
+    std::list<std::shared_ptr<CatalogHandle>> m_idle;
+};
+
+// Engine-wide registry of data folders.
+FolderState& FolderOf(const QString& folder);
+
+// Catalog names: identifier characters only; "master", "msdb", "tempdb" and
+// "model" are the virtual catalogs.
+bool IsValidCatalogName(const QString& name);
+void CheckCatalogName(const QString& name); // raises EDatabaseError
+bool IsVirtualCatalog(const QString& name);
+QString CatalogFileName(const QString& name); // "<name>.db"
+QString CannotOpenDatabaseText(const QString& name);

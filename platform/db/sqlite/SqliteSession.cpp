@@ -1,0 +1,295 @@
+#include "platform/db/sqlite/SqliteSession.h"
+
+#include "platform/db/sqlite/SqliteEngine.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace {
+
+// Batches cut into statements, by their text.
+std::shared_ptr<const std::vector<RawStatement>> SplitCached(const QString& sql)
+{
+    static QMutex mutex;
+    static QHash<QString, std::shared_ptr<const std::vector<RawStatement>>> cache;
+    {
+        QMutexLocker lock(&mutex);
+        auto it = cache.find(sql);
+        if (it != cache.end())
+            return it.value();
+    }
+    auto split = std::make_shared<const std::vector<RawStatement>>(SplitBatch(sql));
+    QMutexLocker lock(&mutex);
+    if (cache.size() >= 512)
+        cache.clear();
+    cache.insert(sql, split);
+    return split;
+}
+
+SqlIsolation IsolationOf(const QString& name)
+{
+    if (name == QLatin1String("READ UNCOMMITTED"))
+        return SqlIsolation::ReadUncommitted;
+    if (name == QLatin1String("REPEATABLE READ"))
+        return SqlIsolation::RepeatableRead;
+    if (name == QLatin1String("SERIALIZABLE"))
+        return SqlIsolation::Serializable;
+    if (name == QLatin1String("SNAPSHOT"))
+        return SqlIsolation::Snapshot;
+    return SqlIsolation::ReadCommitted;
+}
+
+} // namespace
+
+SqliteSession::SqliteSession() = default;
+
+SqliteSession::~SqliteSession()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void SqliteSession::Open(const QString& connectionString)
+{
+    Open(ParseConnectionString(connectionString));
+}
+
+void SqliteSession::Open(const ConnectionString& cs)
+{
+    if (IsOpen())
+        throw EDatabaseError(QStringLiteral("La conexión ya está abierta."));
+    if (!cs.IsEmbedded())
+        throw EDatabaseError(QStringLiteral("El proveedor '%1' no es el del motor embebido (SQLite).").arg(cs.Provider));
+    if (cs.DataSource.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Falta la carpeta de datos (Data Source) en la cadena de conexión."));
+    const QString folder = QFileInfo(cs.DataSource.trimmed()).absoluteFilePath();
+    if (!QFileInfo(folder).isDir())
+        throw EDatabaseError(QStringLiteral("La carpeta de datos '%1' no existe.").arg(cs.DataSource));
+    const QString catalog = cs.InitialCatalog.trimmed().isEmpty() ? QStringLiteral("master") : cs.InitialCatalog.trimmed();
+    FolderState& fs = FolderOf(folder);
+    std::shared_ptr<CatalogHandle> handle = fs.Acquire(catalog);
+    auto state = std::make_unique<SessionState>();
+    state->application = cs.ApplicationName;
+    state->catalog = handle->Catalog();
+    try {
+        state->spid = fs.Registry().Register(cs.ApplicationName, cs.UserId, handle->Catalog());
+    } catch (...) {
+        fs.Release(handle);
+        throw;
+    }
+    m_folder = folder;
+    m_handle = std::move(handle);
+    m_state = std::move(state);
+    m_isolation = SqlIsolation::ReadCommitted;
+}
+
+void SqliteSession::Close()
+{
+    if (!m_handle)
+        return;
+    FolderState& fs = *m_handle->Folder();
+    if (m_state->txDepth > 0 && m_handle->InTransaction(*m_state)) {
+        try {
+            m_handle->Rollback(*m_state);
+        } catch (...) {
+        }
+    }
+    fs.Registry().Unregister(m_state->spid);
+    fs.Release(m_handle);
+    m_handle.reset();
+    m_state.reset();
+}
+
+bool SqliteSession::IsOpen() const
+{
+    return m_handle != nullptr;
+}
+
+void SqliteSession::RequireOpen() const
+{
+    if (!m_handle)
+        throw EDatabaseError(QStringLiteral("La conexión no está abierta."));
+}
+
+QString SqliteSession::DataFolder() const
+{
+    return m_folder;
+}
+
+QString SqliteSession::Catalog() const
+{
+    return m_handle ? m_handle->Catalog() : QString();
+}
+
+QString SqliteSession::ApplicationName() const
+{
+    return m_state ? m_state->application : QString();
+}
+
+int64_t SqliteSession::Spid() const
+{
+    return m_state ? m_state->spid : 0;
+}
+
+int64_t SqliteSession::LastIdentity() const
+{
+    return m_state ? m_state->lastIdentity : 0;
+}
+
+QStringList SqliteSession::TableNames() const
+{
+    RequireOpen();
+    return m_handle->TableNames();
+}
+
+void SqliteSession::SetIsolationLevel(SqlIsolation level)
+{
+    m_isolation = level;
+}
+
+SqlIsolation SqliteSession::IsolationLevel() const
+{
+    return m_isolation;
+}
+
+void SqliteSession::BeginTransaction()
+{
+    RequireOpen();
+    m_handle->Begin(*m_state);
+}
+
+void SqliteSession::CommitTransaction()
+{
+    RequireOpen();
+    m_handle->Commit(*m_state);
+}
+
+void SqliteSession::RollbackTransaction()
+{
+    RequireOpen();
+    m_handle->Rollback(*m_state);
+}
+
+bool SqliteSession::InTransaction() const
+{
+    return m_handle && m_handle->InTransaction(*m_state);
+}
+
+int SqliteSession::TransactionLevel() const
+{
+    return InTransaction() ? m_state->txDepth : 0;
+}
+
+void SqliteSession::SwitchCatalog(const QString& catalog)
+{
+    if (catalog.compare(m_handle->Catalog(), Qt::CaseInsensitive) == 0)
+        return;
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("No se puede cambiar de base de datos (USE %1) con una transacción abierta.")
+                                 .arg(catalog));
+    FolderState& fs = *m_handle->Folder();
+    std::shared_ptr<CatalogHandle> next = fs.Acquire(catalog);
+    fs.Release(m_handle);
+    m_handle = std::move(next);
+    m_state->catalog = m_handle->Catalog();
+    m_state->txDepth = 0;
+    fs.Registry().SetDatabase(m_state->spid, m_handle->Catalog());
+}
+
+SqlResult SqliteSession::Execute(const QString& sql, const std::vector<Variant>& positional)
+{
+    std::vector<SqlParam> params;
+    params.reserve(positional.size());
+    for (const Variant& v : positional)
+        params.push_back({QString(), v});
+    return Execute(sql, params);
+}
+
+SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>& params)
+{
+    RequireOpen();
+    SqlResult out;
+    const auto statements = SplitCached(sql);
+    ParamCursor cursor;
+    cursor.params = &params;
+    m_state->scopeIdentity = 0;
+    for (const RawStatement& raw : *statements) {
+        const std::shared_ptr<const Statement> st = m_handle->Translate(raw);
+        ExecuteStatement(*st, cursor, out);
+    }
+    out.LastIdentity = m_state->scopeIdentity;
+    return out;
+}
+
+void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, SqlResult& out)
+{
+    FolderState& fs = *m_handle->Folder();
+    switch (st.kind) {
+    case StatementKind::Query: m_handle->RunQuery(st, params, *m_state, out); break;
+    case StatementKind::If: {
+        const bool value = m_handle->RunCondition(st, params, *m_state);
+        for (const Statement& b : value ? st.thenBody : st.elseBody)
+            ExecuteStatement(b, params, out);
+        break;
+    }
+    case StatementKind::Use: SwitchCatalog(st.name); break;
+    case StatementKind::SetIsolation: m_isolation = IsolationOf(st.name); break;
+    case StatementKind::Ignored:
+        if (!st.name.isEmpty())
+            fs.RequireCatalog(st.name);
+        break;
+    case StatementKind::CreateDatabase: fs.CreateDatabase(st.name, st.collation); break;
+    case StatementKind::DropDatabase:
+        for (const QString& n : st.names)
+            fs.DropDatabase(n, m_state->spid);
+        break;
+    case StatementKind::AlterCollation:
+        fs.RequireCatalog(st.name);
+        if (!IsVirtualCatalog(st.name))
+            fs.WriteCatalogInfo(st.name, {{QStringLiteral("intercalacion"), st.collation}});
+        break;
+    case StatementKind::SetRecovery:
+        fs.RequireCatalog(st.name);
+        if (!IsVirtualCatalog(st.name))
+            fs.WriteCatalogInfo(st.name, {{QStringLiteral("recuperacion"), st.collation}});
+        break;
+    case StatementKind::ModifyFile: {
+        fs.RequireCatalog(st.name);
+        if (IsVirtualCatalog(st.name))
+            break;
+        const CatalogInfo info = fs.ReadCatalogInfo(st.name);
+        if (info.logicalData.compare(st.logicalName, Qt::CaseInsensitive) == 0)
+            fs.WriteCatalogInfo(st.name, {{QStringLiteral("logico_datos"), st.newLogicalName}});
+        else if (info.logicalLog.compare(st.logicalName, Qt::CaseInsensitive) == 0)
+            fs.WriteCatalogInfo(st.name, {{QStringLiteral("logico_registro"), st.newLogicalName}});
+        else
+            throw EDatabaseError(QStringLiteral("No se encuentra el archivo lógico '%1' en la base de datos '%2'.")
+                                     .arg(st.logicalName, st.name));
+        break;
+    }
+    case StatementKind::CompatLevel:
+        fs.RequireCatalog(st.name);
+        if (st.level < 60 || st.level > 160)
+            throw EDatabaseError(QStringLiteral("Nivel de compatibilidad %1 no válido.").arg(st.level));
+        if (!IsVirtualCatalog(st.name))
+            fs.WriteCatalogInfo(st.name, {{QStringLiteral("nivel"), QString::number(st.level)}});
+        break;
+    case StatementKind::HelpIndex:
+        if (!out.HasRowset())
+            out = m_handle->HelpIndex(st.schema, st.table);
+        break;
+    case StatementKind::Backup: fs.Backup(st.name, st.file, st.overwrite); break;
+    case StatementKind::RestoreFileList:
+        if (!out.HasRowset())
+            out = fs.FileListOnly(st.file);
+        break;
+    case StatementKind::Restore: fs.Restore(st.name, st.file, st.replace, st.moves, m_state->spid); break;
+    case StatementKind::BeginTran: m_handle->Begin(*m_state); break;
+    case StatementKind::Commit: m_handle->Commit(*m_state); break;
+    case StatementKind::Rollback: m_handle->Rollback(*m_state); break;
+    }
+}

@@ -1,0 +1,2139 @@
+// Rewriting one T-SQL statement into SQLite's dialect, on its tokens.
+#include "platform/db/sqlite/TSqlDialect.h"
+
+#include "platform/db/sqlite/SqlCollation.h"
+#include "platform/db/sqlite/SqlDates.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw EDatabaseError(message);
+}
+
+QString Lower(const QString& s)
+{
+    return s.toLower();
+}
+
+// ---------------------------------------------------------------------------
+// System views
+
+struct ViewDef {
+    const char* view;
+    bool perSchema;
+    const char* columns; // "name TYPE, ..."
+};
+
+const ViewDef kViews[] = {
+    {"sysobjects", true,
+     "id INTEGER, name VARCHAR(128), xtype CHAR(2), type CHAR(2), uid SMALLINT, parent_obj INTEGER, "
+     "crdate DATETIME, status INTEGER"},
+    {"syscolumns", true,
+     "id INTEGER, name VARCHAR(128), colid SMALLINT, xtype TINYINT, length SMALLINT, xprec TINYINT, "
+     "xscale TINYINT, isnullable INTEGER, colorder SMALLINT, collation VARCHAR(128), xusertype SMALLINT, "
+     "usertype SMALLINT, status TINYINT, type TINYINT, prec SMALLINT, scale INTEGER, iscomputed INTEGER, "
+     "cdefault INTEGER"},
+    {"sysindexes", true,
+     "id INTEGER, indid SMALLINT, name VARCHAR(128), keycnt SMALLINT, status INTEGER, groupid SMALLINT, "
+     "rowcnt BIGINT, rows INTEGER, origfillfactor TINYINT"},
+    {"sysindexkeys", true, "id INTEGER, indid SMALLINT, colid SMALLINT, keyno SMALLINT"},
+    {"objects", true,
+     "name VARCHAR(128), object_id INTEGER, principal_id INTEGER, schema_id INTEGER, parent_object_id INTEGER, "
+     "type CHAR(2), type_desc VARCHAR(60), create_date DATETIME, modify_date DATETIME, is_ms_shipped BIT, "
+     "is_published BIT, is_schema_published BIT"},
+    {"columns", true,
+     "TABLE_CATALOG VARCHAR(128), TABLE_SCHEMA VARCHAR(128), TABLE_NAME VARCHAR(128), COLUMN_NAME VARCHAR(128), "
+     "ORDINAL_POSITION INTEGER, COLUMN_DEFAULT VARCHAR(4000), IS_NULLABLE VARCHAR(3), DATA_TYPE VARCHAR(128), "
+     "CHARACTER_MAXIMUM_LENGTH INTEGER, CHARACTER_OCTET_LENGTH INTEGER, NUMERIC_PRECISION TINYINT, "
+     "NUMERIC_PRECISION_RADIX SMALLINT, NUMERIC_SCALE INTEGER, DATETIME_PRECISION SMALLINT, "
+     "CHARACTER_SET_NAME VARCHAR(128), COLLATION_NAME VARCHAR(128)"},
+    {"tables", true,
+     "TABLE_CATALOG VARCHAR(128), TABLE_SCHEMA VARCHAR(128), TABLE_NAME VARCHAR(128), TABLE_TYPE VARCHAR(10)"},
+    {"systypes", false,
+     "name VARCHAR(128), xtype TINYINT, status TINYINT, xusertype SMALLINT, length SMALLINT, xprec TINYINT, "
+     "xscale TINYINT, usertype SMALLINT, variable BIT, allownulls BIT, type TINYINT, prec SMALLINT, "
+     "scale TINYINT, collation VARCHAR(128)"},
+    {"sysdatabases", false,
+     "name VARCHAR(128), dbid SMALLINT, sid VARBINARY(85), mode SMALLINT, status INTEGER, crdate DATETIME, "
+     "cmptlevel TINYINT, filename VARCHAR(260)"},
+    {"databases", false,
+     "name VARCHAR(128), database_id INTEGER, create_date DATETIME, compatibility_level TINYINT, "
+     "collation_name VARCHAR(128), user_access_desc VARCHAR(60), state_desc VARCHAR(60), "
+     "recovery_model_desc VARCHAR(60)"},
+    {"sysaltfiles", false,
+     "fileid SMALLINT, groupid SMALLINT, size INTEGER, maxsize INTEGER, growth INTEGER, status INTEGER, "
+     "perf INTEGER, dbid SMALLINT, name VARCHAR(128), filename VARCHAR(260)"},
+    {"sysprocesses", false,
+     "spid SMALLINT, kpid SMALLINT, blocked SMALLINT, dbid SMALLINT, uid SMALLINT, cpu INTEGER, "
+     "physical_io BIGINT, memusage INTEGER, login_time DATETIME, last_batch DATETIME, ecid SMALLINT, "
+     "open_tran SMALLINT, status NCHAR(30), hostname NCHAR(128), program_name NCHAR(128), "
+     "hostprocess NCHAR(10), cmd NCHAR(16), nt_domain NCHAR(128), nt_username NCHAR(128), "
+     "net_address NCHAR(12), net_library NCHAR(12), loginame NCHAR(128)"},
+};
+
+const ViewDef* FindView(const QString& view)
+{
+    for (const ViewDef& v : kViews)
+        if (view == QLatin1String(v.view))
+            return &v;
+    return nullptr;
+}
+
+// The view a table name stands for, by its schema part; "" when none.
+QString ViewOfName(const QString& schema, const QString& name)
+{
+    const QString s = Lower(schema), n = Lower(name);
+    if (s == QLatin1String("information_schema")) {
+        if (n == QLatin1String("columns") || n == QLatin1String("tables"))
+            return n;
+        Unsupported(QStringLiteral("INFORMATION_SCHEMA.") + name.toUpper());
+    }
+    if (s == QLatin1String("sys")) {
+        if (n == QLatin1String("objects") || n == QLatin1String("databases"))
+            return n;
+    }
+    if (s.isEmpty() || s == QLatin1String("dbo") || s == QLatin1String("sys")) {
+        static const char* const plain[] = {"sysobjects", "syscolumns", "sysindexes", "sysindexkeys",
+                                            "systypes",   "sysdatabases", "sysaltfiles", "sysprocesses"};
+        for (const char* p : plain)
+            if (n == QLatin1String(p))
+                return n;
+    }
+    if (s == QLatin1String("sys"))
+        Unsupported(QStringLiteral("la vista de catálogo sys.") + name);
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+// Node helpers
+
+bool IsName(const SqlNode& n)
+{
+    if (n.group)
+        return false;
+    if (n.tok.kind == TokKind::QuotedIdent)
+        return true;
+    return n.tok.kind == TokKind::Ident && !n.tok.reserved;
+}
+
+bool IsGroup(const SqlNodes& l, size_t i)
+{
+    return i < l.size() && l[i].group;
+}
+
+template <size_t N>
+bool WordAt(const SqlNodes& l, size_t i, const char (&w)[N])
+{
+    return i < l.size() && l[i].IsWord(w);
+}
+
+// Reserved words that are also functions.
+bool IsFunctionWord(const SqlNode& n)
+{
+    return n.IsWord("LEFT") || n.IsWord("RIGHT") || n.IsWord("CONVERT") || n.IsWord("COALESCE") ||
+           n.IsWord("NULLIF");
+}
+
+bool IsFunctionCall(const SqlNodes& l, size_t i)
+{
+    return i + 1 < l.size() && l[i + 1].group && (IsName(l[i]) || IsFunctionWord(l[i])) &&
+           l[i].tok.kind == TokKind::Ident;
+}
+
+struct Chain {
+    QStringList parts; // qualified name, "" for an omitted part (db..T), "*" for T.*
+    size_t end = 0;    // index after the chain
+};
+
+// Name (. Name)* starting at i; nothing when l[i] is no name.
+std::optional<Chain> ReadChain(const SqlNodes& l, size_t i)
+{
+    if (i >= l.size() || !IsName(l[i]))
+        return std::nullopt;
+    Chain c;
+    c.parts << l[i].tok.value;
+    size_t j = i + 1;
+    while (j < l.size() && l[j].Is(TokKind::Dot)) {
+        ++j;
+        while (j < l.size() && l[j].Is(TokKind::Dot)) {
+            c.parts << QString();
+            ++j;
+        }
+        if (j < l.size() && (IsName(l[j]) || (l[j].tok.kind == TokKind::Ident && !l[j].group))) {
+            c.parts << l[j].tok.value;
+            ++j;
+        } else if (j < l.size() && l[j].IsOp("*")) {
+            c.parts << QStringLiteral("*");
+            ++j;
+            break;
+        } else {
+            Fail(QStringLiteral("Sintaxis incorrecta cerca de '.'."));
+        }
+    }
+    c.end = j;
+    return c;
+}
+
+// Splits a node list at top-level commas.
+std::vector<std::pair<size_t, size_t>> SplitCommas(const SqlNodes& l, size_t b, size_t e)
+{
+    std::vector<std::pair<size_t, size_t>> out;
+    size_t s = b;
+    for (size_t i = b; i < e; ++i)
+        if (l[i].Is(TokKind::Comma)) {
+            out.push_back({s, i});
+            s = i + 1;
+        }
+    if (s < e || !out.empty())
+        out.push_back({s, e});
+    return out;
+}
+
+bool IsComparison(const SqlNode& n)
+{
+    return n.IsOp("=") || n.IsOp("<>") || n.IsOp("!=") || n.IsOp("<") || n.IsOp(">") || n.IsOp("<=") ||
+           n.IsOp(">=") || n.IsOp("!<") || n.IsOp("!>");
+}
+
+bool IsBinaryOp(const SqlNode& n)
+{
+    return n.IsOp("+") || n.IsOp("-") || n.IsOp("*") || n.IsOp("/") || n.IsOp("%") || n.IsOp("||") ||
+           n.IsOp("&") || n.IsOp("|") || n.IsOp("^");
+}
+
+// ---------------------------------------------------------------------------
+// Keyset conditions: ((A = 7 AND B > 3) OR ((A > 7))) becomes (A, B) > (7, 3),
+// which SQLite answers with an index seek.
+
+struct Range {
+    const SqlNodes* l;
+    size_t b, e;
+};
+
+// A range with redundant outer parentheses removed.
+Range Unwrap(Range r)
+{
+    while (r.e - r.b == 1 && (*r.l)[r.b].group)
+        r = {&(*r.l)[r.b].kids, 0, (*r.l)[r.b].kids.size()};
+    return r;
+}
+
+struct Cmp {
+    Range name;
+    QString key; // lower-case name text
+    QString op;
+    Range value;
+    QString valueText;
+};
+
+bool IsLiteralValue(const SqlNodes& l, size_t b, size_t e)
+{
+    if (e - b == 1)
+        return l[b].Is(TokKind::Number) || l[b].Is(TokKind::String);
+    if (e - b == 2)
+        return (l[b].IsOp("-") || l[b].IsOp("+")) && l[b + 1].Is(TokKind::Number);
+    return false;
+}
+
+bool ParseConjunction(Range r, std::vector<Cmp>& out)
+{
+    r = Unwrap(r);
+    const SqlNodes& l = *r.l;
+    size_t s = r.b;
+    for (size_t i = r.b; i <= r.e; ++i) {
+        if (i < r.e && !l[i].IsWord("AND"))
+            continue;
+        const auto chain = ReadChain(l, s);
+        if (!chain || chain->end >= i || !IsComparison(l[chain->end]))
+            return false;
+        const QString op = l[chain->end].tok.text;
+        if (op != QLatin1String("=") && op != QLatin1String(">") && op != QLatin1String("<") &&
+            op != QLatin1String(">=") && op != QLatin1String("<="))
+            return false;
+        if (!IsLiteralValue(l, chain->end + 1, i))
+            return false;
+        Cmp c;
+        c.name = {&l, s, chain->end};
+        c.key = Lower(chain->parts.join(u'.'));
+        c.op = op;
+        c.value = {&l, chain->end + 1, i};
+        for (size_t k = chain->end + 1; k < i; ++k)
+            c.valueText += l[k].tok.text;
+        out.push_back(std::move(c));
+        s = i + 1;
+    }
+    return !out.empty();
+}
+
+void FlattenOr(Range r, std::vector<Range>& terms)
+{
+    r = Unwrap(r);
+    const SqlNodes& l = *r.l;
+    bool hasOr = false;
+    for (size_t i = r.b; i < r.e; ++i)
+        if (l[i].IsWord("OR"))
+            hasOr = true;
+    if (!hasOr) {
+        terms.push_back(r);
+        return;
+    }
+    size_t s = r.b;
+    for (size_t i = r.b; i <= r.e; ++i) {
+        if (i < r.e && !l[i].IsWord("OR"))
+            continue;
+        FlattenOr({&l, s, i}, terms);
+        s = i + 1;
+    }
+}
+
+bool RewriteKeyset(SqlNodes& kids)
+{
+    std::vector<Range> terms;
+    FlattenOr({&kids, 0, kids.size()}, terms);
+    if (terms.size() < 2)
+        return false;
+    std::vector<std::vector<Cmp>> conj;
+    for (const Range& t : terms) {
+        std::vector<Cmp> c;
+        if (!ParseConjunction(t, c))
+            return false;
+        conj.push_back(std::move(c));
+    }
+    std::stable_sort(conj.begin(), conj.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    const size_t n = conj[0].size();
+    if (conj.size() != n)
+        return false;
+    const QString last = conj[0][n - 1].op;
+    if (last == QLatin1String("="))
+        return false;
+    const QString strict = last.left(1);
+    for (size_t t = 0; t < n; ++t) {
+        const auto& c = conj[t];
+        if (c.size() != n - t)
+            return false;
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (c[k].key != conj[0][k].key || c[k].valueText != conj[0][k].valueText)
+                return false;
+            const bool lastOne = k + 1 == c.size();
+            if (!lastOne && c[k].op != QLatin1String("="))
+                return false;
+            if (lastOne && c[k].op != (t == 0 ? last : strict))
+                return false;
+        }
+    }
+    SqlNodes names, values;
+    for (size_t k = 0; k < n; ++k) {
+        const Cmp& c = conj[0][k];
+        if (k > 0) {
+            SqlNode comma;
+            comma.tok.kind = TokKind::Comma;
+            comma.tok.text = QStringLiteral(",");
+            names.push_back(comma);
+            values.push_back(comma);
+        }
+        for (size_t i = c.name.b; i < c.name.e; ++i)
+            names.push_back((*c.name.l)[i]);
+        for (size_t i = c.value.b; i < c.value.e; ++i)
+            values.push_back((*c.value.l)[i]);
+    }
+    SqlNode op;
+    op.tok.kind = TokKind::Op;
+    op.tok.text = last;
+    SqlNodes result;
+    result.push_back(GroupNode(std::move(names)));
+    result.push_back(op);
+    result.push_back(GroupNode(std::move(values)));
+    kids = std::move(result);
+    return true;
+}
+
+void RewriteKeysets(SqlNodes& list)
+{
+    for (SqlNode& n : list) {
+        if (!n.group)
+            continue;
+        if (!RewriteKeyset(n.kids))
+            RewriteKeysets(n.kids);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The translator
+
+struct TableRef {
+    QString schema;    // SQLite schema ("main", attached alias) or "" for server views
+    QString table;     // table name as written
+    QString view;      // system view, or ""
+    bool derived = false;
+    std::vector<DialectColumn> columns;
+    QHash<QString, SqlClass> classes; // by lower-case column name
+};
+
+class Translator {
+public:
+    Translator(DialectCatalog& catalog, Statement& st) : m_cat(catalog), m_st(st) {}
+
+    void TranslateQuery(const std::vector<SqlToken>& tokens);
+    void TranslateCondition(const std::vector<SqlToken>& tokens);
+    void TranslateCreateTable(const std::vector<SqlToken>& tokens);
+    void TranslateCreateIndex(const std::vector<SqlToken>& tokens);
+    void TranslateDrop(const std::vector<SqlToken>& tokens);
+    void TranslateAlterTable(const std::vector<SqlToken>& tokens);
+    void TranslateTruncate(const std::vector<SqlToken>& tokens);
+
+    QString RewriteExpression(const SqlNodes& nodes);
+    // Resolution of a table name: schema, real name, view.
+    TableRef Resolve(const QStringList& parts);
+    TableRef ResolveNew(const QStringList& parts);
+    QString TableSql(const TableRef& ref) const;
+
+private:
+    // collection of the tables a statement names
+    void Collect(const SqlNodes& list);
+    size_t CollectRef(const SqlNodes& list, size_t i);
+
+    // typing and marking
+    SqlClass ColumnClass(const QStringList& parts) const;
+    SqlClass PrimaryClass(const SqlNodes& l, size_t b, size_t e) const;
+    size_t PrimaryEnd(const SqlNodes& l, size_t i) const; // i when no primary starts there
+    size_t ChainEnd(const SqlNodes& l, size_t i, std::vector<size_t>* ops = nullptr) const;
+    SqlClass ChainClass(const SqlNodes& l, size_t b, size_t e) const;
+    SqlClass Mark(SqlNodes& l, size_t b, size_t e);
+    SqlClass MarkChain(SqlNodes& l, size_t b, size_t e);
+    void MarkDateLiteral(SqlNodes& l, size_t b, size_t e);
+    void MarkInsert(SqlNodes& list);
+
+    // rewriting
+    SqlNodes Rewrite(const SqlNodes& in, bool topLevel);
+    size_t RewriteTableRef(const SqlNodes& in, size_t i, SqlNodes& out);
+    size_t RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out);
+    void RewriteTop(SqlNodes& out);
+    void ComputeHints(const SqlNodes& list);
+    void NeedView(const TableRef& ref);
+
+    DialectCatalog& m_cat;
+    Statement& m_st;
+    std::map<QString, TableRef> m_refs; // by lower-case alias and table name
+    std::vector<TableRef> m_tables;     // every table named, in order
+    QHash<QString, TableRef> m_resolved;
+};
+
+TableRef Translator::Resolve(const QStringList& parts)
+{
+    const QString key = parts.join(u'.').toLower();
+    auto cached = m_resolved.constFind(key);
+    if (cached != m_resolved.constEnd())
+        return cached.value();
+    TableRef r = ResolveNew(parts);
+    m_resolved.insert(key, r);
+    return r;
+}
+
+TableRef Translator::ResolveNew(const QStringList& parts)
+{
+    TableRef r;
+    QString catalog, schema, name;
+    if (parts.size() == 1) {
+        name = parts[0];
+    } else if (parts.size() == 2) {
+        schema = parts[0];
+        name = parts[1];
+    } else if (parts.size() == 3) {
+        catalog = parts[0];
+        schema = parts[1];
+        name = parts[2];
+    } else {
+        Fail(QStringLiteral("El nombre de objeto '%1' contiene más prefijos de los permitidos.").arg(parts.join(u'.')));
+    }
+    r.table = name;
+    r.view = ViewOfName(schema, name);
+    const ViewDef* def = r.view.isEmpty() ? nullptr : FindView(r.view);
+    if (def && !def->perSchema) {
+        r.schema.clear();
+    } else {
+        r.schema = catalog.isEmpty() ? QStringLiteral("main") : m_cat.SchemaOfCatalog(catalog);
+    }
+    if (def) {
+        r.columns = SystemViewColumns(r.view);
+    } else if (auto cols = m_cat.TableColumns(r.schema, name)) {
+        r.columns = std::move(*cols);
+    }
+    for (const DialectColumn& c : r.columns)
+        r.classes.insert(Lower(c.name), SqlClassOfType(c.type));
+    return r;
+}
+
+QString Translator::TableSql(const TableRef& ref) const
+{
+    if (!ref.view.isEmpty())
+        return SystemViewTable({ref.schema, ref.view});
+    if (ref.schema == QLatin1String("main"))
+        return QuoteName(ref.table);
+    return QuoteName(ref.schema) + u'.' + QuoteName(ref.table);
+}
+
+void Translator::NeedView(const TableRef& ref)
+{
+    if (ref.view.isEmpty())
+        return;
+    const SystemViewUse use{ref.schema, ref.view};
+    if (std::find(m_st.views.begin(), m_st.views.end(), use) == m_st.views.end())
+        m_st.views.push_back(use);
+}
+
+// ---- collection ----
+
+size_t Translator::CollectRef(const SqlNodes& l, size_t i)
+{
+    TableRef ref;
+    QString alias;
+    if (IsGroup(l, i)) {
+        Collect(l[i].kids);
+        ref.derived = true;
+        ++i;
+    } else {
+        const auto chain = ReadChain(l, i);
+        if (!chain)
+            return i;
+        ref = Resolve(chain->parts);
+        alias = ref.table;
+        i = chain->end;
+        m_refs[Lower(ref.table)] = ref;
+    }
+    if (WordAt(l, i, "WITH") && IsGroup(l, i + 1))
+        i += 2;
+    else if (IsGroup(l, i) && !ref.derived)
+        ++i;
+    if (WordAt(l, i, "AS"))
+        ++i;
+    if (i < l.size() && IsName(l[i]) && !l[i].IsWord("WHERE")) {
+        alias = l[i].tok.value;
+        ++i;
+    }
+    if (!alias.isEmpty())
+        m_refs[Lower(alias)] = ref;
+    m_tables.push_back(ref);
+    return i;
+}
+
+void Translator::Collect(const SqlNodes& l)
+{
+    bool from = false;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const SqlNode& n = l[i];
+        if (n.group) {
+            Collect(n.kids);
+            continue;
+        }
+        if (n.IsWord("FROM") || n.IsWord("JOIN")) {
+            from = true;
+            i = CollectRef(l, i + 1) - 1;
+        } else if (n.IsWord("INTO") || (n.IsWord("UPDATE") && i == 0)) {
+            i = CollectRef(l, i + 1) - 1;
+        } else if (n.IsWord("INSERT") && i == 0 && !WordAt(l, 1, "INTO")) {
+            i = CollectRef(l, i + 1) - 1;
+        } else if (n.IsWord("DELETE") && i == 0 && !WordAt(l, 1, "FROM")) {
+            i = CollectRef(l, i + 1) - 1;
+        } else if (from && n.Is(TokKind::Comma)) {
+            i = CollectRef(l, i + 1) - 1;
+        } else if (n.IsWord("WHERE") || n.IsWord("GROUP") || n.IsWord("ORDER") || n.IsWord("HAVING") ||
+                   n.IsWord("UNION") || n.IsWord("ON") || n.IsWord("SET") || n.IsWord("SELECT") ||
+                   n.IsWord("VALUES") || n.IsWord("EXCEPT") || n.IsWord("INTERSECT")) {
+            from = false;
+        }
+    }
+}
+
+// ---- typing ----
+
+SqlClass Translator::ColumnClass(const QStringList& parts) const
+{
+    if (parts.isEmpty())
+        return SqlClass::Unknown;
+    const QString col = Lower(parts.last());
+    auto classIn = [&](const TableRef& r) -> std::optional<SqlClass> {
+        auto it = r.classes.constFind(col);
+        if (it != r.classes.constEnd())
+            return it.value();
+        return std::nullopt;
+    };
+    if (parts.size() >= 2) {
+        auto it = m_refs.find(Lower(parts[parts.size() - 2]));
+        if (it != m_refs.end())
+            if (auto c = classIn(it->second))
+                return *c;
+    }
+    for (const TableRef& r : m_tables)
+        if (auto c = classIn(r))
+            return *c;
+    return SqlClass::Unknown;
+}
+
+size_t Translator::PrimaryEnd(const SqlNodes& l, size_t i) const
+{
+    if (i >= l.size())
+        return i;
+    const SqlNode& n = l[i];
+    if (n.group)
+        return i + 1;
+    switch (n.tok.kind) {
+    case TokKind::Number:
+    case TokKind::String:
+    case TokKind::Binary:
+    case TokKind::Param:
+    case TokKind::Variable:
+    case TokKind::GlobalVar: return i + 1;
+    case TokKind::Op:
+        if (n.IsOp("-") || n.IsOp("+") || n.IsOp("~")) {
+            const size_t e = PrimaryEnd(l, i + 1);
+            return e == i + 1 ? i : e;
+        }
+        return i;
+    default: break;
+    }
+    if (n.IsWord("NULL") || n.IsWord("CURRENT_TIMESTAMP"))
+        return i + 1;
+    if (n.IsWord("CASE")) {
+        int depth = 0;
+        for (size_t j = i; j < l.size(); ++j) {
+            if (l[j].IsWord("CASE"))
+                ++depth;
+            else if (l[j].IsWord("END") && --depth == 0)
+                return j + 1;
+        }
+        Fail(QStringLiteral("Sintaxis incorrecta: CASE sin END."));
+    }
+    if (IsFunctionCall(l, i)) {
+        size_t e = i + 2;
+        if (WordAt(l, e, "OVER"))
+            Unsupported(QStringLiteral("funciones de ventana (OVER)"));
+        return e;
+    }
+    if (const auto c = ReadChain(l, i)) {
+        if (c->end < l.size() && l[c->end].group)
+            return c->end + 1; // qualified function
+        return c->end;
+    }
+    return i;
+}
+
+size_t Translator::ChainEnd(const SqlNodes& l, size_t i, std::vector<size_t>* ops) const
+{
+    size_t e = PrimaryEnd(l, i);
+    if (e == i)
+        return i;
+    while (true) {
+        if (WordAt(l, e, "COLLATE") && e + 1 < l.size())
+            e += 2;
+        if (e < l.size() && IsBinaryOp(l[e])) {
+            const size_t next = PrimaryEnd(l, e + 1);
+            if (next == e + 1)
+                return e;
+            if (ops)
+                ops->push_back(e);
+            e = next;
+            continue;
+        }
+        return e;
+    }
+}
+
+SqlClass FunctionClass(const QString& name)
+{
+    static const QSet<QString> text = {"left", "right", "substring", "rtrim", "ltrim", "upper", "lower",
+                                       "replace", "str", "space", "replicate", "char", "nchar", "db_name",
+                                       "app_name", "newid", "host_name", "user_name", "suser_sname",
+                                       "quotename", "stuff", "reverse"};
+    static const QSet<QString> number = {"len", "charindex", "patindex", "datediff", "datepart", "year",
+                                         "month", "day", "count", "abs", "round", "floor", "ceiling", "db_id",
+                                         "object_id", "scope_identity", "ascii", "unicode", "datalength",
+                                         "sign", "power", "sqrt", "sum", "avg"};
+    static const QSet<QString> date = {"getdate", "dateadd", "getutcdate"};
+    if (text.contains(name))
+        return SqlClass::Text;
+    if (number.contains(name))
+        return SqlClass::Number;
+    if (date.contains(name))
+        return SqlClass::Date;
+    return SqlClass::Unknown;
+}
+
+SqlClass CombineAdd(SqlClass a, SqlClass b)
+{
+    const bool aText = a == SqlClass::Text || a == SqlClass::Unknown;
+    const bool bText = b == SqlClass::Text || b == SqlClass::Unknown;
+    if ((a == SqlClass::Text && bText) || (b == SqlClass::Text && aText))
+        return SqlClass::Text;
+    if (a == SqlClass::Date || b == SqlClass::Date)
+        return SqlClass::Date;
+    if (a == SqlClass::Unknown && b == SqlClass::Unknown)
+        return SqlClass::Unknown;
+    return SqlClass::Number;
+}
+
+SqlClass Translator::PrimaryClass(const SqlNodes& l, size_t b, size_t e) const
+{
+    if (b >= e)
+        return SqlClass::Unknown;
+    const SqlNode& n = l[b];
+    if (n.group) {
+        const SqlNodes& k = n.kids;
+        if (!k.empty() && k[0].IsWord("SELECT")) {
+            size_t s = 1;
+            if (WordAt(k, s, "DISTINCT") || WordAt(k, s, "ALL"))
+                ++s;
+            if (WordAt(k, s, "TOP"))
+                s += WordAt(k, s + 2, "PERCENT") ? 3 : 2;
+            return ChainClass(k, s, ChainEnd(k, s));
+        }
+        return ChainClass(k, 0, ChainEnd(k, 0));
+    }
+    switch (n.tok.kind) {
+    case TokKind::String: return SqlClass::Text;
+    case TokKind::Number: return SqlClass::Number;
+    case TokKind::Binary: return SqlClass::Binary;
+    case TokKind::GlobalVar: {
+        const QString v = n.tok.value.toUpper();
+        return v == QLatin1String("VERSION") || v == QLatin1String("SERVERNAME") ? SqlClass::Text
+                                                                                 : SqlClass::Number;
+    }
+    case TokKind::Op: return e - b > 1 ? (n.IsOp("~") ? SqlClass::Number : PrimaryClass(l, b + 1, e)) : SqlClass::Unknown;
+    default: break;
+    }
+    if (n.IsWord("CURRENT_TIMESTAMP"))
+        return SqlClass::Date;
+    if (n.IsWord("CASE")) {
+        for (size_t j = b + 1; j < e; ++j)
+            if (l[j].IsWord("THEN"))
+                return ChainClass(l, j + 1, ChainEnd(l, j + 1));
+        return SqlClass::Unknown;
+    }
+    if (IsFunctionCall(l, b)) {
+        const QString f = Lower(n.tok.text);
+        const SqlNodes& args = l[b + 1].kids;
+        if (f == QLatin1String("convert") || f == QLatin1String("cast")) {
+            QString type;
+            if (f == QLatin1String("convert")) {
+                if (!args.empty())
+                    type = args[0].tok.text;
+            } else {
+                for (size_t j = 0; j + 1 < args.size(); ++j)
+                    if (args[j].IsWord("AS"))
+                        type = args[j + 1].tok.text;
+            }
+            return SqlClassOfType(type);
+        }
+        if (f == QLatin1String("isnull") || f == QLatin1String("coalesce") || f == QLatin1String("max") ||
+            f == QLatin1String("min") || f == QLatin1String("nullif"))
+            return ChainClass(args, 0, ChainEnd(args, 0));
+        return FunctionClass(f);
+    }
+    if (const auto c = ReadChain(l, b)) {
+        if (c->end < e && l[c->end].group)
+            return SqlClass::Unknown;
+        return ColumnClass(c->parts);
+    }
+    return SqlClass::Unknown;
+}
+
+SqlClass Translator::ChainClass(const SqlNodes& l, size_t b, size_t e) const
+{
+    if (b >= e)
+        return SqlClass::Unknown;
+    size_t p = PrimaryEnd(l, b);
+    if (p == b)
+        return SqlClass::Unknown;
+    SqlClass cls = PrimaryClass(l, b, p);
+    while (p < e) {
+        if (WordAt(l, p, "COLLATE")) {
+            p += 2;
+            continue;
+        }
+        const SqlNode& op = l[p];
+        const size_t q = PrimaryEnd(l, p + 1);
+        if (q == p + 1)
+            break;
+        const SqlClass right = PrimaryClass(l, p + 1, q);
+        if (op.IsOp("||"))
+            cls = SqlClass::Text;
+        else if (op.IsOp("+"))
+            cls = CombineAdd(cls, right);
+        else if (op.IsOp("-") && cls == SqlClass::Date && right != SqlClass::Date)
+            cls = SqlClass::Date;
+        else
+            cls = SqlClass::Number;
+        p = q;
+    }
+    return cls;
+}
+
+void Translator::MarkDateLiteral(SqlNodes& l, size_t b, size_t e)
+{
+    if (e - b == 1 && (l[b].Is(TokKind::Param) || l[b].Is(TokKind::Variable))) {
+        l[b].tok.asDate = true;
+        return;
+    }
+    if (e - b != 1 || !l[b].Is(TokKind::String))
+        return;
+    SqlToken& t = l[b].tok;
+    SqlStamp s;
+    if (t.value.trimmed().isEmpty()) {
+        s = SqlStamp(); // the server reads '' as 1 January 1900
+    } else if (!ParseSqlDateLiteral(t.value, s)) {
+        Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(t.value));
+    }
+    t.value = StampToIso(s);
+}
+
+// Marks the parts of one operand chain: "+" between texts becomes "||".
+SqlClass Translator::MarkChain(SqlNodes& l, size_t b, size_t e)
+{
+    // inner structures first
+    for (size_t i = b; i < e; ++i) {
+        if (l[i].group) {
+            Mark(l[i].kids, 0, l[i].kids.size());
+        } else if (l[i].IsWord("CASE")) {
+            const size_t end = PrimaryEnd(l, i);
+            Mark(l, i + 1, end - 1);
+            i = end - 1;
+        }
+    }
+    size_t p = PrimaryEnd(l, b);
+    SqlClass cls = PrimaryClass(l, b, p);
+    while (p < e) {
+        if (WordAt(l, p, "COLLATE")) {
+            p += 2;
+            continue;
+        }
+        SqlNode& op = l[p];
+        const size_t q = PrimaryEnd(l, p + 1);
+        if (q == p + 1)
+            break;
+        const SqlClass right = PrimaryClass(l, p + 1, q);
+        if ((op.IsOp("+") || op.IsOp("-")) && (cls == SqlClass::Date || right == SqlClass::Date))
+            Unsupported(QStringLiteral("la suma o resta de fechas con %1 (use DATEADD o DATEDIFF)").arg(op.tok.text));
+        if (op.IsOp("+")) {
+            const SqlClass r = CombineAdd(cls, right);
+            if (r == SqlClass::Text)
+                op.tok.text = QStringLiteral("||");
+            cls = r;
+        } else if (op.IsOp("||")) {
+            cls = SqlClass::Text;
+        } else if (op.IsOp("-") && cls == SqlClass::Date && right != SqlClass::Date) {
+            cls = SqlClass::Date;
+        } else {
+            cls = SqlClass::Number;
+        }
+        p = q;
+    }
+    return cls;
+}
+
+SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
+{
+    SqlClass first = SqlClass::Unknown;
+    bool firstSet = false;
+    size_t i = b;
+    while (i < e) {
+        const size_t ce = std::min(ChainEnd(l, i), e);
+        if (ce == i) {
+            if (l[i].group)
+                Mark(l[i].kids, 0, l[i].kids.size());
+            ++i;
+            continue;
+        }
+        const SqlClass left = MarkChain(l, i, ce);
+        if (!firstSet) {
+            first = left;
+            firstSet = true;
+        }
+        size_t j = ce;
+        if (j < e && IsComparison(l[j])) {
+            size_t rb = j + 1;
+            if (WordAt(l, rb, "ANY") || WordAt(l, rb, "ALL") || WordAt(l, rb, "SOME"))
+                ++rb;
+            const size_t re = std::min(ChainEnd(l, rb), e);
+            if (re == rb) {
+                i = j + 1;
+                continue;
+            }
+            const SqlClass right = MarkChain(l, rb, re);
+            if (left == SqlClass::Date)
+                MarkDateLiteral(l, rb, re);
+            if (right == SqlClass::Date)
+                MarkDateLiteral(l, i, ce);
+            // row values: (A, B) > (7, '01/02/2024')
+            if (ce - i == 1 && re - rb == 1 && l[i].group && l[rb].group) {
+                auto lp = SplitCommas(l[i].kids, 0, l[i].kids.size());
+                auto rp = SplitCommas(l[rb].kids, 0, l[rb].kids.size());
+                if (lp.size() == rp.size())
+                    for (size_t k = 0; k < lp.size(); ++k)
+                        if (ChainClass(l[i].kids, lp[k].first, lp[k].second) == SqlClass::Date)
+                            MarkDateLiteral(l[rb].kids, rp[k].first, rp[k].second);
+            }
+            i = re;
+            continue;
+        }
+        if (WordAt(l, j, "NOT"))
+            ++j;
+        if (WordAt(l, j, "BETWEEN")) {
+            const size_t ab = j + 1, ae = std::min(ChainEnd(l, ab), e);
+            MarkChain(l, ab, ae);
+            if (WordAt(l, ae, "AND")) {
+                const size_t bb = ae + 1, be = std::min(ChainEnd(l, bb), e);
+                MarkChain(l, bb, be);
+                if (left == SqlClass::Date) {
+                    MarkDateLiteral(l, ab, ae);
+                    MarkDateLiteral(l, bb, be);
+                }
+                i = be;
+            } else {
+                i = ae;
+            }
+            continue;
+        }
+        if (WordAt(l, j, "IN") && IsGroup(l, j + 1)) {
+            SqlNodes& items = l[j + 1].kids;
+            Mark(items, 0, items.size());
+            if (left == SqlClass::Date && !(items.size() > 0 && items[0].IsWord("SELECT")))
+                for (const auto& [pb, pe] : SplitCommas(items, 0, items.size()))
+                    MarkDateLiteral(items, pb, pe);
+            i = j + 2;
+            continue;
+        }
+        i = ce;
+    }
+    return first;
+}
+
+// INSERT INTO T (columns) VALUES (...): literals take the type of their column.
+void Translator::MarkInsert(SqlNodes& l)
+{
+    size_t i = 1;
+    if (WordAt(l, i, "INTO"))
+        ++i;
+    const auto chain = ReadChain(l, i);
+    if (!chain)
+        return;
+    const TableRef ref = Resolve(chain->parts);
+    i = chain->end;
+    std::vector<SqlClass> classes;
+    if (IsGroup(l, i)) {
+        const SqlNodes& cols = l[i].kids;
+        for (const auto& [b, e] : SplitCommas(cols, 0, cols.size())) {
+            SqlClass c = SqlClass::Unknown;
+            if (e > b) {
+                const QString name = Lower(cols[e - 1].tok.value);
+                for (const auto& col : ref.columns)
+                    if (Lower(col.name) == name)
+                        c = SqlClassOfType(col.type);
+            }
+            classes.push_back(c);
+        }
+        ++i;
+    } else {
+        for (const auto& col : ref.columns)
+            classes.push_back(SqlClassOfType(col.type));
+    }
+    auto markItems = [&](SqlNodes& items, size_t b, size_t e) {
+        const auto parts = SplitCommas(items, b, e);
+        for (size_t k = 0; k < parts.size() && k < classes.size(); ++k)
+            if (classes[k] == SqlClass::Date)
+                MarkDateLiteral(items, parts[k].first, parts[k].second);
+    };
+    if (WordAt(l, i, "VALUES")) {
+        for (size_t j = i + 1; j < l.size(); ++j)
+            if (l[j].group)
+                markItems(l[j].kids, 0, l[j].kids.size());
+    } else if (WordAt(l, i, "SELECT")) {
+        size_t b = i + 1;
+        if (WordAt(l, b, "DISTINCT") || WordAt(l, b, "ALL"))
+            ++b;
+        if (WordAt(l, b, "TOP"))
+            b += WordAt(l, b + 2, "PERCENT") ? 3 : 2;
+        size_t e = b;
+        while (e < l.size() && !l[e].IsWord("FROM"))
+            ++e;
+        markItems(l, b, e);
+    }
+}
+
+// ---- rewriting ----
+
+const QSet<QString>& HintWords()
+{
+    static const QSet<QString> words = {"nolock", "readuncommitted", "readcommitted", "rowlock", "paglock",
+                                        "tablock", "tablockx", "updlock", "holdlock", "xlock", "readpast",
+                                        "serializable", "repeatableread", "nowait", "readcommittedlock",
+                                        "fastfirstrow", "noexpand"};
+    return words;
+}
+
+bool IsHintGroup(const SqlNode& n)
+{
+    if (!n.group || n.kids.empty())
+        return false;
+    for (const SqlNode& k : n.kids) {
+        if (k.Is(TokKind::Comma))
+            continue;
+        if (k.tok.kind != TokKind::Ident || !HintWords().contains(Lower(k.tok.text)))
+            return false;
+    }
+    return true;
+}
+
+size_t Translator::RewriteTableRef(const SqlNodes& in, size_t i, SqlNodes& out)
+{
+    if (IsGroup(in, i)) {
+        out.push_back(GroupNode(Rewrite(in[i].kids, false)));
+        ++i;
+    } else {
+        const auto chain = ReadChain(in, i);
+        if (!chain)
+            return i;
+        const TableRef ref = Resolve(chain->parts);
+        NeedView(ref);
+        out.push_back(RawNode(TableSql(ref)));
+        i = chain->end;
+        if (WordAt(in, i, "WITH") && IsGroup(in, i + 1)) {
+            if (!IsHintGroup(in[i + 1]))
+                Unsupported(QStringLiteral("la sugerencia de tabla WITH ") + NodeToSql(in[i + 1]));
+            i += 2;
+        } else if (IsGroup(in, i) && IsHintGroup(in[i])) {
+            ++i;
+        }
+        const bool hasAlias = WordAt(in, i, "AS") || (i < in.size() && IsName(in[i]));
+        if (!hasAlias && (!ref.view.isEmpty() || ref.schema != QLatin1String("main")))
+            out.push_back(RawNode(QStringLiteral("AS ") + QuoteName(ref.table)));
+        if (hasAlias) {
+            // the alias, then the hints the server also takes after it
+            if (WordAt(in, i, "AS"))
+                out.push_back(in[i++]);
+            if (i < in.size() && IsName(in[i]))
+                out.push_back(RawNode(QuoteName(in[i++].tok.value)));
+            if (WordAt(in, i, "WITH") && IsGroup(in, i + 1)) {
+                if (!IsHintGroup(in[i + 1]))
+                    Unsupported(QStringLiteral("la sugerencia de tabla WITH ") + NodeToSql(in[i + 1]));
+                i += 2;
+            } else if (IsGroup(in, i) && IsHintGroup(in[i])) {
+                ++i;
+            }
+        }
+    }
+    return i;
+}
+
+size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
+{
+    const QString f = Lower(in[i].tok.text);
+    const SqlNodes& args = in[i + 1].kids;
+    const auto parts = SplitCommas(args, 0, args.size());
+    auto argSql = [&](size_t k) {
+        const SqlNodes piece(args.begin() + qsizetype(parts[k].first), args.begin() + qsizetype(parts[k].second));
+        return NodesToSql(Rewrite(piece, false));
+    };
+    auto call = [&](const QString& name, const QStringList& a) {
+        out.push_back(RawNode(name + u'(' + a.join(QLatin1String(", ")) + u')'));
+        return i + 2;
+    };
+    auto allArgs = [&]() {
+        QStringList a;
+        for (size_t k = 0; k < parts.size(); ++k)
+            a << argSql(k);
+        return a;
+    };
+    auto need = [&](size_t lo, size_t hi) {
+        if (parts.size() < lo || parts.size() > hi)
+            Fail(QStringLiteral("La función %1 necesita %2 argumentos.")
+                     .arg(in[i].tok.text.toUpper(), lo == hi ? QString::number(lo)
+                                                             : QStringLiteral("%1 a %2").arg(lo).arg(hi)));
+    };
+    auto wordArg = [&](size_t k) {
+        const SqlNodes piece(args.begin() + qsizetype(parts[k].first), args.begin() + qsizetype(parts[k].second));
+        if (piece.size() != 1 || piece[0].group)
+            Fail(QStringLiteral("Sintaxis incorrecta en el argumento de %1.").arg(in[i].tok.text.toUpper()));
+        return QuoteString(piece[0].tok.value);
+    };
+    auto isDateArg = [&](size_t k) {
+        return ChainClass(args, parts[k].first, parts[k].second) == SqlClass::Date ? QStringLiteral("1")
+                                                                                   : QStringLiteral("0");
+    };
+    static const QHash<QString, QString> direct = {
+        {"isnull", "ifnull"},   {"coalesce", "coalesce"}, {"nullif", "nullif"},   {"abs", "abs"},
+        {"count", "count"},     {"sum", "sum"},           {"min", "min"},         {"max", "max"},
+        {"avg", "avg"},         {"ltrim", "ltrim"},       {"rtrim", "rtrim"},     {"replace", "replace"},
+        {"floor", "floor"},     {"ceiling", "ceiling"},   {"power", "power"},     {"sqrt", "sqrt"},
+        {"sign", "sign"},       {"exp", "exp"},           {"log", "ln"},          {"log10", "log10"},
+        {"len", "tsql_len"},    {"left", "tsql_left"},    {"right", "tsql_right"}, {"charindex", "tsql_charindex"},
+        {"substring", "tsql_substring"}, {"upper", "tsql_upper"}, {"lower", "tsql_lower"},
+        {"space", "tsql_space"}, {"replicate", "tsql_replicate"}, {"str", "tsql_str"}, {"round", "tsql_round"},
+        {"newid", "tsql_newid"}, {"getdate", "tsql_getdate"}, {"scope_identity", "tsql_scope_identity"},
+        {"db_name", "tsql_db_name"}, {"db_id", "tsql_db_id"}, {"app_name", "tsql_app_name"},
+        {"iif", "iif"},         {"ascii", "unicode"},     {"unicode", "unicode"}, {"char", "char"},
+        {"nchar", "char"},      {"datalength", "length"}};
+    if (f == QLatin1String("count") && args.size() >= 1 && args[0].IsWord("DISTINCT")) {
+        const SqlNodes rest(args.begin() + 1, args.end());
+        return call(QStringLiteral("count"), {QStringLiteral("DISTINCT ") + NodesToSql(Rewrite(rest, false))});
+    }
+    if (f == QLatin1String("convert")) {
+        need(2, 3);
+        const SqlNodes typeNodes(args.begin() + qsizetype(parts[0].first), args.begin() + qsizetype(parts[0].second));
+        return call(QStringLiteral("tsql_convert"), {QuoteString(NodesToText(typeNodes)), argSql(1),
+                                                      parts.size() > 2 ? argSql(2) : QStringLiteral("NULL"),
+                                                      isDateArg(1)});
+    }
+    if (f == QLatin1String("cast")) {
+        size_t as = args.size();
+        for (size_t k = 0; k < args.size(); ++k)
+            if (args[k].IsWord("AS"))
+                as = k;
+        if (as == args.size() || as == 0)
+            Fail(QStringLiteral("Sintaxis incorrecta en CAST: falta AS."));
+        const SqlNodes value(args.begin(), args.begin() + qsizetype(as));
+        const SqlNodes type(args.begin() + qsizetype(as) + 1, args.end());
+        const QString dateFlag = ChainClass(args, 0, as) == SqlClass::Date ? QStringLiteral("1") : QStringLiteral("0");
+        return call(QStringLiteral("tsql_convert"),
+                    {QuoteString(NodesToText(type)), NodesToSql(Rewrite(value, false)), QStringLiteral("NULL"),
+                     dateFlag});
+    }
+    if (f == QLatin1String("dateadd") || f == QLatin1String("datediff")) {
+        need(3, 3);
+        return call(QStringLiteral("tsql_") + f, {wordArg(0), argSql(1), argSql(2)});
+    }
+    if (f == QLatin1String("datepart")) {
+        need(2, 2);
+        return call(QStringLiteral("tsql_datepart"), {wordArg(0), argSql(1)});
+    }
+    if (f == QLatin1String("year") || f == QLatin1String("month") || f == QLatin1String("day")) {
+        need(1, 1);
+        return call(QStringLiteral("tsql_datepart"), {QuoteString(f), argSql(0)});
+    }
+    if (f == QLatin1String("object_id")) {
+        need(1, 2);
+        const SqlNodes first(args.begin() + qsizetype(parts[0].first), args.begin() + qsizetype(parts[0].second));
+        if (first.size() != 1 || !first[0].Is(TokKind::String))
+            Unsupported(QStringLiteral("OBJECT_ID con un argumento que no es un literal"));
+        std::vector<SqlToken> nameTokens = TokenizeSql(first[0].tok.value);
+        const SqlNodes nameNodes = GroupTokens(nameTokens, 0, nameTokens.size());
+        const auto chain = ReadChain(nameNodes, 0);
+        if (!chain || chain->end != nameNodes.size()) {
+            out.push_back(RawNode(QStringLiteral("NULL")));
+            return i + 2;
+        }
+        QStringList p = chain->parts;
+        TableRef ref;
+        ref.schema = p.size() == 3 ? m_cat.SchemaOfCatalog(p[0]) : QStringLiteral("main");
+        ref.view = QStringLiteral("sysobjects");
+        NeedView(ref);
+        QString cond = QStringLiteral("\"name\" = ") + QuoteString(p.last());
+        if (parts.size() > 1)
+            cond += QStringLiteral(" AND \"type\" = ") + argSql(1);
+        out.push_back(RawNode(QStringLiteral("(SELECT \"id\" FROM ") + TableSql(ref) + QStringLiteral(" WHERE ") +
+                              cond + QStringLiteral(")")));
+        return i + 2;
+    }
+    auto it = direct.find(f);
+    if (it != direct.end())
+        return call(it.value(), allArgs());
+    Unsupported(QStringLiteral("la función ") + in[i].tok.text.toUpper());
+}
+
+SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
+{
+    SqlNodes out;
+    bool from = false;
+    bool expectTable = false;
+    for (size_t i = 0; i < in.size();) {
+        const SqlNode& n = in[i];
+        if (expectTable) {
+            expectTable = false;
+            const size_t next = RewriteTableRef(in, i, out);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+        }
+        if (n.group) {
+            out.push_back(GroupNode(Rewrite(n.kids, false)));
+            ++i;
+            continue;
+        }
+        const SqlToken& t = n.tok;
+        if (t.kind == TokKind::Ident) {
+            if (n.IsWord("FROM") || n.IsWord("JOIN")) {
+                from = true;
+                expectTable = true;
+                out.push_back(n);
+                ++i;
+                continue;
+            }
+            if (n.IsWord("INTO")) {
+                if (!(topLevel && !out.empty() && out[0].IsWord("INSERT")))
+                    Unsupported(QStringLiteral("SELECT ... INTO"));
+                expectTable = true;
+                out.push_back(n);
+                ++i;
+                continue;
+            }
+            if (topLevel && i == 0 && (n.IsWord("UPDATE") || n.IsWord("INSERT") || n.IsWord("DELETE"))) {
+                out.push_back(n);
+                ++i;
+                if (n.IsWord("UPDATE")) {
+                    expectTable = true;
+                } else if (n.IsWord("INSERT")) {
+                    if (!WordAt(in, i, "INTO"))
+                        out.push_back(RawNode(QStringLiteral("INTO")));
+                    expectTable = !WordAt(in, i, "INTO");
+                } else if (!WordAt(in, i, "FROM")) {
+                    out.push_back(RawNode(QStringLiteral("FROM")));
+                    expectTable = true;
+                }
+                if (WordAt(in, i, "TOP"))
+                    Unsupported(QStringLiteral("TOP en ") + n.tok.text.toUpper());
+                continue;
+            }
+            if (n.IsWord("WHERE") || n.IsWord("GROUP") || n.IsWord("ORDER") || n.IsWord("HAVING") ||
+                n.IsWord("UNION") || n.IsWord("ON") || n.IsWord("SET") || n.IsWord("SELECT") ||
+                n.IsWord("VALUES") || n.IsWord("EXCEPT") || n.IsWord("INTERSECT"))
+                from = false;
+            if (n.IsWord("OUTPUT") || n.IsWord("PIVOT") || n.IsWord("UNPIVOT") || n.IsWord("OPTION") ||
+                n.IsWord("COMPUTE") || (n.IsWord("FOR") && (WordAt(in, i + 1, "XML") || WordAt(in, i + 1, "BROWSE"))))
+                Unsupported(n.tok.text.toUpper());
+            if (n.IsWord("TOP")) {
+                size_t k = i + 2;
+                if (WordAt(in, k, "PERCENT"))
+                    ++k;
+                if (WordAt(in, k, "WITH") && WordAt(in, k + 1, "TIES"))
+                    Unsupported(QStringLiteral("TOP ... WITH TIES"));
+            }
+            if (n.IsWord("CURRENT_TIMESTAMP")) {
+                out.push_back(RawNode(QStringLiteral("tsql_getdate()")));
+                ++i;
+                continue;
+            }
+            if (IsFunctionCall(in, i)) {
+                i = RewriteFunction(in, i, out);
+                continue;
+            }
+            if (IsName(n)) {
+                const auto chain = ReadChain(in, i);
+                if (chain->end < in.size() && in[chain->end].group)
+                    Unsupported(QStringLiteral("la función ") + chain->parts.join(u'.'));
+                QStringList p = chain->parts;
+                while (p.size() > 2)
+                    p.removeFirst();
+                QStringList quoted;
+                for (const QString& part : p)
+                    quoted << (part == QLatin1String("*") ? part : QuoteName(part));
+                out.push_back(RawNode(quoted.join(u'.')));
+                i = chain->end;
+                continue;
+            }
+        }
+        if (from && n.Is(TokKind::Comma)) {
+            out.push_back(n);
+            expectTable = true;
+            ++i;
+            continue;
+        }
+        if (t.kind == TokKind::GlobalVar) {
+            const QString v = t.value.toUpper();
+            if (v == QLatin1String("SPID"))
+                out.push_back(RawNode(QStringLiteral("tsql_spid()")));
+            else if (v == QLatin1String("VERSION"))
+                out.push_back(RawNode(QuoteString(EngineVersionText())));
+            else if (v == QLatin1String("IDENTITY"))
+                out.push_back(RawNode(QStringLiteral("tsql_identity()")));
+            else if (v == QLatin1String("ROWCOUNT"))
+                out.push_back(RawNode(QStringLiteral("tsql_rowcount()")));
+            else if (v == QLatin1String("TRANCOUNT"))
+                out.push_back(RawNode(QStringLiteral("tsql_trancount()")));
+            else if (v == QLatin1String("ERROR"))
+                out.push_back(RawNode(QStringLiteral("0")));
+            else
+                Unsupported(QStringLiteral("@@") + t.value.toUpper());
+            ++i;
+            continue;
+        }
+        out.push_back(n);
+        ++i;
+    }
+    RewriteTop(out);
+    return out;
+}
+
+// SELECT TOP n ... becomes SELECT ... LIMIT n at the end of that SELECT.
+void Translator::RewriteTop(SqlNodes& out)
+{
+    for (size_t s = 0; s < out.size(); ++s) {
+        if (!out[s].IsWord("SELECT"))
+            continue;
+        size_t t = s + 1;
+        if (WordAt(out, t, "DISTINCT") || WordAt(out, t, "ALL"))
+            ++t;
+        if (!WordAt(out, t, "TOP"))
+            continue;
+        if (t + 1 >= out.size())
+            Fail(QStringLiteral("Sintaxis incorrecta cerca de TOP."));
+        const SqlNode count = out[t + 1];
+        size_t topEnd = t + 2;
+        const bool percent = WordAt(out, topEnd, "PERCENT");
+        if (percent)
+            ++topEnd;
+        if (WordAt(out, topEnd, "WITH") && WordAt(out, topEnd + 1, "TIES"))
+            Unsupported(QStringLiteral("TOP ... WITH TIES"));
+        size_t end = topEnd;
+        while (end < out.size() && !out[end].IsWord("UNION") && !out[end].IsWord("EXCEPT") &&
+               !out[end].IsWord("INTERSECT"))
+            ++end;
+        if (end < out.size())
+            Unsupported(QStringLiteral("TOP en una consulta con UNION"));
+        QString countSql = NodeToSql(count);
+        QString limit;
+        if (!percent) {
+            limit = QStringLiteral("LIMIT ") + countSql;
+        } else {
+            bool ok = false;
+            const double p = (count.group ? NodesToSql(count.kids) : count.tok.text).toDouble(&ok);
+            if (ok && p >= 100)
+                limit.clear();
+            else if (ok && p <= 0)
+                limit = QStringLiteral("LIMIT 0");
+            else {
+                size_t fromAt = topEnd;
+                while (fromAt < end && !out[fromAt].IsWord("FROM"))
+                    ++fromAt;
+                size_t orderAt = end;
+                for (size_t k = fromAt; k + 1 < end; ++k)
+                    if (out[k].IsWord("ORDER") && out[k + 1].IsWord("BY"))
+                        orderAt = k;
+                const SqlNodes body(out.begin() + qsizetype(fromAt), out.begin() + qsizetype(orderAt));
+                QString inner = QStringLiteral("SELECT 1 ");
+                if (t != s + 1 && out[s + 1].IsWord("DISTINCT")) {
+                    const SqlNodes items(out.begin() + qsizetype(topEnd), out.begin() + qsizetype(fromAt));
+                    inner = QStringLiteral("SELECT DISTINCT ") + NodesToSql(items) + u' ';
+                }
+                inner += NodesToSql(body);
+                limit = QStringLiteral("LIMIT (SELECT CAST(ceil(COUNT(*) * (") + countSql +
+                        QStringLiteral(") / 100.0) AS INTEGER) FROM (") + inner + QStringLiteral("))");
+            }
+        }
+        if (!limit.isEmpty())
+            out.insert(out.begin() + qsizetype(end), RawNode(limit));
+        out.erase(out.begin() + qsizetype(t), out.begin() + qsizetype(topEnd));
+    }
+}
+
+void Translator::ComputeHints(const SqlNodes& l)
+{
+    size_t s = 0;
+    if (!WordAt(l, s, "SELECT"))
+        return;
+    ++s;
+    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
+        ++s;
+    if (WordAt(l, s, "TOP"))
+        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    size_t e = s;
+    while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("ORDER"))
+        ++e;
+    std::vector<ColumnHint> hints;
+    for (const auto& [b, ie] : SplitCommas(l, s, e)) {
+        if (ie == b)
+            return;
+        for (size_t k = b; k < ie; ++k)
+            if (l[k].IsOp("*"))
+                return;
+        size_t exprEnd = ie;
+        bool alias = false;
+        if (ie - b >= 2 && IsName(l[ie - 1]) && !l[ie - 2].Is(TokKind::Dot) && !l[ie - 2].Is(TokKind::Op)) {
+            alias = true;
+            exprEnd = ie - 1;
+            if (l[exprEnd - 1].IsWord("AS"))
+                --exprEnd;
+        }
+        ColumnHint h;
+        h.cls = ChainClass(l, b, exprEnd);
+        const auto chain = ReadChain(l, b);
+        const bool plainColumn = chain && chain->end == exprEnd;
+        h.unnamed = !alias && !plainColumn;
+        hints.push_back(h);
+    }
+    m_st.hints = std::move(hints);
+}
+
+void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
+{
+    SqlNodes nodes = GroupTokens(tokens, 0, tokens.size());
+    int froms = 0;
+    for (const SqlNode& n : nodes)
+        froms += n.IsWord("FROM") ? 1 : 0;
+    if (WordAt(nodes, 0, "UPDATE") && froms > 0)
+        Unsupported(QStringLiteral("UPDATE ... FROM"));
+    if (WordAt(nodes, 0, "DELETE") && (froms > 1 || (froms == 1 && !WordAt(nodes, 1, "FROM"))))
+        Unsupported(QStringLiteral("DELETE ... FROM con varias tablas"));
+    RewriteKeysets(nodes);
+    Collect(nodes);
+    Mark(nodes, 0, nodes.size());
+    if (WordAt(nodes, 0, "INSERT"))
+        MarkInsert(nodes);
+    ComputeHints(nodes);
+    const SqlNodes out = Rewrite(nodes, true);
+    m_st.sqls << NodesToSql(out);
+    const bool select = WordAt(nodes, 0, "SELECT") || WordAt(nodes, 0, "WITH") || IsGroup(nodes, 0);
+    m_st.rowsetIndex = select ? 0 : -1;
+}
+
+void Translator::TranslateCondition(const std::vector<SqlToken>& tokens)
+{
+    SqlNodes nodes = GroupTokens(tokens, 0, tokens.size());
+    Collect(nodes);
+    Mark(nodes, 0, nodes.size());
+    const SqlNodes out = Rewrite(nodes, false);
+    m_st.sqls << QStringLiteral("SELECT CASE WHEN ") + NodesToSql(out) + QStringLiteral(" THEN 1 ELSE 0 END");
+}
+
+// ---- DDL ----
+
+struct ColumnOut {
+    QString name;
+    QString type;
+    QString sql;
+    bool identity = false;
+    qint64 seed = 1, increment = 1;
+};
+
+QString NormalizeType(const SqlNodes& l, size_t& i)
+{
+    if (i >= l.size() || l[i].tok.kind != TokKind::Ident)
+        Fail(QStringLiteral("Sintaxis incorrecta: falta el tipo de la columna."));
+    QString type = l[i].tok.text.toUpper();
+    ++i;
+    if (type == QLatin1String("DOUBLE") && WordAt(l, i, "PRECISION")) {
+        type = QStringLiteral("FLOAT");
+        ++i;
+    }
+    if (type == QLatin1String("INT"))
+        type = QStringLiteral("INTEGER");
+    if (IsGroup(l, i)) {
+        type += u'(' + NodesToText(l[i].kids).remove(u' ').toUpper() + u')';
+        ++i;
+    }
+    static const QSet<QString> known = {"INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC",
+                                        "FLOAT", "REAL", "MONEY", "SMALLMONEY", "DATETIME", "SMALLDATETIME",
+                                        "DATE", "CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT",
+                                        "IMAGE", "VARBINARY", "BINARY", "UNIQUEIDENTIFIER", "SYSNAME"};
+    const QString base = type.section(u'(', 0, 0);
+    if (!known.contains(base))
+        Unsupported(QStringLiteral("el tipo de datos ") + base);
+    return type;
+}
+
+
+QStringList IdentitySetup(const QString& schema, const QString& table, const ColumnOut& c)
+{
+    const QString s = schema == QLatin1String("main") ? QString() : QuoteName(schema) + u'.';
+    const QString t = QuoteString(table);
+    return QStringLiteral("DELETE FROM %1\"_quorix_identidad\" WHERE tabla = %2\n"
+                          "INSERT INTO %1\"_quorix_identidad\"(tabla, columna, semilla, incremento, ultimo) "
+                          "VALUES (%2, %3, %4, %5, NULL)\n"
+                          "CREATE TRIGGER %1%6 AFTER INSERT ON %7 FOR EACH ROW WHEN NEW.%8 IS NULL BEGIN "
+                          "UPDATE \"_quorix_identidad\" SET ultimo = CASE WHEN ultimo IS NULL THEN semilla "
+                          "ELSE ultimo + incremento END WHERE tabla = %2; "
+                          "UPDATE %7 SET %8 = tsql_set_identity((SELECT ultimo FROM \"_quorix_identidad\" "
+                          "WHERE tabla = %2)) WHERE rowid = NEW.rowid; END\n"
+                          "CREATE TRIGGER %1%9 BEFORE INSERT ON %7 FOR EACH ROW WHEN NEW.%8 IS NOT NULL BEGIN "
+                          "SELECT RAISE(ABORT, %10); END")
+        .arg(s, t, QuoteString(c.name))
+        .arg(c.seed)
+        .arg(c.increment)
+        .arg(QuoteName(QStringLiteral("_quorix_identidad_") + table), QuoteName(table), QuoteName(c.name),
+             QuoteName(QStringLiteral("_quorix_identidad_explicita_") + table),
+             QuoteString(QStringLiteral("No se puede insertar un valor explícito en la columna de identidad de la "
+                                        "tabla '%1' cuando IDENTITY_INSERT es OFF.")
+                             .arg(table)))
+        .split(u'\n');
+}
+
+QString SchemaPrefix(const QString& schema)
+{
+    return schema == QLatin1String("main") ? QString() : QuoteName(schema) + u'.';
+}
+
+// Parses one column definition of CREATE TABLE / ALTER TABLE ADD.
+ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn, const QString& collation,
+                           Translator& tr, QStringList* columnKeys)
+{
+    ColumnOut c;
+    if (!IsName(l[b]))
+        Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1' en la definición de columnas.").arg(l[b].tok.text));
+    c.name = l[b].tok.value;
+    size_t i = b + 1;
+    QString type = NormalizeType(l, i);
+    QString dflt, coll;
+    bool notNull = false, pk = false, unique = false;
+    while (i < e) {
+        if (l[i].IsWord("CONSTRAINT")) {
+            i += 2;
+        } else if (l[i].IsWord("DEFAULT")) {
+            ++i;
+            if (i >= e)
+                Fail(QStringLiteral("Sintaxis incorrecta: falta el valor de DEFAULT."));
+            size_t j = i;
+            if (l[j].IsOp("-") || l[j].IsOp("+"))
+                ++j;
+            if (j + 1 < e && l[j + 1].group)
+                ++j;
+            const SqlNodes value(l.begin() + qsizetype(i), l.begin() + qsizetype(j) + 1);
+            i = j + 1;
+            if (value.size() == 1 && value[0].Is(TokKind::String) && SqlClassOfType(type) == SqlClass::Date) {
+                SqlNodes v = value;
+                SqlStamp s;
+                if (v[0].tok.value.trimmed().isEmpty())
+                    s = SqlStamp();
+                else if (!ParseSqlDateLiteral(v[0].tok.value, s))
+                    Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(v[0].tok.value));
+                dflt = QuoteString(StampToIso(s));
+            } else if (value.size() == 1 && !value[0].group) {
+                dflt = NodeToSql(value[0]);
+            } else {
+                dflt = u'(' + tr.RewriteExpression(value) + u')';
+            }
+        } else if (l[i].IsWord("NOT") && WordAt(l, i + 1, "NULL")) {
+            notNull = true;
+            i += 2;
+        } else if (l[i].IsWord("NULL")) {
+            ++i;
+        } else if (l[i].IsWord("IDENTITY")) {
+            c.identity = true;
+            ++i;
+            if (IsGroup(l, i)) {
+                const auto p = SplitCommas(l[i].kids, 0, l[i].kids.size());
+                if (p.size() == 2) {
+                    c.seed = NodesToText(SqlNodes(l[i].kids.begin() + qsizetype(p[0].first),
+                                                  l[i].kids.begin() + qsizetype(p[0].second)))
+                                 .remove(u' ')
+                                 .toLongLong();
+                    c.increment = NodesToText(SqlNodes(l[i].kids.begin() + qsizetype(p[1].first),
+                                                       l[i].kids.begin() + qsizetype(p[1].second)))
+                                      .remove(u' ')
+                                      .toLongLong();
+                }
+                if (c.increment == 0)
+                    Fail(QStringLiteral("El incremento de IDENTITY no puede ser 0."));
+                ++i;
+            }
+        } else if (l[i].IsWord("PRIMARY") && WordAt(l, i + 1, "KEY")) {
+            pk = true;
+            i += 2;
+            if (WordAt(l, i, "CLUSTERED") || WordAt(l, i, "NONCLUSTERED"))
+                ++i;
+        } else if (l[i].IsWord("UNIQUE")) {
+            unique = true;
+            ++i;
+            if (WordAt(l, i, "CLUSTERED") || WordAt(l, i, "NONCLUSTERED"))
+                ++i;
+        } else if (l[i].IsWord("COLLATE") && i + 1 < e) {
+            coll = l[i + 1].tok.value;
+            i += 2;
+        } else {
+            Unsupported(QStringLiteral("'%1' en la definición de la columna %2").arg(l[i].tok.text, c.name));
+        }
+    }
+    if (c.identity) {
+        const QString base = type.section(u'(', 0, 0);
+        if (base != QLatin1String("INTEGER") && base != QLatin1String("BIGINT") && base != QLatin1String("SMALLINT") &&
+            base != QLatin1String("TINYINT") && base != QLatin1String("DECIMAL") && base != QLatin1String("NUMERIC"))
+            Fail(QStringLiteral("La columna de identidad '%1' debe ser de un tipo entero.").arg(c.name));
+        if (base == QLatin1String("INTEGER"))
+            type = QStringLiteral("INT"); // not the rowid: its value comes from the identity trigger
+    }
+    QString sql = QuoteName(c.name) + u' ' + type;
+    if (SqlClassOfType(type) == SqlClass::Text && type != QLatin1String("UNIQUEIDENTIFIER"))
+        sql += QStringLiteral(" COLLATE ") + QuoteName(coll.isEmpty() ? collation : coll);
+    if ((notNull || pk || keyColumn) && !c.identity)
+        sql += QStringLiteral(" NOT NULL");
+    if (!dflt.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + dflt;
+    if (pk)
+        sql += QStringLiteral(" PRIMARY KEY");
+    if (unique)
+        sql += QStringLiteral(" UNIQUE");
+    if (pk && columnKeys)
+        *columnKeys << c.name;
+    c.type = type;
+    c.sql = sql;
+    return c;
+}
+
+QString ColumnList(const SqlNodes& group)
+{
+    QStringList cols;
+    for (const auto& [b, e] : SplitCommas(group, 0, group.size())) {
+        if (e == b || !IsName(group[b]))
+            Fail(QStringLiteral("Sintaxis incorrecta en la lista de columnas."));
+        QString c = QuoteName(group[b].tok.value);
+        if (e - b == 2 && (group[b + 1].IsWord("ASC") || group[b + 1].IsWord("DESC")))
+            c += u' ' + group[b + 1].tok.text.toUpper();
+        else if (e - b != 1)
+            Fail(QStringLiteral("Sintaxis incorrecta en la lista de columnas."));
+        cols << c;
+    }
+    return cols.join(QLatin1String(", "));
+}
+
+} // namespace
+
+QString Translator::RewriteExpression(const SqlNodes& nodes)
+{
+    SqlNodes copy = nodes;
+    Mark(copy, 0, copy.size());
+    return NodesToSql(Rewrite(copy, false));
+}
+
+void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
+{
+    const SqlNodes l = GroupTokens(tokens, 0, tokens.size());
+    const auto chain = ReadChain(l, 2);
+    if (!chain || !IsGroup(l, chain->end))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TABLE."));
+    const TableRef ref = Resolve(chain->parts);
+    if (!ref.view.isEmpty())
+        Fail(QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(ref.table));
+    if (ref.table.startsWith(QLatin1String("_quorix_"), Qt::CaseInsensitive) ||
+        ref.table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        Fail(QStringLiteral("El nombre de tabla '%1' está reservado.").arg(ref.table));
+    const QString collation = m_cat.DatabaseCollation(ref.schema);
+    const SqlNodes& items = l[chain->end].kids;
+    const auto parts = SplitCommas(items, 0, items.size());
+    // key columns first, so that they can be written NOT NULL
+    QSet<QString> keys;
+    for (const auto& [b, e] : parts) {
+        size_t i = b;
+        if (WordAt(items, i, "CONSTRAINT"))
+            i += 2;
+        if (WordAt(items, i, "PRIMARY") && WordAt(items, i + 1, "KEY")) {
+            for (size_t k = i; k < e; ++k)
+                if (items[k].group)
+                    for (const SqlNode& c : items[k].kids)
+                        if (IsName(c))
+                            keys.insert(Lower(c.tok.value));
+        }
+    }
+    QStringList defs, constraints, columnKeys;
+    std::vector<ColumnOut> identities;
+    QHash<QString, QString> types;
+    for (const auto& [b, e] : parts) {
+        if (e == b)
+            Fail(QStringLiteral("Sintaxis incorrecta en CREATE TABLE: definición vacía."));
+        size_t i = b;
+        QString cname;
+        if (WordAt(items, i, "CONSTRAINT")) {
+            cname = items[i + 1].tok.value;
+            i += 2;
+        }
+        const bool pk = WordAt(items, i, "PRIMARY") && WordAt(items, i + 1, "KEY");
+        const bool unique = WordAt(items, i, "UNIQUE");
+        if (pk || unique) {
+            size_t g = i + (pk ? 2 : 1);
+            if (WordAt(items, g, "CLUSTERED") || WordAt(items, g, "NONCLUSTERED"))
+                ++g;
+            if (!IsGroup(items, g) || g + 1 != e)
+                Fail(QStringLiteral("Sintaxis incorrecta en la restricción %1.").arg(cname));
+            QString c = cname.isEmpty() ? QString() : QStringLiteral("CONSTRAINT ") + QuoteName(cname) + u' ';
+            c += (pk ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) + ColumnList(items[g].kids) + u')';
+            constraints << c;
+            continue;
+        }
+        if (WordAt(items, i, "CHECK") || WordAt(items, i, "FOREIGN"))
+            Unsupported(QStringLiteral("la restricción ") + items[i].tok.text.toUpper());
+        if (!cname.isEmpty())
+            Fail(QStringLiteral("Sintaxis incorrecta cerca de la restricción %1.").arg(cname));
+        const ColumnOut c = ColumnDefinition(items, b, e, keys.contains(Lower(items[b].tok.value)), collation, *this,
+                                             &columnKeys);
+        defs << c.sql;
+        types.insert(Lower(c.name), c.type);
+        if (c.identity)
+            identities.push_back(c);
+    }
+    if (defs.isEmpty())
+        Fail(QStringLiteral("CREATE TABLE sin columnas."));
+    if (identities.size() > 1)
+        Fail(QStringLiteral("No se permiten varias columnas de identidad en la tabla '%1'.").arg(ref.table));
+    for (const QString& k : columnKeys)
+        keys.insert(Lower(k));
+    // A key that is not the rowid keeps the rows in key order, as the server's
+    // clustered primary key does: block reads need no second lookup per row.
+    const bool rowidKey = keys.size() == 1 && types.value(*keys.begin()) == QLatin1String("INTEGER");
+    const bool clustered = !keys.isEmpty() && !rowidKey && identities.empty();
+    m_st.sqls << QStringLiteral("CREATE TABLE ") + SchemaPrefix(ref.schema) + QuoteName(ref.table) + QStringLiteral(" (") +
+                     (defs + constraints).join(QLatin1String(", ")) + u')' +
+                     (clustered ? QStringLiteral(" WITHOUT ROWID") : QString());
+    for (const ColumnOut& c : identities)
+        m_st.sqls << IdentitySetup(ref.schema, ref.table, c);
+    m_st.schemaChange = true;
+}
+
+void Translator::TranslateCreateIndex(const std::vector<SqlToken>& tokens)
+{
+    const SqlNodes l = GroupTokens(tokens, 0, tokens.size());
+    size_t i = 1;
+    const bool unique = WordAt(l, i, "UNIQUE");
+    if (unique)
+        ++i;
+    if (WordAt(l, i, "CLUSTERED") || WordAt(l, i, "NONCLUSTERED"))
+        ++i;
+    ++i; // INDEX
+    const auto name = ReadChain(l, i);
+    if (!name || name->parts.size() != 1 || !WordAt(l, name->end, "ON"))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE INDEX."));
+    const auto table = ReadChain(l, name->end + 1);
+    if (!table || !IsGroup(l, table->end))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE INDEX."));
+    const TableRef ref = Resolve(table->parts);
+    if (!ref.view.isEmpty())
+        Fail(QStringLiteral("No se pueden crear índices sobre la vista del sistema '%1'.").arg(ref.table));
+    m_st.sqls << QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ") +
+                     SchemaPrefix(ref.schema) + QuoteName(name->parts[0]) + QStringLiteral(" ON ") +
+                     QuoteName(ref.table) + QStringLiteral(" (") + ColumnList(l[table->end].kids) + u')';
+    m_st.schemaChange = true;
+}
+
+void Translator::TranslateDrop(const std::vector<SqlToken>& tokens)
+{
+    const SqlNodes l = GroupTokens(tokens, 0, tokens.size());
+    const bool index = WordAt(l, 1, "INDEX");
+    size_t i = 2;
+    while (i < l.size()) {
+        const auto chain = ReadChain(l, i);
+        if (!chain)
+            Fail(QStringLiteral("Sintaxis incorrecta en DROP."));
+        i = chain->end;
+        if (index) {
+            QStringList tableParts;
+            QString indexName;
+            if (WordAt(l, i, "ON")) {
+                const auto t = ReadChain(l, i + 1);
+                if (!t)
+                    Fail(QStringLiteral("Sintaxis incorrecta en DROP INDEX."));
+                indexName = chain->parts.last();
+                tableParts = t->parts;
+                i = t->end;
+            } else {
+                if (chain->parts.size() < 2)
+                    Fail(QStringLiteral("DROP INDEX necesita el nombre de la tabla y el del índice."));
+                indexName = chain->parts.last();
+                tableParts = chain->parts.mid(0, chain->parts.size() - 1);
+            }
+            const TableRef ref = Resolve(tableParts);
+            m_st.sqls << QStringLiteral("DROP INDEX ") + SchemaPrefix(ref.schema) + QuoteName(indexName);
+        } else {
+            const TableRef ref = Resolve(chain->parts);
+            if (!ref.view.isEmpty())
+                Fail(QStringLiteral("No se puede eliminar la vista del sistema '%1'.").arg(ref.table));
+            m_st.sqls << QStringLiteral("DROP TABLE ") + SchemaPrefix(ref.schema) + QuoteName(ref.table);
+            m_st.sqls << QStringLiteral("DELETE FROM ") + SchemaPrefix(ref.schema) +
+                             QStringLiteral("\"_quorix_identidad\" WHERE tabla = ") + QuoteString(ref.table);
+        }
+        if (i < l.size() && l[i].Is(TokKind::Comma))
+            ++i;
+        else
+            break;
+    }
+    m_st.schemaChange = true;
+}
+
+void Translator::TranslateAlterTable(const std::vector<SqlToken>& tokens)
+{
+    const SqlNodes l = GroupTokens(tokens, 0, tokens.size());
+    const auto chain = ReadChain(l, 2);
+    if (!chain)
+        Fail(QStringLiteral("Sintaxis incorrecta en ALTER TABLE."));
+    const TableRef ref = Resolve(chain->parts);
+    const QString target = QStringLiteral("ALTER TABLE ") + SchemaPrefix(ref.schema) + QuoteName(ref.table);
+    size_t i = chain->end;
+    if (WordAt(l, i, "DROP")) {
+        i += 2;
+        for (const auto& [b, e] : SplitCommas(l, i, l.size())) {
+            if (e - b != 1 || !IsName(l[b]))
+                Fail(QStringLiteral("Sintaxis incorrecta en ALTER TABLE ... DROP COLUMN."));
+            m_st.sqls << target + QStringLiteral(" DROP COLUMN ") + QuoteName(l[b].tok.value);
+        }
+    } else {
+        ++i; // ADD
+        if (WordAt(l, i, "COLUMN"))
+            ++i;
+        const QString collation = m_cat.DatabaseCollation(ref.schema);
+        for (const auto& [b, e] : SplitCommas(l, i, l.size())) {
+            if (e == b)
+                Fail(QStringLiteral("Sintaxis incorrecta en ALTER TABLE ... ADD."));
+            if (WordAt(l, b, "CONSTRAINT") || WordAt(l, b, "PRIMARY") || WordAt(l, b, "UNIQUE"))
+                Unsupported(QStringLiteral("ALTER TABLE ... ADD CONSTRAINT"));
+            const ColumnOut c = ColumnDefinition(l, b, e, false, collation, *this, nullptr);
+            if (c.identity)
+                Unsupported(QStringLiteral("ALTER TABLE ... ADD de una columna IDENTITY"));
+            m_st.sqls << target + QStringLiteral(" ADD COLUMN ") + c.sql;
+        }
+    }
+    m_st.schemaChange = true;
+}
+
+void Translator::TranslateTruncate(const std::vector<SqlToken>& tokens)
+{
+    const SqlNodes l = GroupTokens(tokens, 0, tokens.size());
+    if (!WordAt(l, 1, "TABLE"))
+        Fail(QStringLiteral("Sintaxis incorrecta en TRUNCATE."));
+    const auto chain = ReadChain(l, 2);
+    if (!chain || chain->end != l.size())
+        Fail(QStringLiteral("Sintaxis incorrecta en TRUNCATE TABLE."));
+    const TableRef ref = Resolve(chain->parts);
+    m_st.sqls << QStringLiteral("DELETE FROM ") + SchemaPrefix(ref.schema) + QuoteName(ref.table);
+    m_st.sqls << QStringLiteral("UPDATE ") + SchemaPrefix(ref.schema) +
+                     QStringLiteral("\"_quorix_identidad\" SET ultimo = NULL WHERE tabla = ") + QuoteString(ref.table);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+namespace {
+
+// Literal or name value of a command token.
+QString ValueOf(const SqlToken& t)
+{
+    return t.value;
+}
+
+template <size_t N>
+bool Word(const std::vector<SqlToken>& t, size_t i, const char (&w)[N])
+{
+    return i < t.size() && t[i].IsWord(w);
+}
+
+// A qualified name starting at i; returns its last part and moves i past it.
+QString NameAt(const std::vector<SqlToken>& t, size_t& i)
+{
+    if (i >= t.size() || !(t[i].IsName() || t[i].kind == TokKind::String))
+        Fail(QStringLiteral("Sintaxis incorrecta: falta un nombre."));
+    QString name = t[i].value;
+    ++i;
+    while (i < t.size() && t[i].kind == TokKind::Dot) {
+        ++i;
+        if (i < t.size() && t[i].IsName()) {
+            name = t[i].value;
+            ++i;
+        }
+    }
+    return name;
+}
+
+QStringList QualifiedNameAt(const std::vector<SqlToken>& t, size_t& i)
+{
+    QStringList parts;
+    if (i >= t.size() || !t[i].IsName())
+        Fail(QStringLiteral("Sintaxis incorrecta: falta un nombre."));
+    parts << t[i++].value;
+    while (i < t.size() && t[i].kind == TokKind::Dot) {
+        ++i;
+        if (i < t.size() && t[i].kind == TokKind::Dot) {
+            parts << QString();
+            continue;
+        }
+        if (i < t.size() && t[i].IsName())
+            parts << t[i++].value;
+    }
+    return parts;
+}
+
+void ExpectEnd(const std::vector<SqlToken>& t, size_t i, const QString& what)
+{
+    if (i < t.size())
+        Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1' en %2.").arg(t[i].text, what));
+}
+
+template <size_t N>
+QString FileAfter(const std::vector<SqlToken>& t, size_t& i, const char (&keyword)[N])
+{
+    if (!Word(t, i, keyword))
+        Fail(QStringLiteral("Sintaxis incorrecta: falta %1.").arg(QLatin1String(keyword)));
+    ++i;
+    if (!Word(t, i, "DISK"))
+        Unsupported(QStringLiteral("copias de seguridad en dispositivos que no son DISK"));
+    ++i;
+    if (i < t.size() && t[i].IsOp("="))
+        ++i;
+    if (i >= t.size() || t[i].kind != TokKind::String)
+        Fail(QStringLiteral("Sintaxis incorrecta: el archivo debe ser un literal de texto."));
+    return t[i++].value;
+}
+
+} // namespace
+
+Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
+{
+    Statement st;
+    st.text = raw.text;
+    const auto& t = raw.tokens;
+    Translator tr(catalog, st);
+    if (raw.body) {
+        st.kind = StatementKind::If;
+        tr.TranslateCondition(t);
+        st.thenBody.push_back(TranslateStatement(*raw.body, catalog));
+        if (raw.elseBody)
+            st.elseBody.push_back(TranslateStatement(*raw.elseBody, catalog));
+        return st;
+    }
+    if (t.empty())
+        Fail(QStringLiteral("Instrucción vacía."));
+    if (t[0].kind == TokKind::LParen) {
+        tr.TranslateQuery(t);
+        return st;
+    }
+    const SqlToken& k = t[0];
+    size_t i = 1;
+    if (k.IsWord("USE")) {
+        st.kind = StatementKind::Use;
+        st.name = NameAt(t, i);
+        return st;
+    }
+    if (k.IsWord("SET")) {
+        if (Word(t, 1, "TRANSACTION")) {
+            st.kind = StatementKind::SetIsolation;
+            QStringList words;
+            for (size_t j = 4; j < t.size(); ++j)
+                words << t[j].text.toUpper();
+            st.name = words.join(u' ');
+            static const QStringList levels = {"READ UNCOMMITTED", "READ COMMITTED", "REPEATABLE READ",
+                                               "SERIALIZABLE", "SNAPSHOT"};
+            if (!Word(t, 2, "ISOLATION") || !Word(t, 3, "LEVEL") || !levels.contains(st.name))
+                Fail(QStringLiteral("Sintaxis incorrecta en SET TRANSACTION ISOLATION LEVEL."));
+            return st;
+        }
+        static const QStringList ignored = {"NOCOUNT", "ANSI_NULLS", "QUOTED_IDENTIFIER", "ANSI_WARNINGS",
+                                            "ANSI_PADDING", "CONCAT_NULL_YIELDS_NULL", "ARITHABORT",
+                                            "XACT_ABORT", "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "TEXTSIZE",
+                                            "ANSI_NULL_DFLT_ON", "NUMERIC_ROUNDABORT"};
+        if (t.size() >= 2 && ignored.contains(t[1].text.toUpper())) {
+            st.kind = StatementKind::Ignored;
+            return st;
+        }
+        Unsupported(QStringLiteral("SET ") + (t.size() > 1 ? t[1].text.toUpper() : QString()));
+    }
+    if (k.IsWord("BEGIN")) {
+        st.kind = StatementKind::BeginTran;
+        return st;
+    }
+    if (k.IsWord("COMMIT")) {
+        st.kind = StatementKind::Commit;
+        return st;
+    }
+    if (k.IsWord("ROLLBACK")) {
+        st.kind = StatementKind::Rollback;
+        return st;
+    }
+    if (k.IsWord("CREATE")) {
+        if (Word(t, 1, "DATABASE")) {
+            st.kind = StatementKind::CreateDatabase;
+            i = 2;
+            st.name = NameAt(t, i);
+            if (Word(t, i, "COLLATE")) {
+                ++i;
+                st.collation = NameAt(t, i);
+            }
+            ExpectEnd(t, i, QStringLiteral("CREATE DATABASE"));
+            return st;
+        }
+        if (Word(t, 1, "TABLE"))
+            tr.TranslateCreateTable(t);
+        else
+            tr.TranslateCreateIndex(t);
+        return st;
+    }
+    if (k.IsWord("DROP")) {
+        if (Word(t, 1, "DATABASE")) {
+            st.kind = StatementKind::DropDatabase;
+            i = 2;
+            while (i < t.size()) {
+                st.names << NameAt(t, i);
+                if (i < t.size() && t[i].kind == TokKind::Comma)
+                    ++i;
+            }
+            return st;
+        }
+        tr.TranslateDrop(t);
+        return st;
+    }
+    if (k.IsWord("TRUNCATE")) {
+        tr.TranslateTruncate(t);
+        return st;
+    }
+    if (k.IsWord("ALTER")) {
+        if (Word(t, 1, "TABLE")) {
+            tr.TranslateAlterTable(t);
+            return st;
+        }
+        i = 2;
+        st.name = NameAt(t, i);
+        if (Word(t, i, "SET")) {
+            static const QStringList models = {"SIMPLE", "FULL", "BULK_LOGGED"};
+            if (!Word(t, i + 1, "RECOVERY") || i + 3 != t.size())
+                Unsupported(QStringLiteral("ALTER DATABASE ... SET ") +
+                            (i + 1 < t.size() ? t[i + 1].text.toUpper() : QString()));
+            if (!models.contains(t[i + 2].text.toUpper()))
+                Fail(QStringLiteral("Modelo de recuperación '%1' no válido.").arg(t[i + 2].text));
+            st.kind = StatementKind::SetRecovery;
+            st.collation = t[i + 2].text.toUpper();
+            return st;
+        }
+        if (Word(t, i, "COLLATE")) {
+            ++i;
+            st.kind = StatementKind::AlterCollation;
+            st.collation = NameAt(t, i);
+            return st;
+        }
+        // MODIFY FILE (NAME = 'a', NEWNAME = 'b')
+        st.kind = StatementKind::ModifyFile;
+        const std::vector<SqlToken> inner(t.begin() + qsizetype(i) + 3, t.end() - 1);
+        for (size_t j = 0; j < inner.size();) {
+            if (inner[j].kind != TokKind::Ident || j + 2 >= inner.size() || !inner[j + 1].IsOp("="))
+                Fail(QStringLiteral("Sintaxis incorrecta en ALTER DATABASE ... MODIFY FILE."));
+            const QString key = inner[j].text.toUpper();
+            const QString value = ValueOf(inner[j + 2]);
+            if (key == QLatin1String("NAME"))
+                st.logicalName = value;
+            else if (key == QLatin1String("NEWNAME"))
+                st.newLogicalName = value;
+            else if (key == QLatin1String("FILENAME"))
+                Unsupported(QStringLiteral("ALTER DATABASE ... MODIFY FILE (FILENAME = ...)"));
+            j += 3;
+            if (j < inner.size() && inner[j].kind == TokKind::Comma)
+                ++j;
+        }
+        if (st.logicalName.isEmpty())
+            Fail(QStringLiteral("Falta NAME en ALTER DATABASE ... MODIFY FILE."));
+        if (st.newLogicalName.isEmpty())
+            st.kind = StatementKind::Ignored; // size or growth changes: nothing to do here
+        return st;
+    }
+    if (k.IsWord("EXEC") || k.IsWord("EXECUTE")) {
+        const QString proc = NameAt(t, i).toLower();
+        std::vector<SqlToken> args;
+        for (; i < t.size(); ++i)
+            if (t[i].kind != TokKind::Comma)
+                args.push_back(t[i]);
+        if (proc == QLatin1String("sp_dbcmptlevel")) {
+            if (args.size() != 2 || args[1].kind != TokKind::Number)
+                Unsupported(QStringLiteral("sp_dbcmptlevel sin nivel"));
+            st.kind = StatementKind::CompatLevel;
+            st.name = args[0].value;
+            st.level = args[1].text.toInt();
+            return st;
+        }
+        if (proc == QLatin1String("sp_helpindex")) {
+            if (args.size() != 1)
+                Fail(QStringLiteral("sp_helpindex necesita el nombre de una tabla."));
+            std::vector<SqlToken> nameTokens = args[0].kind == TokKind::String ? TokenizeSql(args[0].value)
+                                                                                : std::vector<SqlToken>{args[0]};
+            size_t j = 0;
+            QStringList parts = QualifiedNameAt(nameTokens, j);
+            st.kind = StatementKind::HelpIndex;
+            const TableRef ref = tr.Resolve(parts);
+            st.schema = ref.schema;
+            st.table = ref.table;
+            return st;
+        }
+        Unsupported(QStringLiteral("el procedimiento almacenado ") + proc);
+    }
+    if (k.IsWord("BACKUP")) {
+        if (!Word(t, 1, "DATABASE"))
+            Unsupported(QStringLiteral("BACKUP ") + (t.size() > 1 ? t[1].text.toUpper() : QString()));
+        st.kind = StatementKind::Backup;
+        i = 2;
+        st.name = NameAt(t, i);
+        st.file = FileAfter(t, i, "TO");
+        if (Word(t, i, "WITH")) {
+            for (++i; i < t.size(); ++i) {
+                const QString opt = t[i].text.toUpper();
+                if (opt == QLatin1String("FORMAT") || opt == QLatin1String("INIT"))
+                    st.overwrite = true;
+                else if (opt == QLatin1String("STATS") || opt == QLatin1String("NAME") ||
+                         opt == QLatin1String("DESCRIPTION"))
+                    i += 2;
+                else if (opt != QLatin1String(",") && opt != QLatin1String("SKIP") &&
+                         opt != QLatin1String("NOREWIND") && opt != QLatin1String("NOUNLOAD"))
+                    Unsupported(QStringLiteral("BACKUP ... WITH ") + opt);
+            }
+        }
+        return st;
+    }
+    if (k.IsWord("RESTORE")) {
+        if (Word(t, 1, "FILELISTONLY")) {
+            st.kind = StatementKind::RestoreFileList;
+            i = 2;
+            st.file = FileAfter(t, i, "FROM");
+            return st;
+        }
+        if (!Word(t, 1, "DATABASE"))
+            Unsupported(QStringLiteral("RESTORE ") + (t.size() > 1 ? t[1].text.toUpper() : QString()));
+        st.kind = StatementKind::Restore;
+        i = 2;
+        st.name = NameAt(t, i);
+        st.file = FileAfter(t, i, "FROM");
+        if (Word(t, i, "WITH")) {
+            for (++i; i < t.size(); ++i) {
+                const QString opt = t[i].text.toUpper();
+                if (opt == QLatin1String(","))
+                    continue;
+                if (opt == QLatin1String("REPLACE")) {
+                    st.replace = true;
+                } else if (opt == QLatin1String("MOVE")) {
+                    if (i + 3 >= t.size() || !t[i + 2].IsWord("TO"))
+                        Fail(QStringLiteral("Sintaxis incorrecta en RESTORE ... MOVE."));
+                    st.moves.append({t[i + 1].value, t[i + 3].value});
+                    i += 3;
+                } else if (opt == QLatin1String("STATS")) {
+                    i += 2;
+                } else if (opt == QLatin1String("FILE")) {
+                    if (i + 2 >= t.size() || t[i + 2].text != QLatin1String("1"))
+                        Unsupported(QStringLiteral("RESTORE ... WITH FILE distinto de 1"));
+                    i += 2;
+                } else if (opt != QLatin1String("RECOVERY") && opt != QLatin1String("NOREWIND") &&
+                           opt != QLatin1String("NOUNLOAD")) {
+                    Unsupported(QStringLiteral("RESTORE ... WITH ") + opt);
+                }
+            }
+        }
+        return st;
+    }
+    if (k.IsWord("SELECT") || k.IsWord("INSERT") || k.IsWord("UPDATE") || k.IsWord("DELETE") || k.IsWord("WITH")) {
+        tr.TranslateQuery(t);
+        return st;
+    }
+    Unsupported(k.text.toUpper());
+}
+
+QString SystemViewTable(const SystemViewUse& use)
+{
+    if (use.schema.isEmpty())
+        return QStringLiteral("temp.") + QuoteName(QStringLiteral("qx_") + use.view);
+    return QStringLiteral("temp.") + QuoteName(QStringLiteral("qx_") + use.schema + u'_' + use.view);
+}
+
+std::vector<DialectColumn> SystemViewColumns(const QString& view)
+{
+    std::vector<DialectColumn> cols;
+    const ViewDef* def = FindView(view);
+    if (!def)
+        return cols;
+    for (const QString& c : QString::fromLatin1(def->columns).split(u',')) {
+        const QString def = c.trimmed();
+        const qsizetype sp = def.indexOf(u' ');
+        cols.push_back({def.left(sp), def.mid(sp + 1)});
+    }
+    return cols;
+}

@@ -1,0 +1,359 @@
+// The statements the data-access components and the frame send, run on a
+// real catalog file and compared with the rows the server returns for them.
+#include "SqliteTestSupport.h"
+
+namespace {
+
+class Dialect : public SqliteFolder {
+protected:
+    void SetUp() override
+    {
+        SqliteFolder::SetUp();
+        CreateDatabase("EMPRESA1");
+        db = Connect("EMPRESA1", "QuorixERP_ZAVUVO|ADMIN");
+        // the shapes of the frame's table scripts
+        db->Execute("CREATE TABLE dbo.CLIENTE (Codigo INTEGER DEFAULT 0, Nombre VARCHAR(40) DEFAULT '' NULL, "
+                    "Importe DECIMAL(28,8) DEFAULT 0 NULL, Fecha DATETIME DEFAULT '12/30/1899 00:00:00' NULL, "
+                    "Notas TEXT DEFAULT '' NULL, CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))");
+        db->Execute("CREATE TABLE dbo.LINEAS (Codigo INTEGER DEFAULT 0, Linea SMALLINT DEFAULT 0, "
+                    "Texto VARCHAR(20) DEFAULT '' NULL, HoraInicio DATETIME DEFAULT '12/30/1899 00:00:00' NULL, "
+                    "CONSTRAINT LINEAS_Clave1 PRIMARY KEY (Codigo, Linea))");
+        db->Execute("CREATE INDEX LINEAS_Texto  ON LINEAS (Texto) ");
+        db->Execute("INSERT INTO CLIENTE (Codigo, Nombre, Importe, Fecha, Notas) VALUES "
+                    "(1, 'José Pérez', 12.5, '01/15/2024', 'a'), (2, 'Ana', 0, '02/01/2024 10:30:00', ''), "
+                    "(3, 'ÑANDÚ S.L.', -3, '12/30/1899 00:00:00', 'nota')");
+        for (int c = 6; c <= 8; ++c)
+            for (int l = 1; l <= 4; ++l)
+                db->Execute(QStringLiteral("INSERT INTO LINEAS (Codigo, Linea, Texto, HoraInicio) VALUES (%1, %2, "
+                                           "'T%1%2', '12/30/1899 0%2:15:00')")
+                                .arg(c)
+                                .arg(l));
+    }
+    QString Rows(const QString& sql) { return RowsText(db->Execute(sql)); }
+
+    std::unique_ptr<SqliteSession> db;
+};
+
+struct Case {
+    const char* sql;
+    const char* rows;
+};
+
+} // namespace
+
+TEST_F(Dialect, BlockQueriesOfTheTableComponent)
+{
+    const Case cases[] = {
+        // first block
+        {"SELECT TOP 3 Codigo,Linea,Texto FROM LINEAS ORDER BY Codigo ASC, Linea ASC", "6|1|T61\n6|2|T62\n6|3|T63"},
+        // next block after 7, 3 (integer keys written as quoted literals)
+        {"SELECT TOP 1000 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND Linea > '3') OR ((Codigo > '7'))) "
+         "ORDER BY Codigo ASC, Linea ASC",
+         "7|4\n8|1\n8|2\n8|3\n8|4"},
+        // with a range or filter after the keyset condition
+        {"SELECT TOP 1000 Codigo,Linea FROM LINEAS WHERE ((Codigo = 7 AND Linea > 3) OR ((Codigo > 7)))         AND "
+         "(Texto <> 'T82') ORDER BY Codigo ASC, Linea ASC",
+         "7|4\n8|1\n8|3\n8|4"},
+        // prior block before 7, 2
+        {"SELECT Codigo,Linea FROM (SELECT TOP 1000 Codigo,Linea      FROM LINEAS      WHERE ((Codigo = '7' AND "
+         "Linea < '2') OR ((Codigo < '7')))      ORDER BY Codigo DESC, Linea DESC) AS C ORDER BY Codigo ASC, Linea ASC",
+         "6|1\n6|2\n6|3\n6|4\n7|1"},
+        // last block
+        {"SELECT Codigo,Linea FROM (SELECT TOP 2 Codigo,Linea      FROM LINEAS      ORDER BY Codigo DESC, Linea DESC) "
+         "AS C ORDER BY Codigo ASC, Linea ASC",
+         "8|3\n8|4"},
+        // the block that starts at a key, and one value of a two-field key
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND Linea>= '3') OR ((Codigo>'7'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "7|3\n7|4"},
+        {"SELECT TOP 1 Codigo,Linea FROM LINEAS WHERE ((Codigo>= '8')) ORDER BY Codigo ASC, Linea ASC", "8|1"},
+        // rows whose key equals the values
+        {"SELECT Codigo,Linea,Texto FROM LINEAS WHERE (Codigo = '7' AND Linea = '3')", "7|3|T73"},
+        // without index fields: nothing after the first block
+        {"SELECT TOP 1000 Codigo FROM CLIENTE WHERE ((1=2)) ORDER BY 1 ASC", ""},
+        // TOP n PERCENT: 100 gives every row, 0 none, others rounded up
+        {"SELECT TOP 100 PERCENT Codigo FROM CLIENTE ORDER BY Codigo ASC", "1\n2\n3"},
+        {"SELECT TOP 0 PERCENT Codigo FROM CLIENTE ORDER BY Codigo ASC", ""},
+        {"SELECT TOP 50 PERCENT Codigo FROM CLIENTE ORDER BY Codigo DESC", "3\n2"},
+        // a range from a master: equalities only
+        {"SELECT TOP 100 PERCENT Codigo,Linea FROM LINEAS WHERE (Codigo = '8') AND (Linea = '2') ORDER BY Codigo ASC, "
+         "Linea ASC",
+         "8|2"},
+        // locate on other fields, and names in brackets with schema
+        {"SELECT TOP 1 Codigo,Linea FROM [dbo].[LINEAS] WHERE Texto = 't73' ORDER BY Codigo,Linea", "7|3"},
+        {"SELECT [Codigo], [Nombre] FROM [dbo].[CLIENTE] WHERE [Codigo] = 2", "2|Ana"},
+        {"SELECT MAX(Codigo)  FROM CLIENTE WITH(NOLOCK)", "3"},
+        {"SELECT COUNT(*) FROM LINEAS L WITH (NOLOCK) WHERE L.Codigo = 6", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+}
+
+TEST_F(Dialect, DatesAreReadInTheInstallationFormatOnlyForDateColumns)
+{
+    const Case cases[] = {
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha >= '01/01/2024' AND Fecha < '02/01/2024'", "1"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha = '02/01/2024 10:30:00'", "2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha BETWEEN '01/15/2024' AND '02/01/2024 23:59:59' ORDER BY Codigo",
+         "1\n2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha IN ('12/30/1899', '01/15/2024') ORDER BY Codigo", "1\n3"},
+        {"SELECT Codigo FROM CLIENTE WHERE '01/15/2024' = Fecha", "1"},
+        // a text column compared with a date-shaped text stays a text comparison
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = '01/15/2024'", ""},
+        // times on day zero, as the literal writer sends them for "Hora" fields
+        {"SELECT Codigo,Linea FROM LINEAS WHERE HoraInicio = '12/30/1899 03:15:00' AND Codigo = 6", "6|3"},
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND HoraInicio > '12/30/1899 02:15:00') OR "
+         "((Codigo > '7'))) ORDER BY Codigo, HoraInicio",
+         "7|3\n7|4"},
+        {"SELECT Fecha FROM CLIENTE WHERE Codigo = 2", "2024-02-01 10:30:00"},
+        {"SELECT DATEADD(day, -14, Fecha) FROM CLIENTE WHERE Codigo = 1", "2024-01-01 00:00:00"},
+        {"SELECT DATEADD(month, 1, '01/31/2024')", "2024-02-29 00:00:00"},
+        {"SELECT DATEDIFF(day, '12/31/2023 23:59:00', '01/01/2024 00:01:00')", "1"},
+        {"SELECT DATEDIFF(year, '12/31/2023', '01/01/2024'), DATEDIFF(month, '01/31/2024', '02/01/2024')", "1|1"},
+        {"SELECT DATEDIFF(hour, '01/01/2024 10:59', '01/01/2024 11:00')", "1"},
+        {"SELECT CONVERT(VARCHAR(10), Fecha, 103) FROM CLIENTE WHERE Codigo = 1", "15/01/2024"},
+        {"SELECT CONVERT(VARCHAR(8), Fecha, 14) FROM CLIENTE WHERE Codigo = 2", "10:30:00"},
+        {"SELECT CONVERT(VARCHAR(10), Fecha, 112), CONVERT(VARCHAR(19), Fecha, 120) FROM CLIENTE WHERE Codigo = 2",
+         "20240201|2024-02-01 10:30:00"},
+        {"SELECT CONVERT(DATETIME, '15/01/2024', 103)", "2024-01-15 00:00:00"},
+        {"SELECT YEAR(Fecha), MONTH(Fecha), DAY(Fecha) FROM CLIENTE WHERE Codigo = 1", "2024|1|15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+    // assignments read the installation's order; a day-first installation reads 02/01 as 2 January
+    db->Execute("UPDATE CLIENTE SET Fecha = '03/04/2024' WHERE Codigo = 3");
+    EXPECT_EQ(Rows("SELECT Fecha FROM CLIENTE WHERE Codigo = 3"), "2024-03-04 00:00:00");
+    SetSqlDateFormat("dd/mm/yyyy");
+    EXPECT_EQ(Rows("SELECT Codigo FROM CLIENTE WHERE Fecha = '04/03/2024'"), "3");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT Codigo FROM CLIENTE WHERE Fecha = '31/02/2024'"); }),
+              "Error de conversión al convertir una cadena de caracteres en fecha y/u hora. ('31/02/2024')");
+}
+
+TEST_F(Dialect, GetdateIsLocalTime)
+{
+    SetClock([] { return EncodeDate(2024, 5, 6) + EncodeTime(7, 8, 9, 0); });
+    EXPECT_EQ(Rows("SELECT CONVERT(VARCHAR(10), GETDATE(), 103), CONVERT(VARCHAR(8), GETDATE(), 14)"),
+              "06/05/2024|07:08:09");
+    db->Execute("UPDATE CLIENTE SET Fecha = GETDATE() WHERE Codigo = 1");
+    EXPECT_EQ(Rows("SELECT Fecha FROM CLIENTE WHERE Codigo = 1"), "2024-05-06 07:08:09");
+    const SqlResult r = db->Execute("SELECT GETDATE()");
+    EXPECT_EQ(r.Columns.at(0).TypeName, "datetime");
+    EXPECT_EQ(r.Rows.at(0).at(0).VarType(), TVarType::DateTime);
+    SetClock(nullptr);
+}
+
+TEST_F(Dialect, TextFunctionsAndConcatenation)
+{
+    const Case cases[] = {
+        {"SELECT LEN('abc  '), LEN(''), LEN(NULL)", "3|0|NULL"},
+        {"SELECT LEFT('QuorixERP', 6), RIGHT('QuorixERP', 3), SUBSTRING('abcdef', 0, 3)", "Quorix|ERP|ab"},
+        {"SELECT CHARINDEX('|', 'QuorixERP_ZAVUVO|ADMIN'), CHARINDEX('X', 'abc')", "17|0"},
+        {"SELECT RIGHT(RTRIM('QuorixERP_ZAVUVO|ADMIN  '),LEN('QuorixERP_ZAVUVO|ADMIN  ')-CHARINDEX('|', "
+         "'QuorixERP_ZAVUVO|ADMIN  '))",
+         "ADMIN"},
+        {"SELECT ISNULL(NULL, 'x'), ISNULL(Nombre, '') FROM CLIENTE WHERE Codigo = 2", "x|Ana"},
+        // "+" joins texts and adds numbers, by the types of literals and columns
+        {"SELECT Nombre + ' (' + Notas + ')' FROM CLIENTE WHERE Codigo = 3", "ÑANDÚ S.L. (nota)"},
+        {"SELECT Codigo + 1, Codigo + '1', Linea + Codigo FROM LINEAS WHERE Codigo = 6 AND Linea = 2", "7|7|8"},
+        {"SELECT Texto + CAST(Linea AS VARCHAR(5)) FROM LINEAS WHERE Codigo = 6 AND Linea = 2", "T622"},
+        {"SELECT COUNT(DISTINCT CAST(Codigo AS VARCHAR(10)) + Texto) FROM LINEAS", "12"},
+        {"SELECT TOP 100 * FROM CLIENTE WHERE (( ISNULL(CAST(Codigo AS VARCHAR(MAX)), '') + ' ' +  "
+         "ISNULL(CAST(Nombre AS VARCHAR(MAX)), '') LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo",
+         "1|José Pérez|12.5|2024-01-15 00:00:00|a"},
+        {"SELECT UPPER('ñandú'), LOWER('ÁRBOL')", "ÑANDÚ|árbol"},
+        {"SELECT CAST('12' AS INT) + 1, CAST(2.567 AS DECIMAL(10,2)), CAST(3.9 AS INT)", "13|2.57|3"},
+        {"SELECT N'unicode', 'it''s'", "unicode|it's"},
+        // comments and quotes stay intact
+        {"SELECT 'a -- b' /* comentario */ , '[x]' -- fin", "a -- b|[x]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+}
+
+TEST_F(Dialect, TextComparesWithoutCaseAccentsOrTrailingBlanks)
+{
+    const Case cases[] = {
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'JOSE PEREZ'", "1"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'ana   '", "2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre LIKE 'ñand%'", "3"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre LIKE 'nand%'", ""},
+        {"SELECT Codigo FROM LINEAS WHERE Texto = 't61'", "6"},
+        // a collation named in the statement: case and accents count with _CS_AS
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'ana' COLLATE Modern_Spanish_CS_AS", ""},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'Ana' COLLATE Modern_Spanish_CS_AS", "2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'jose perez' COLLATE SQL_Latin1_General_CP1_CI_AS", ""},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'josé pérez' COLLATE SQL_Latin1_General_CP1_CI_AS", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+    db->Execute("CREATE TABLE dbo.PAIS (Codigo VARCHAR(10) DEFAULT '', Nombre VARCHAR(40) DEFAULT '' NULL, "
+                "CONSTRAINT PAIS_Clave1 PRIMARY KEY (Codigo))");
+    for (const char* c : {"Zeta", "ñu", "Nube", "nata", "árbol", "Oso", "Abeja", "ÑANDÚ"})
+        db->Execute(QStringLiteral("INSERT INTO PAIS (Codigo) VALUES ('%1')").arg(QString::fromUtf8(c)));
+    // ORDER BY and the > of a block query agree: ñ after n, accents and case ignored
+    EXPECT_EQ(Rows("SELECT Codigo FROM PAIS ORDER BY Codigo"), "Abeja\nárbol\nnata\nNube\nÑANDÚ\nñu\nOso\nZeta");
+    EXPECT_EQ(Rows("SELECT TOP 3 Codigo FROM PAIS WHERE ((Codigo > 'NUBE')) ORDER BY Codigo ASC"), "ÑANDÚ\nñu\nOso");
+    // the key compares the same way: 'NATA' is the existing 'nata'
+    EXPECT_NE(ErrorOf([&] { db->Execute("INSERT INTO PAIS (Codigo) VALUES ('NATA ')"); }).indexOf("PRIMARY KEY"), -1);
+}
+
+TEST_F(Dialect, IdentityColumnsAndScopeIdentity)
+{
+    db->Execute("CREATE TABLE dbo.INCAPLIC (Numero INTEGER IDENTITY(1,1), Texto VARCHAR(40) DEFAULT '' NULL, "
+                "CONSTRAINT INCAPLIC_Clave1 PRIMARY KEY (Numero))");
+    db->Execute("CREATE TABLE dbo.CONTADOR (Codigo INTEGER DEFAULT 0, Serie INTEGER IDENTITY(100,10) NULL, "
+                "CONSTRAINT CONTADOR_Clave1 PRIMARY KEY (Codigo))");
+    SqlResult r = db->Execute("INSERT INTO INCAPLIC (Texto) VALUES ('a')");
+    EXPECT_EQ(r.RowsAffected, 1);
+    EXPECT_EQ(r.LastIdentity, 1);
+    db->Execute("INSERT INTO INCAPLIC (Texto) VALUES ('b')");
+    db->Execute("DELETE FROM INCAPLIC WHERE Numero = 2");
+    // never reused, as the server does
+    EXPECT_EQ(Rows("INSERT INTO INCAPLIC (Texto) VALUES ('c') SELECT SCOPE_IDENTITY()"), "3");
+    db->Execute("INSERT INTO CONTADOR (Codigo) VALUES (5)");
+    db->Execute("INSERT INTO CONTADOR (Codigo) VALUES (6)");
+    EXPECT_EQ(Rows("SELECT Codigo, Serie FROM CONTADOR ORDER BY Codigo"), "5|100\n6|110");
+    EXPECT_EQ(Rows("SELECT @@IDENTITY"), "110");
+    // SCOPE_IDENTITY() belongs to the batch that inserted
+    EXPECT_EQ(Rows("SELECT SCOPE_IDENTITY()"), "NULL");
+    EXPECT_NE(ErrorOf([&] { db->Execute("INSERT INTO INCAPLIC (Numero, Texto) VALUES (9, 'x')"); }).indexOf("IDENTITY_INSERT"), -1);
+    const SqlResult cols = db->Execute("SELECT Numero, Texto FROM INCAPLIC");
+    EXPECT_TRUE(cols.Columns[0].Identity);
+    EXPECT_TRUE(cols.Columns[0].Key);
+    EXPECT_EQ(cols.Columns[0].TypeName, "int");
+}
+
+TEST_F(Dialect, ResultColumnsCarryServerTypesAndOrigins)
+{
+    const SqlResult r = db->Execute(
+        "SELECT Codigo,Nombre,Importe,Fecha,Notas FROM (SELECT TOP 2 Codigo,Nombre,Importe,Fecha,Notas      FROM "
+        "CLIENTE      ORDER BY Codigo DESC) AS C ORDER BY Codigo ASC");
+    ASSERT_EQ(r.Columns.size(), 5u);
+    const char* types[] = {"int", "varchar", "decimal", "datetime", "text"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(r.Columns[i].TypeName, QString::fromLatin1(types[i]));
+        EXPECT_EQ(r.Columns[i].OriginTable, "CLIENTE");
+        EXPECT_EQ(r.Columns[i].OriginCatalog, "EMPRESA1");
+    }
+    EXPECT_EQ(r.Columns[1].Size, 40);
+    EXPECT_EQ(r.Columns[2].Precision, 28);
+    EXPECT_EQ(r.Columns[2].Scale, 8);
+    EXPECT_TRUE(r.Columns[0].Key);
+    EXPECT_FALSE(r.Columns[0].Nullable);
+    EXPECT_TRUE(r.Columns[1].Nullable);
+    EXPECT_EQ(r.Columns[0].OriginColumn, "Codigo");
+    // decimal values come back as floating point, also when they are whole
+    EXPECT_EQ(r.Rows[1][2].VarType(), TVarType::Float);
+    EXPECT_EQ(r.Rows[1][3].VarType(), TVarType::DateTime);
+    EXPECT_DOUBLE_EQ(r.Rows[1][3].AsDateTime(), 0.0);
+    // an expression without alias has no name, as the server gives it
+    const SqlResult e = db->Execute("SELECT COUNT(*), MAX(Nombre) AS Mayor, Codigo FROM CLIENTE GROUP BY Codigo");
+    EXPECT_EQ(e.Columns[0].Name, "");
+    EXPECT_EQ(e.Columns[1].Name, "Mayor");
+    EXPECT_EQ(e.Columns[2].Name, "Codigo");
+}
+
+TEST_F(Dialect, ParametersAndServerValues)
+{
+    EXPECT_EQ(RowsText(db->Execute("SELECT Nombre FROM CLIENTE WHERE Codigo = ? AND Fecha = ?",
+                                   std::vector<Variant>{2, Variant::FromDateTime(EncodeDate(2024, 2, 1) +
+                                                                                 EncodeTime(10, 30, 0, 0))})),
+              "Ana");
+    EXPECT_EQ(RowsText(db->Execute("SELECT Nombre FROM CLIENTE WHERE Codigo = :Codigo",
+                                   std::vector<SqlParam>{{"Codigo", 3}})),
+              "ÑANDÚ S.L.");
+    // a text given for a DATETIME column is read in the installation's format
+    db->Execute("UPDATE CLIENTE SET Fecha = ? WHERE Codigo = ?", std::vector<Variant>{"03/04/2024 08:00:00", 3});
+    EXPECT_EQ(RowsText(db->Execute("SELECT Codigo FROM CLIENTE WHERE Fecha = ?", std::vector<Variant>{"03/04/2024 08:00"})),
+              "3");
+    EXPECT_EQ(RowsText(db->Execute("SELECT Fecha FROM CLIENTE WHERE Codigo = 3")), "2024-03-04 08:00:00");
+    // TOP moves to the end as LIMIT; the values still go to their places
+    EXPECT_EQ(RowsText(db->Execute("SELECT TOP (?) Codigo FROM CLIENTE WHERE Codigo > ? ORDER BY Codigo",
+                                   std::vector<Variant>{1, 1})),
+              "2");
+    // the statements of a batch take the values in order
+    EXPECT_EQ(RowsText(db->Execute("UPDATE CLIENTE SET Notas = ? WHERE Codigo = ? SELECT Notas FROM CLIENTE WHERE "
+                                   "Codigo = ?",
+                                   std::vector<Variant>{"nueva", 2, 2})),
+              "nueva");
+    EXPECT_FALSE(ErrorOf([&] { db->Execute("SELECT Nombre FROM CLIENTE WHERE Codigo = ?"); }).isEmpty());
+    EXPECT_EQ(Rows("SELECT @@SPID"), QString::number(db->Spid()));
+    const QString version = Rows("SELECT @@VERSION");
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(version.indexOf("SQL Server 2000"), -1);
+    EXPECT_EQ(Rows("SELECT DB_NAME()"), "EMPRESA1");
+}
+
+TEST_F(Dialect, ScriptsOfTheFrame)
+{
+    // working tables: dropped first when present, then created
+    const QString drop = "IF OBJECT_ID('TMP_LISTA_0', 'U') IS NOT NULL DROP TABLE TMP_LISTA_0";
+    db->Execute(drop); // absent: nothing happens
+    db->Execute("CREATE TABLE dbo.TMP_LISTA_0 (CodigoTemporal INTEGER DEFAULT 0, Linea SMALLINT DEFAULT 0, "
+                "Valor1 VARCHAR(40) DEFAULT '' NULL, Valor5 TEXT DEFAULT '' NULL, Dato IMAGE  NULL, "
+                "Otro VARBINARY(500)  NULL, CONSTRAINT TMP_LISTA_0_Clave1 PRIMARY KEY (CodigoTemporal, Linea))");
+    db->Execute("INSERT INTO TMP_LISTA_0 (CodigoTemporal, Linea, Dato) VALUES (1, 1, ?)",
+                std::vector<Variant>{QByteArray("\x00\x01\x02", 3)});
+    EXPECT_EQ(db->Execute("SELECT Dato FROM TMP_LISTA_0").Rows.at(0).at(0).AsBytes(), QByteArray("\x00\x01\x02", 3));
+    db->Execute(drop);
+    EXPECT_FALSE(db->TableNames().contains("TMP_LISTA_0"));
+    // table and indexes in one script, "; " between them
+    db->Execute("CREATE TABLE dbo.ARTICULO (Codigo VARCHAR(20) DEFAULT '', Familia INTEGER DEFAULT 0 NULL, "
+                "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo)); CREATE INDEX ARTICULO_Familia  ON ARTICULO "
+                "(Familia,Codigo) ");
+    EXPECT_EQ(Rows("EXEC sp_helpindex 'ARTICULO'"),
+              "ARTICULO_Clave1|clustered, unique, primary key located on PRIMARY|Codigo\n"
+              "ARTICULO_Familia|nonclustered located on PRIMARY|Familia, Codigo");
+    EXPECT_EQ(Rows("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED SELECT COUNT(*) FROM ARTICULO"), "0");
+    EXPECT_EQ(db->IsolationLevel(), SqlIsolation::ReadUncommitted);
+    db->Execute("DROP INDEX ARTICULO.ARTICULO_Familia");
+    EXPECT_EQ(Rows("EXEC sp_helpindex 'dbo.ARTICULO'"),
+              "ARTICULO_Clave1|clustered, unique, primary key located on PRIMARY|Codigo");
+    db->Execute("SET NOCOUNT ON INSERT INTO ARTICULO (Codigo) VALUES ('A1')");
+    db->Execute("ALTER TABLE ARTICULO ADD Precio DECIMAL(28,8) DEFAULT 0 NULL, Alta DATETIME DEFAULT "
+                "'12/30/1899 00:00:00' NULL");
+    EXPECT_EQ(Rows("SELECT Codigo, Precio, Alta FROM ARTICULO"), "A1|0|1899-12-30 00:00:00");
+    db->Execute("ALTER TABLE ARTICULO DROP COLUMN Precio");
+    db->Execute("TRUNCATE TABLE ARTICULO");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ARTICULO"), "0");
+    db->Execute("DROP TABLE dbo.ARTICULO");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT * FROM ARTICULO"); }), "El nombre de objeto 'ARTICULO' no es válido.");
+}
+
+TEST_F(Dialect, ErrorsCarryTheServerTexts)
+{
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT * FROM dbo.NOEXISTE"); }), "El nombre de objeto 'NOEXISTE' no es válido.");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("INSERT INTO LINEAS (Codigo, Linea) VALUES (6, 1)"); }),
+              "Violation of PRIMARY KEY constraint 'LINEAS_Clave1'. Cannot insert duplicate key in object 'dbo.LINEAS'.");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("INSERT INTO CLIENTE (Codigo) VALUES (1)"); }),
+              "Violation of PRIMARY KEY constraint 'CLIENTE_Clave1'. Cannot insert duplicate key in object 'dbo.CLIENTE'.");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT NoHay FROM CLIENTE"); }), "El nombre de columna 'NoHay' no es válido.");
+    // what the engine does not support is named, never dropped
+    const Case unsupported[] = {
+        {"SELECT * FROM CLIENTE FOR XML AUTO", "FOR"},
+        {"EXEC sp_who", "sp_who"},
+        {"SELECT TOP 5 WITH TIES Codigo FROM CLIENTE ORDER BY Codigo", "WITH TIES"},
+        {"SELECT SOUNDEX(Nombre) FROM CLIENTE", "SOUNDEX"},
+        {"SELECT Codigo INTO COPIA FROM CLIENTE", "SELECT ... INTO"},
+        {"SELECT * FROM CLIENTE WITH (INDEX(CLIENTE_Clave1))", "WITH"},
+        {"CREATE PROCEDURE P AS SELECT 1", "CREATE PROCEDURE"},
+        {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha > GETDATE() - 7", "DATEADD"},
+        {"UPDATE C SET Nombre = L.Texto FROM CLIENTE C JOIN LINEAS L ON L.Codigo = C.Codigo", "UPDATE ... FROM"},
+        {"DELETE C FROM CLIENTE C JOIN LINEAS L ON L.Codigo = C.Codigo", "DELETE ... FROM"},
+    };
+    for (const Case& c : unsupported) {
+        SCOPED_TRACE(c.sql);
+        const QString msg = ErrorOf([&] { db->Execute(QString::fromUtf8(c.sql)); });
+        EXPECT_TRUE(msg.startsWith("Construcción T-SQL no soportada")) << msg.toStdString();
+        EXPECT_NE(msg.indexOf(QString::fromUtf8(c.rows), 0, Qt::CaseInsensitive), -1) << msg.toStdString();
+    }
+}

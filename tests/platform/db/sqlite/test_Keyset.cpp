@@ -1,0 +1,102 @@
+// Keyset conditions of block queries become row-value comparisons, which
+// SQLite answers with an index seek instead of a scan.
+#include "SqliteTestSupport.h"
+#include "platform/db/sqlite/SqlCollation.h"
+#include "platform/db/sqlite/TSqlDialect.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+class NoCatalog : public DialectCatalog {
+public:
+    QString SchemaOfCatalog(const QString& catalog) override { return catalog; }
+    std::optional<std::vector<DialectColumn>> TableColumns(const QString&, const QString&) override
+    {
+        return std::vector<DialectColumn>{{"A", "INTEGER"}, {"B", "SMALLINT"}, {"C", "VARCHAR(10)"}, {"F", "DATETIME"}};
+    }
+    QString DatabaseCollation(const QString&) override { return DefaultCollationName(); }
+};
+
+QString Translate(const QString& sql)
+{
+    NoCatalog catalog;
+    const auto raw = SplitBatch(sql);
+    return TranslateStatement(raw.at(0), catalog).sqls.at(0);
+}
+
+} // namespace
+
+TEST(Keyset, ConditionsOfTheBlockBuilderBecomeRowValues)
+{
+    struct Case {
+        const char* where;
+        const char* translated;
+    };
+    const Case cases[] = {
+        {"((A = 7 AND B > 3) OR ((A > 7)))", "((\"A\", \"B\") > (7, 3))"},
+        {"((A = '7' AND B > '3') OR ((A > '7')))", "((\"A\", \"B\") > ('7', '3'))"},
+        {"((A = '7' AND B < '3') OR ((A < '7')))", "((\"A\", \"B\") < ('7', '3'))"},
+        {"((A = 7 AND B>= 3) OR ((A>7)))", "((\"A\", \"B\") >= (7, 3))"},
+        {"((A = 1 AND B = 2 AND C > 'x') OR ((A = 1 AND B > 2) OR ((A > 1))))",
+         "((\"A\", \"B\", \"C\") > (1, 2, 'x'))"},
+        // with a date field the literal is read as a date first
+        {"((A = 1 AND F > '01/02/2024') OR ((A > 1)))", "((\"A\", \"F\") > (1, '2024-01-02 00:00:00.000'))"},
+        // shapes that are not a keyset stay as they are
+        {"((A = 7 AND B > 3) OR ((A > 8)))", "((\"A\" = 7 AND \"B\" > 3) OR ((\"A\" > 8)))"},
+        {"((A = 7 AND B > 3) OR ((C > 7)))", "((\"A\" = 7 AND \"B\" > 3) OR ((\"C\" > 7)))"},
+        {"((1=2))", "((1 = 2))"},
+        {"((A>= 7))", "((\"A\" >= 7))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QString sql = Translate(QStringLiteral("SELECT TOP 50 A FROM T WHERE %1 ORDER BY A, B").arg(c.where));
+        EXPECT_EQ(sql, QStringLiteral("SELECT \"A\" FROM \"T\" WHERE %1 ORDER BY \"A\", \"B\" LIMIT 50")
+                           .arg(QString::fromUtf8(c.translated)));
+    }
+}
+
+TEST_F(SqliteFolder, BlockQueriesSeekOnTheKey)
+{
+    CreateDatabase("EMPRESA1");
+    auto s = Connect("EMPRESA1");
+    s->Execute("CREATE TABLE dbo.T (A INTEGER DEFAULT 0, B SMALLINT DEFAULT 0, C VARCHAR(10) DEFAULT '' NULL, "
+               "F DATETIME DEFAULT '12/30/1899 00:00:00' NULL, CONSTRAINT T_Clave1 PRIMARY KEY (A, B))");
+    s->Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QDir(Folder()).filePath("EMPRESA1.db").toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    RegisterCollations(db);
+    auto plan = [&](const QString& sql) {
+        QString out;
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + u'\n';
+        sqlite3_finalize(st);
+        return out;
+    };
+    const char* const queries[] = {
+        "SELECT TOP 1000 A,B,C FROM T WHERE ((A = '7' AND B > '3') OR ((A > '7'))) ORDER BY A ASC, B ASC",
+        "SELECT A,B,C FROM (SELECT TOP 1000 A,B,C      FROM T      WHERE ((A = '7' AND B < '3') OR ((A < '7')))      "
+        "ORDER BY A DESC, B DESC) AS C ORDER BY A ASC, B ASC",
+        "SELECT TOP 50 A,B,C FROM T WHERE ((A = '7' AND B>= '3') OR ((A>'7'))) ORDER BY A ASC, B ASC",
+        "SELECT A,B,C FROM T WHERE (A = '7' AND B = '3')",
+        "SELECT TOP 50 A,B,C FROM T ORDER BY A ASC, B ASC",
+    };
+    for (const char* q : queries) {
+        SCOPED_TRACE(q);
+        const QString sql = QString::fromUtf8(q);
+        const QString p = plan(Translate(sql));
+        // the first block walks the key in order and stops after 50 rows; every other block seeks
+        if (sql.contains("WHERE")) {
+            EXPECT_TRUE(p.contains("SEARCH T USING") && !p.contains("SCAN T")) << p.toStdString();
+        }
+        // rows come in key order; only the 1000 rows of a prior block are sorted again
+        EXPECT_EQ(p.count("TEMP B-TREE FOR ORDER BY"), sql.contains("AS C") ? 1 : 0) << p.toStdString();
+    }
+    sqlite3_close(db);
+}
