@@ -11,6 +11,8 @@
 #include <optional>
 
 class TStatusBar;
+class TStringList; // file loading (GENEINIC_RutinasArchivos.cpp)
+class QPixmap;
 
 // Message list mode: while on, information, warning and error messages are
 // collected in ListaMensajes (each followed by CR LF) instead of shown.
@@ -100,6 +102,18 @@ public:
     static int ScaleValue(int Value, const QString& Mode = QString());
     void ConfigurarAspecto(TComponent* Sender);
     void SetInternacionalizacion(TComponent* Componente, const QString& Idioma);
+
+    // --- Loading files and choosing them (GENEINIC_RutinasArchivos.cpp); no instance needed ---
+    // Loads an existing file into the list or picture: true when loaded. A
+    // missing file or an empty name leaves the object as it was; a failed
+    // read empties a list and leaves a picture as it was. Nothing is shown.
+    static bool LoadFromFile(TStringList* Objeto, const QString& Archivo);
+    static bool LoadFromFile(QPixmap* Objeto, const QString& Archivo);
+    // A file-open dialog titled Titulo, starting at CarpetaRaiz: Opciones
+    // "Carpetas" picks an existing folder, "Archivos" any file, otherwise an
+    // existing file; "Ocultos" shows hidden items. True and the chosen path in
+    // CarpetaRaiz when the user confirms.
+    static bool DlgAbrirArchivo(const QString& Titulo, QString& CarpetaRaiz, const QString& Opciones);
 
 private:
     // An MDI child was active when the progress window opened (it may have

@@ -1,7 +1,12 @@
 #include "platform/os/Dialogos.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+
+bool TDialogos::ElegirArchivo(const TDialogoArchivo&, QString&) { return false; }
 
 namespace {
 
@@ -11,6 +16,35 @@ public:
     {
         QMessageBox caja(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), texto, QMessageBox::Ok);
         caja.exec();
+    }
+
+    bool ElegirArchivo(const TDialogoArchivo& dialogo, QString& elegido) override
+    {
+        QFileDialog ventana(nullptr, dialogo.Titulo);
+        ventana.setAcceptMode(QFileDialog::AcceptOpen);
+        switch (dialogo.Modo) {
+        case TDialogoArchivo::TModo::Carpetas:
+            ventana.setFileMode(QFileDialog::Directory);
+            ventana.setOption(QFileDialog::ShowDirsOnly, true);
+            break;
+        case TDialogoArchivo::TModo::Archivos: ventana.setFileMode(QFileDialog::AnyFile); break;
+        case TDialogoArchivo::TModo::Defecto: ventana.setFileMode(QFileDialog::ExistingFile); break;
+        }
+        if (dialogo.MostrarOcultos)
+            ventana.setFilter(ventana.filter() | QDir::Hidden);
+        if (!dialogo.TextoAceptar.isEmpty())
+            ventana.setLabelText(QFileDialog::Accept, dialogo.TextoAceptar);
+        if (QFileInfo(dialogo.Carpeta).isDir())
+            ventana.setDirectory(dialogo.Carpeta);
+        if (!dialogo.NombreInicial.isEmpty())
+            ventana.selectFile(dialogo.NombreInicial);
+        if (ventana.exec() != QDialog::Accepted)
+            return false;
+        const QStringList elegidos = ventana.selectedFiles();
+        if (elegidos.isEmpty())
+            return false;
+        elegido = elegidos.first();
+        return true;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Fakes for the seams of platform/os: a scripted launcher and dialogs that
-// record what would have been shown. Each installs itself while it lives.
+// record what would have been shown and answer file dialogs from a script.
+// Each installs itself while it lives.
 #include "platform/os/Dialogos.h"
 #include "platform/os/Procesos.h"
 
@@ -43,8 +44,21 @@ public:
     ~TDialogosFalsos() override { SetDialogos(m_anteriores); }
 
     void MostrarMensaje(const QString& texto) override { mensajes << texto; }
+    bool ElegirArchivo(const TDialogoArchivo& dialogo, QString& elegido) override
+    {
+        dialogosArchivo.append(dialogo);
+        const QString eleccion = elecciones.isEmpty() ? QString() : elecciones.takeFirst();
+        if (eleccion.isEmpty())
+            return false;
+        elegido = eleccion;
+        return true;
+    }
 
     QStringList mensajes;
+    // File dialogs asked for, and the paths the user chooses in turn (an
+    // empty one, or none left, cancels).
+    QList<TDialogoArchivo> dialogosArchivo;
+    QStringList elecciones;
 
 private:
     TDialogos* m_anteriores;
