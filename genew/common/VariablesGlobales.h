@@ -116,3 +116,7 @@ inline const QString ListaDimensionesVentana = QStringLiteral(
     "FullScreen,VGA 640x480,SVGA 800x600,XGA 1024x768,HD 1280x720,WXGA 1280x768,WXGA 1360x768,SXGA 1280x1024,"
     "WXGA+ 1440x900,WSXGA 1600x1024,UXGA 1600x1200,FHD 1920x1080,QHD 2560x1440,4KUHD 2560x1440");
 inline const QString ListaModalidadesInterfaz = QStringLiteral("Auto,Tabulada,Lateral,Clasica");
+
+// Tables created on demand: the server process id of the general connection
+// (read at start-up; names the working tables of this session).
+inline int IdSesionSQL = 0;

@@ -9,9 +9,16 @@ QString TModuloDatos::GetMsgIdioma(const QString& ClaveTexto, const QString& Val
     // Component names of reports and labels are never translated.
     if (ClaveTexto.isEmpty() || ClaveTexto.startsWith(QLatin1String("QR")) || ClaveTexto.startsWith(QLatin1String("LB")))
         return resultado;
-    // The TXIDIOMA lookup is not built yet, so with a language active every
-    // text stands for itself, as a text without translation does.
-    Q_UNUSED(Idioma);
+    // The TXIDIOMA lookup is not built yet: with a language active only the
+    // translations already in the cache are found; any other text stands for
+    // itself, as a text without translation does.
+    const QString idioma = Idioma.isEmpty() ? IdiomaAplicacion : Idioma;
+    if (!idioma.isEmpty()) {
+        const QString clave = QString(ClaveTexto).remove(QLatin1Char('&')).trimmed();
+        const int linea = clave.size() < 2 ? -1 : CacheTraducciones.IndexOfName(clave);
+        if (linea >= 0)
+            resultado = CacheTraducciones.ValueFromIndex(linea);
+    }
     if (Valores.isEmpty())
         return resultado;
     TStringList valores;

@@ -3,16 +3,44 @@
 // are the general services of every other form. Its services are kept in
 // one source file per subject (GENEINIC_<subject>.cpp).
 #include "platform/ui/TForm.h"
+#include "platform/rtl/Exceptions.h"  // structure files
+#include "platform/rtl/TStringList.h" // structure files
 
 #include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
+// look, themes and form configuration
+#include "platform/ui/Graphics.h"
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <array>
 
 class TStatusBar;
 class TStringList; // file loading (GENEINIC_RutinasArchivos.cpp)
 class QPixmap;
+class TDataSet; // exception handling (GENEINIC_Excepciones.cpp)
+class QPainter;     // look, themes and form configuration
+class TImage;
+class TMenuItem;
+class TPageControl;
+class TPopupMenu;
+class TTabSheet;
+class TColumn;
+class TDBGrid;
+class TKVOTable; // table creation and opening (GENEINIC_CreacionTablas.cpp, GENEINIC_AperturaTablas.cpp)
+
+// --- Exception handling (GENEINIC_Excepciones.cpp) ---
+// What the exception handler makes of an exception's text: the message
+// shown, its class ("Advertencia", "Error" or "IGNORAR") and whether a
+// table index calls for a rebuild.
+struct TTraduccionExcepcion {
+    QString Mensaje;
+    QString Clase;
+    bool Reconstruir = false;
+};
 
 // Message list mode: while on, information, warning and error messages are
 // collected in ListaMensajes (each followed by CR LF) instead of shown.
@@ -21,6 +49,59 @@ inline QString ListaMensajes;
 
 // The application font; none until the start-up settings give one.
 inline std::optional<QFont> FuenteAplicacion;
+
+// --- Look, themes and form configuration: unit variables (GENEINIC_Aspecto.cpp,
+// GENEINIC_Temas.cpp, GENEINIC_ConfigurarForm.cpp) ---
+// Background colours; the frame's creation gives them the style's values.
+inline TColor ColorFondoFormulario = clGradientInactiveCaption;
+inline TColor ColorFondoDialogo = TColor(0xFFEAEA);
+inline TColor ColorFondoPrincipal = clBtnFace;
+inline TColor ColorFondoInfo = clInfoBk; // read-only grids and edits
+inline TColor ColorFondoFijo = clScrollBar; // fixed cells of read-only grids
+// The company logo file of the report forms.
+inline QString RutaLogotipoEmpresa = QStringLiteral("LOGO.BMP");
+// Set by the data module once it is ready.
+inline bool ModuloDatosCreado = false;
+// The current user's setting, refreshed by every form configuration.
+inline bool DesactivarPuntoPorComaDecimal = false;
+// Display formats the data module sets: the amount format and the five
+// numeric templates (template k at [k - 1]) with, for each, the words of the
+// field names it applies to (sorted lists).
+inline QString FormatoImporte;
+inline std::array<QString, 5> PlantillasNumericas;
+TStringList ListaOrdenadaSinDuplicados();
+inline std::array<TStringList, 5> CamposPlantillasNumericas = {
+    ListaOrdenadaSinDuplicados(), ListaOrdenadaSinDuplicados(), ListaOrdenadaSinDuplicados(),
+    ListaOrdenadaSinDuplicados(), ListaOrdenadaSinDuplicados()};
+// Controls hidden by configuration: lines "<form>.<component>" (sorted).
+inline TStringList ListaControlesNoVisibles = ListaOrdenadaSinDuplicados();
+// The AI entry the start-up installs; the main form's "Consultar a la IA" calls it.
+using TConsultarIAProc = void (*)(const QString& ArchivoAdjunto, const QString& Origen, QString& Respuesta);
+inline TConsultarIAProc ServicioConsultarIA = nullptr;
+// The one place that loads the look: a style other than "Windows" and
+// "Basic" is the palette Styles/<Nombre>.estilo beside the program with its
+// optional sheet <Nombre>.qss; anything else is the system look. A style
+// that cannot be read leaves the system look and answers false. The common
+// colour routines read system colours from the active look.
+bool CargarEstiloAplicacion(const QString& Nombre);
+// Replaces every owned component's string property Propiedad by its
+// translation (TModuloDatos::GetMsgIdioma in the current language).
+void TraducirPropiedadComponentes(TComponent* Componente, const QString& Propiedad);
+// Where the standard handlers of the form configuration go (keyboard,
+// dataset, closing, drawing, menus); each phase installs them only where
+// the form left the event unassigned (the form's resize handler and the
+// status bars' drawing are always replaced).
+enum class TFaseManejadores {
+    Tablas,              // BeforePost, AfterPost, BeforeDelete of the tables
+    Formulario,          // OnCloseQuery, OnMouseMove, OnKeyUp of the form
+    DocumentacionElectronica, // Table1's AfterScroll and BeforeDelete
+    DibujoListas,        // owner drawing of combo and list boxes with a language
+    Redimension,         // the form's OnResize (always replaced)
+    DobleClick,          // OnDblClick of plain edits
+    TextoReales,         // OnGetText of float fields
+    MenusEstilo,         // styled drawing of main menus and the window menu
+    BarrasEstado,        // OnDrawPanel of status bars (always replaced)
+};
 
 // --- Start-up (GENEINIC_Inicio.cpp): command line, INI file, style, magnification ---
 // What the start-up takes from the running process; tests give their own.
@@ -50,6 +131,40 @@ QString GetNombreUsuarioWindows();
 // --- Text scrambler (GENEINIC_Cifrado.cpp) ---
 // Restores a text scrambled in decimal form (EncriptarTextoKVO).
 QString DesencriptarTextoKVO(const QString& Texto);
+
+// --- Structure files and table creation (GENEINIC_Estructura.cpp, GENEINIC_CreacionTablas.cpp) ---
+// The foreign-key map of FORGKEYS.TXT and FORGKEYS.ESP (Name=Value lines,
+// first match by name ignoring case), filled by CargarClavesForaneas.
+inline TStringList ListaClavesForaneas;
+inline TStringList ListaReferenciasForaneas;
+// The script with one complementary (".VRT") file merged in: its new or
+// substitutive blocks in front, then in front of all the merged blocks of
+// the tables dated in its complementary section.
+QString FusionarDefinicionesComplementarias(const QString& Script, const QString& TextoComplementario);
+// A table of the general database, also when named without a schema as
+// the structure files name them.
+bool EsTablaGeneral(const QString& Tabla);
+// A column name made safe for SQL: with "ñ" every "ñ" becomes "_",
+// otherwise every "-" is removed.
+QString NormalizarNombreCampo(const QString& Nombre);
+// "DECIMAL(28,12)" for "Cambio" and names holding "Factor", else "DECIMAL(28,8)".
+QString TipoDecimalSQL(const QString& NombreCampo);
+// Why a structure line cannot give SQL (missing fields, unknown type, a
+// name that is no identifier, a length that is no number); empty when it
+// can. Only "C" and "I" lines are checked.
+QString DefectoLineaEstructura(const QString& Linea);
+// A structure line that cannot give SQL: the message names the line.
+QUORIX_EXCEPTION_CLASS(EEstructuraTabla, Exception)
+// The CREATE TABLE statement (empty without column lines) and the CREATE
+// INDEX statements of a table from its "C" and "I" lines; SinEsquema drops
+// "dbo.". Every line is checked first: EEstructuraTabla names the first
+// malformed one, so nothing is built from part of a table.
+struct TSentenciasCreacionTabla {
+    QString CrearTabla;
+    QStringList CrearIndices;
+};
+TSentenciasCreacionTabla SentenciasCreacionTabla(const QString& Tabla, const QStringList& LineasCampos,
+                                                 const QStringList& LineasIndices, bool SinEsquema);
 
 class TfGENEINIC : public TForm {
     Q_OBJECT
@@ -98,10 +213,106 @@ public:
     // program (a value with blanks goes in quotes).
     QString GetParametrosEntrada() const;
 
-    // --- Look (GENEINIC_Aspecto.cpp) ---
+    // --- Look: scaling, appearance and window sizes (GENEINIC_Aspecto.cpp) ---
+    // In styled mode with DPIAplicacion other than DPIFormularios, Value ×
+    // DPIAplicacion / DPIFormularios (rounded as MulDiv: halves away from
+    // zero); with "AppliedDPI" in Mode and DPISistema other than 96, Value ×
+    // 96 / DPISistema in any mode; otherwise Value.
     static int ScaleValue(int Value, const QString& Mode = QString());
+    static int UnscaleValue(int Value);
+    // Styled mode only, never a form holding "QuickReport": scales a form
+    // from DPIFormularios to DPIAplicacion (DPI and UseFontScale are not read).
+    void EscalaFormulario(TComponent* AForm, int DPI, bool UseFontScale);
+    // Fonts, colours, grids, status bars and theme icons of the style.
     void ConfigurarAspecto(TComponent* Sender);
+    // Standard sizes and places: "Design", "RightSide", "Fit", "FitHeight",
+    // "AutoScaled", "NoSizeable" (case-sensitive, may be combined).
+    void SetFormDimensionStd(TForm* Form, const QString& Opciones);
+    // Pagina when its tab is visible, else the first page with a visible tab.
+    static void SetActiveTab(TPageControl* PageControl, TTabSheet* Pagina);
+    // The first column bound to exactly that field name; null when none.
+    static TColumn* GetDBGridColumn(TDBGrid* DBGrid, const QString& NombreCampo);
+    // Theme icons of the form's bitmap and speed buttons and of its main menu.
+    void AsignarIconosTema(TComponent* Sender);
+    void AsignarIconosMenu(TMenuItem* Item);
+
+    // --- Translation of forms (GENEINIC_Traduccion.cpp) ---
+    // Translates the visible texts of a form, report or data module; nothing
+    // without a language (Idioma, else IdiomaAplicacion).
     void SetInternacionalizacion(TComponent* Componente, const QString& Idioma);
+
+    // --- Themes, colours, standard bitmaps, backgrounds, logo (GENEINIC_Temas.cpp) ---
+    // The active theme (loaded in styled mode by CargarConfiguracionTema).
+    QPixmap ThemeIcons;
+    TStringList ThemeIconsList;     // button name=x,y in ThemeIcons
+    TStringList ThemeColorSet;      // colour constant name=colour text
+    TStringList ThemeMenuIconsList; // menu caption prefix=icon name
+    QString ThemeFeatures;
+    QString ThemeHintText;
+    // The standard indicator and button pictures.
+    QPixmap BMPSeleccionado, BMPDocElectronicaON, BMPDocElectronicaOFF, BMPSemaforo, BMPSemaforoVNEVERDE,
+        BMPSemaforoVNEROJO, BMPSemaforoVNEAMBAR, BMPLedVerdeON, BMPLedAmbarON, BMPLedRojoON,
+        BMPContextMenuPanelControl, BMPInformacion;
+    // The pictures of the program's resources (frame's creation, before the theme).
+    void CargarBitmapsEstandar();
+    // In styled mode reads Styles/ThemesConfig.ini and the icon strip beside
+    // the program (a missing file raises its error); otherwise nothing.
+    void CargarConfiguracionTema();
+    // The button's 16 × 16 themed icon into BitMap; untouched when the
+    // button has no icon in the theme. Opciones is not read.
+    void AsignarIcono(const QString& NombreBoton, QPixmap& BitMap, const QString& Opciones = QString()) const;
+    TColor GetStyleSystemColor(TColor Color) const;
+    // Background colour for a control (its own Color outside styled mode).
+    TColor GetStyleColor(TComponent* Control) const;
+    TColor GetStyleFontColor(const QString& StyleFont, TColor DefaultColor) const;
+    // A colour readable on the active style.
+    TColor GetBetterColor(TColor Color) const;
+    // Each channel × (1 − Grado / 100), rounded half to even, within 0..255.
+    static TColor OscurecerColor(TColor Color, int Grado);
+    // "ReadOnly" in Opciones: the information colours; otherwise the window's.
+    void SetDBGridStyleColor(TComponent* DBGrid, const QString& Opciones) const;
+    // Draws a 16-pixel icon centred in a 20-pixel cell from DestRect's left
+    // (or from OffSet when it is not -1), on the cell's colour.
+    static void DrawBitmapInCanvas(QPainter* Canvas, const QPixmap& Bitmap, QRect DestRect, int OffSet);
+    // The style names of the Styles folder beside the program, one per line.
+    static QString GetListaEstilos();
+    // Background picture ("Image1") and theme information image ("ImagenKVO").
+    void AsignarBackgroundTema(TForm* AForm);
+    // Opens the theme's page ("URL=" of ThemeHintText).
+    void OnImagenKVOClick(TComponent* Sender);
+    // The company logo in an image control (shown only with VisualizarLogoEmpresaEnMenu).
+    void AsignarLogoEmpresa(TImage* Imagen, const QString& Path) const;
+    // The logo as a report image of that size shows it before stretching:
+    // the picture on white (red transparent), in the control's proportions.
+    static QPixmap LogoEmpresaInforme(const QString& Path, QSize Control);
+
+    // --- Form configuration (GENEINIC_ConfigurarForm.cpp) ---
+    // Turns a form as designed into the suite's standard form; reports and
+    // other components as far as each step applies; a data module is left
+    // alone. The only option is "ExcluirTLabelAutosize".
+    void ConfigurarForm(TComponent* Sender, const QString& Opciones = QString());
+    void ConfigurarFormFinal(TComponent* Sender);
+    void ReasignaPlantillaComponentes(TComponent* Sender);
+    void ReasignaPlantillaComponente(TComponent* Componente);
+    // The display format for a field name: "Precio" template 2, "Importe"
+    // template 3, the templates' field words, "Total" template 3, else FormatoImporte.
+    static QString ReasignaPlantilla(const QString& NombreCampo);
+    void ReasignaHint(TComponent* Componente);
+    // The main form's caption shows the hint of the control under the mouse.
+    void ApplicationOnHint(TComponent* Sender);
+    void ReasignaVisible(TComponent* Componente);
+    void ReasignaSoloLectura(TComponent* Componente);
+    // Handlers the configuration creates.
+    void MostrarMenuContextual(TComponent* Sender);
+    void CamposUsuarioClick(TComponent* Sender);
+    void FiltrarPorContieneClick(TComponent* Sender);
+    static int IndiceItemPorCaption(TPopupMenu* Popup, const QString& Texto);
+    void MinimizarOtrasVentanas();
+    void FormActivateLateral(TComponent* Sender);
+    // The standard handlers of one phase of the configuration.
+    void InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadores Fase);
+    // Forms the side-menu mode has placed once.
+    TStringList ListaFormulariosPosicionados;
 
     // --- Loading files and choosing them (GENEINIC_RutinasArchivos.cpp); no instance needed ---
     // Loads an existing file into the list or picture: true when loaded. A
@@ -114,6 +325,81 @@ public:
     // existing file; "Ocultos" shows hidden items. True and the chosen path in
     // CarpetaRaiz when the user confirms.
     static bool DlgAbrirArchivo(const QString& Titulo, QString& CarpetaRaiz, const QString& Opciones);
+
+    // --- Exception handling (GENEINIC_Excepciones.cpp) ---
+    // The application's exception handler: shows the exception translated
+    // by its class, records an incident for errors (every exception with
+    // NivelCapturaIncidencias "Maximo") and ends the program after an error.
+    void GestionExcepciones(QObject* Sender, const Exception& E);
+    // The translation table of engine and class-library texts.
+    static TTraduccionExcepcion TraducirExcepcion(const QString& Texto);
+    // The shut-down step before the program ends after an error: every open
+    // table of the application is closed (edits not posted are dropped) and
+    // every connection with a pending transaction rolls it back. Rows
+    // posted outside a transaction stay. Never raises.
+    void CerrarTablasYTransacciones();
+    // The hook for tables whose indexes call for a rebuild; it does nothing.
+    void RegistrarTablaPendienteDeReconstruir(TDataSet* Tabla, const Exception& E, QObject* Sender);
+
+    // --- Structure files (GENEINIC_Estructura.cpp); no instance needed ---
+    // Files are read again at every call. The merged structure text: the
+    // special file, the base file (a warning when it cannot be read) and the
+    // ","-separated complementary files merged in turn.
+    static QString GetArchivoCfg(const QString& NombreArchivoCfg, const QString& NombreArchivoCfgEspecial,
+                                 const QString& NombresArchivosCfgComplementarios);
+    // GetArchivoCfg of DATABASE.TXT, DATABASE.ESP and DATABASE.VRT in PathBaseDatosGeneral.
+    static QString GetArchivoCfgDefecto();
+    // The tables with a dated line, sorted, one per line; "IncluirFecha"
+    // adds "|" and the first date of each.
+    static QString GetTablasArchivoCfg(const QString& strArchivoCfg, const QString& Opciones);
+    // The tables of the default files; "ExcluirTablasBDGeneral" or
+    // "IncluirSoloTablasBDGeneral" (whole text) filter the general ones.
+    static QString GetTablasFromArchivoCfg(const QString& Opciones);
+    // The lines of the table's first block: a comma list of "Campos",
+    // "CamposUsuario" (from CAMPOUSR), "Indices", "SQL"; empty means all.
+    static QString GetScriptCfgTabla(const QString& NombreTabla, const QString& strArchivoCfg, const QString& Opciones);
+    // Column names of the table's "C" lines; "IncluirTipo" adds "/" and the type.
+    static QString GetCamposTablaFromScript(const QString& NombreTabla, const QString& Script, const QString& Opciones);
+    static QString GetCamposTablaFromArchivoCfg(const QString& NombreTabla, const QString& Opciones);
+    // The first line of the table holding "/" + NombreCampo + "/"; with
+    // "TipoCampo" its type name. Empty when none.
+    static QString GetScriptCampo(const QString& NombreTabla, const QString& NombreCampo, const QString& Opciones);
+    // The type name of a CAMPOUSR field type ("Alfanumerico" -> "ftString"...); empty for any other.
+    static QString TipoCampoUsuario(const QString& TipoCampo);
+    // Fills ListaClavesForaneas and ListaReferenciasForaneas from the
+    // FORGKEYS files of DirectorioTrabajo; the frame's creation calls it once.
+    static void CargarClavesForaneas();
+
+    // --- Table creation and table scripts (GENEINIC_CreacionTablas.cpp) ---
+    // The SQL column definition of one "C" line; empty for other lines, for
+    // types without an SQL column and for names or lengths that are unsafe.
+    static QString GetSQLColumnDefinition(const QString& ScriptDATABASETXT);
+    // CREATE TABLE ("Tabla") and CREATE INDEX ("Indices"; "Tablas" puts "; "
+    // before each) of the lines of one table; empty options mean both. A
+    // malformed line gives a warning naming it and an empty script.
+    static QString GetScriptTabla(const TStringList& EstructuraTabla, const QString& Opciones);
+    // The same for a copy of the table named "TEMP_" + table.
+    static QString GetScriptTablaTemporal(const QString& EstructuraTabla, const QString& Opciones);
+    // The structure lines of an existing table read back from the catalogs
+    // (NombreBaseDatos empty: the general or the company database).
+    static QString GetScriptCfgTablaFromDB(const QString& NombreTabla, const QString& NombreBaseDatos);
+    // Creates the table of the component from its structure lines (empty
+    // ArchivoDATABASETXT: the default files; "base;especial" file names; or
+    // a "Tabla Temporal" text) with the installation's user fields: true
+    // when the CREATE TABLE ran. False for a table that exists or has no
+    // columns. A statement that fails, or a structure line that cannot give
+    // SQL, is told and aborts (EAbort) with nothing of the table left.
+    bool CreacionTablaOK(TKVOTable* Tabla);
+    bool CreacionTablaOK(TKVOTable* Tabla, const QString& ArchivoDATABASETXT, int CodEmpresa);
+    // CreacionTablaOK of a table by name in a database ("?" + name,
+    // "DatabaseGeneral", "DatabaseAlt", "Database" or empty, any other name).
+    bool CreacionTablaSQLOk(const QString& NombreTabla, const QString& NombreDataBase, const QString& ArchivoCfg);
+
+    // --- Table opening (GENEINIC_AperturaTablas.cpp) ---
+    // Points the table at its database and opens it; a missing table is
+    // created first. False, after an incident (and for other failures an
+    // error message), when it cannot be opened.
+    bool AperturaTablaOK(TKVOTable* Tabla);
 
 private:
     // An MDI child was active when the progress window opened (it may have

@@ -327,15 +327,8 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
     NivelAccesoIA = lectura.Texto(C, QStringLiteral("NivelAccesoIA"), QStringLiteral("Ninguno"));
 }
 
-// A style sheet of the styles folder beside the program, when there is one.
-void CargarEstilo()
-{
-    auto* aplicacion = qobject_cast<QApplication*>(QCoreApplication::instance());
-    QFile estilo(DirectorioEjecutable + QStringLiteral("Styles/") + AspectoAplicacion + QStringLiteral(".qss"));
-    if (!aplicacion || !estilo.exists() || !estilo.open(QIODevice::ReadOnly))
-        return;
-    aplicacion->setStyleSheet(QString::fromUtf8(estilo.readAll()));
-}
+// The style of the styles folder beside the program, when there is one.
+void CargarEstilo() { CargarEstiloAplicacion(AspectoAplicacion); }
 
 } // namespace
 

@@ -104,6 +104,56 @@ Variant Normalize(TFieldType type, const Variant& v)
     }
 }
 
+// Normalize without a copy when the value already has its field's kind.
+void NormalizeInPlace(TFieldType type, Variant& v)
+{
+    const TVarType kind = v.VarType();
+    switch (kind) {
+    case TVarType::Null: return;
+    case TVarType::Empty: v = Variant::Null(); return;
+    case TVarType::Integer:
+        if (type == ftSmallint || type == ftInteger || type == ftWord || type == ftLargeint || type == ftAutoInc)
+            return;
+        break;
+    case TVarType::Float:
+        if (type == ftFloat || type == ftCurrency || type == ftBCD)
+            return;
+        break;
+    case TVarType::Boolean:
+        if (type == ftBoolean)
+            return;
+        break;
+    case TVarType::DateTime:
+        if (type == ftDate || type == ftTime || type == ftDateTime)
+            return;
+        break;
+    case TVarType::String:
+        switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftAutoInc:
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftBoolean:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftBytes:
+        case ftVarBytes:
+        case ftBlob:
+        case ftGraphic:
+        case ftTypedBinary: break;
+        default: return;
+        }
+        break;
+    default: break;
+    }
+    v = Normalize(type, v);
+}
+
 // Field names as the dataset needs them: none empty, none repeated.
 QString UniqueName(const QString& name, int index, QSet<QString>& used)
 {
@@ -175,6 +225,11 @@ SqlResult ADOExecute(const TADOCommand& command)
 
 std::shared_ptr<TRecordset> ADORecordset(const SqlResult& result, const TADOCommand& command)
 {
+    return ADORecordset(SqlResult(result), command);
+}
+
+std::shared_ptr<TRecordset> ADORecordset(SqlResult&& result, const TADOCommand& command)
+{
     int base = -1;
     const std::vector<bool> ofBase = BaseColumns(result.Columns, base);
     std::vector<TColumnDef> defs;
@@ -207,15 +262,15 @@ std::shared_ptr<TRecordset> ADORecordset(const SqlResult& result, const TADOComm
         d.Required = ofBase[i] && !c.Nullable && !c.Identity;
         defs.push_back(std::move(d));
     }
-    auto rs = std::make_shared<TRecordset>(defs);
-    for (const SqlRow& row : result.Rows) {
-        std::vector<Variant> values(defs.size(), Variant::Null());
-        for (size_t i = 0; i < defs.size() && i < row.size(); ++i)
-            values[i] = Normalize(defs[i].DataType, row[i]);
-        rs->AppendRow(std::move(values));
+    for (SqlRow& row : result.Rows) {
+        row.resize(defs.size(), Variant::Null());
+        for (size_t i = 0; i < defs.size(); ++i)
+            NormalizeInPlace(defs[i].DataType, row[i]);
     }
+    auto rs = std::make_shared<TRecordset>(std::move(defs));
+    rs->AppendRows(std::move(result.Rows));
     rs->SetReadOnly(command.ReadOnly);
-    rs->SetResolver(std::make_shared<TADOResolver>(command, result.Columns));
+    rs->SetResolver(std::make_shared<TADOResolver>(command, std::move(result.Columns)));
     return rs;
 }
 

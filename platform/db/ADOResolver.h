@@ -30,6 +30,8 @@ SqlResult ADOExecute(const TADOCommand& command);
 // The rows of a result as a recordset whose resolver writes back through
 // the command's session (read-only when the command says so).
 std::shared_ptr<TRecordset> ADORecordset(const SqlResult& result, const TADOCommand& command);
+// The same, taking the rows of the result instead of copying them.
+std::shared_ptr<TRecordset> ADORecordset(SqlResult&& result, const TADOCommand& command);
 
 class TADOResolver : public TRecordsetResolver {
 public:

@@ -253,11 +253,11 @@ void TADOQuery::InternalOpen()
 {
     if (!Recordset()) {
         const TADOCommand command = MakeCommand();
-        const SqlResult result = ADOExecute(command);
+        SqlResult result = ADOExecute(command);
         m_rowsAffected = result.RowsAffected;
         if (!result.HasRowset())
             DatabaseError(ADOText::NoResultSet);
-        SetRecordset(ADORecordset(result, command));
+        SetRecordset(ADORecordset(std::move(result), command));
     }
     TDataSet::InternalOpen();
 }
@@ -281,10 +281,10 @@ void TADOQuery::Requery()
     CheckBrowseMode();
     const auto* source = dynamic_cast<const TADOResolver*>(Recordset() ? Recordset()->Resolver().get() : nullptr);
     const TADOCommand command = source ? source->Command() : MakeCommand();
-    const SqlResult result = ADOExecute(command);
+    SqlResult result = ADOExecute(command);
     if (!result.HasRowset())
         DatabaseError(ADOText::NoResultSet);
-    std::shared_ptr<TRecordset> rows = ADORecordset(result, command);
+    std::shared_ptr<TRecordset> rows = ADORecordset(std::move(result), command);
     Close();
     SetRecordset(std::move(rows));
     Open();

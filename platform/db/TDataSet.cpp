@@ -471,10 +471,15 @@ void TDataSet::BuildView() const
         return;
     m_seenVersion = m_recordset->Version();
     const bool filtering = m_filtered && (m_filterExpr || m_onFilterRecord.assigned());
+    if (!filtering) {
+        m_view = m_recordset->Rows();
+        return;
+    }
+    // a copy: a filter handler may change the rows while they are read
     const std::vector<TRowPtr> rows = m_recordset->Rows();
     m_view.reserve(rows.size());
     for (const TRowPtr& row : rows)
-        if (!filtering || AcceptsRow(row.get()))
+        if (AcceptsRow(row.get()))
             m_view.push_back(row);
 }
 

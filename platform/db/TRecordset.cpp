@@ -32,6 +32,23 @@ TRowPtr TRecordset::AppendRow(std::vector<Variant> values)
     return InsertRow(RowCount(), std::move(values));
 }
 
+void TRecordset::AppendRows(std::vector<std::vector<Variant>> rows)
+{
+    if (rows.empty())
+        return;
+    // one allocation for the rows of a load; each row keeps the block alive
+    auto block = std::make_shared<std::vector<TRecordRow>>(rows.size());
+    m_rows.reserve(m_rows.size() + rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        TRecordRow& row = (*block)[i];
+        row.Id = m_nextId++;
+        Normalize(rows[i]);
+        row.Values = std::move(rows[i]);
+        m_rows.emplace_back(block, &row);
+    }
+    ++m_version;
+}
+
 TRowPtr TRecordset::InsertRow(int index, std::vector<Variant> values)
 {
     auto row = std::make_shared<TRecordRow>();

@@ -60,6 +60,8 @@ public:
     // Filling: one value per column, missing ones Null. Rows loaded in the
     // same order get the same ids, so a bookmark outlives a reload.
     TRowPtr AppendRow(std::vector<Variant> values);
+    // Many rows at once, as AppendRow one after another.
+    void AppendRows(std::vector<std::vector<Variant>> rows);
     TRowPtr InsertRow(int index, std::vector<Variant> values);
     void SetRowValues(const TRowPtr& row, std::vector<Variant> values);
     void RemoveRow(const TRowPtr& row);

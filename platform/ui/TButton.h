@@ -10,6 +10,8 @@ using TModalResult = int;
 
 class TButton : public QPushButton, public TComponent {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TButton(TComponent* owner, QWidget* parent);
 

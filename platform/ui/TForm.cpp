@@ -1,5 +1,6 @@
 #include "platform/ui/TForm.h"
 
+#include "platform/component/TApplication.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TScreen.h"
@@ -45,6 +46,12 @@ TModalResult TForm::ShowModal()
     m_modal = false;
     setWindowModality(Qt::NonModal);
     return m_modalResult;
+}
+
+void TForm::SetColor(TColor value)
+{
+    m_color = value;
+    ApplyControlColor(this, QPalette::Window, value);
 }
 
 void TForm::SetModalResult(TModalResult result)
@@ -101,7 +108,12 @@ void TForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    if (m_position == TPosition::poScreenCenter && isWindow()) {
+    auto* mainForm = qobject_cast<QWidget*>(Application()->MainForm() ? Application()->MainForm()->AsQObject() : nullptr);
+    if (m_position == TPosition::poMainFormCenter && isWindow() && mainForm && mainForm != this) {
+        const QRect area = mainForm->frameGeometry();
+        move(area.left() + (area.width() - frameGeometry().width()) / 2,
+             area.top() + (area.height() - frameGeometry().height()) / 2);
+    } else if (m_position != TPosition::poDesigned && isWindow()) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();

@@ -6,6 +6,7 @@
 // Escape clicks the first visible cancel button.
 #include "platform/component/TComponent.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Graphics.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,10 +20,17 @@ constexpr TModalResult mrCancel = 2;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 
-enum class TPosition { poDesigned, poScreenCenter };
+// poMainFormCenter centres the form over the application's main form.
+enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
+// Kept for the frame's rules (a bsSingle dialog, an MDI child...): the
+// window's size limits decide whether it can be resized.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 
 class TForm : public QWidget, public TComponent {
     Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int Color READ Color WRITE SetColor)
 public:
     explicit TForm(TComponent* owner = nullptr, QWidget* parent = nullptr);
     ~TForm() override;
@@ -32,6 +40,16 @@ public:
 
     TPosition Position() const { return m_position; }
     void SetPosition(TPosition position) { m_position = position; }
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle value) { m_borderStyle = value; }
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle value) { m_formStyle = value; }
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool value) { m_autoSize = value; }
+    // Background colour (clBtnFace until set).
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value);
 
     // Shows the form and returns when its ModalResult is set; the form is
     // hidden again (OnHide has run) before this returns. Waiting for the
@@ -68,6 +86,10 @@ private:
     void Activate();
 
     TPosition m_position = TPosition::poDesigned;
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TFormStyle m_formStyle = fsNormal;
+    bool m_autoSize = false;
+    TColor m_color = clBtnFace;
     TModalResult m_modalResult = mrNone;
     bool m_modal = false;
     bool m_active = false;

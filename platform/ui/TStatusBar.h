@@ -7,9 +7,13 @@
 #include <QWidget>
 #include <vector>
 
+enum TStatusPanelStyle { psText, psOwnerDraw };
+
 struct TStatusPanel {
     QString Text;
     int Width = 50;
+    // An owner-drawn panel is painted by whoever draws the bar's panels.
+    TStatusPanelStyle Style = psText;
 };
 
 class TStatusBar : public QWidget, public TComponent {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -245,6 +246,37 @@ TDateTime StampToDateTime(const SqlStamp& s)
     const qint64 days = s.DayNumber() - zero;
     const double t = double(s.MSecOfDay()) / MSecsPerDay;
     return days >= 0 ? double(days) + t : double(days) - t;
+}
+
+bool StoredTextToDateTime(const char* text, qsizetype size, TDateTime& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    if (size != 23 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[19] != '.')
+        return false;
+    auto digit = [p](int at) { return unsigned(p[at]) - unsigned('0'); };
+    const unsigned y1 = digit(0), y2 = digit(1), y3 = digit(2), y4 = digit(3), mo1 = digit(5), mo2 = digit(6),
+                   d1 = digit(8), d2 = digit(9), h1 = digit(11), h2 = digit(12), mi1 = digit(14), mi2 = digit(15),
+                   s1 = digit(17), s2 = digit(18), z1 = digit(20), z2 = digit(21), z3 = digit(22);
+    if (std::max({y1, y2, y3, y4, mo1, mo2, d1, d2, h1, h2, mi1, mi2, s1, s2, z1, z2, z3}) > 9)
+        return false;
+    const unsigned year = ((y1 * 10 + y2) * 10 + y3) * 10 + y4, month = mo1 * 10 + mo2, day = d1 * 10 + d2;
+    const unsigned hour = h1 * 10 + h2, minute = mi1 * 10 + mi2, second = s1 * 10 + s2;
+    const unsigned msec = (z1 * 10 + z2) * 10 + z3;
+    if (year == 0 || month - 1 > 11 || day == 0 || hour > 23 || minute > 59 || second > 59)
+        return false;
+    static constexpr unsigned kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr unsigned kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kLength[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // days from 1 January of year 1 (day 1); 30 December 1899, day 0 of TDateTime, is day 693594
+    const unsigned y = year - 1;
+    const qint64 number =
+        qint64(y) * 365 + y / 4 - y / 100 + y / 400 + kBefore[month - 1] + (month > 2 && leap ? 1 : 0) + day;
+    const qint64 days = number - 693594;
+    const double t = double(((hour * 60LL + minute) * 60 + second) * 1000 + msec) / MSecsPerDay;
+    out = days >= 0 ? double(days) + t : double(days) - t;
+    return true;
 }
 
 SqlStamp DateTimeToStamp(TDateTime dt)

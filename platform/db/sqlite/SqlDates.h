@@ -36,6 +36,9 @@ bool ParseDateLiteral(const QString& text, DateOrder order, SqlStamp& out);
 bool ParseSqlDateLiteral(const QString& text, SqlStamp& out);
 
 TDateTime StampToDateTime(const SqlStamp& s);
+// The stored form "yyyy-mm-dd hh:nn:ss.zzz" in UTF-8, straight to a date and
+// time (as ParseIsoStamp and StampToDateTime give it); false for any other text.
+bool StoredTextToDateTime(const char* text, qsizetype size, TDateTime& out);
 SqlStamp DateTimeToStamp(TDateTime dt);
 QString DateTimeToIso(TDateTime dt);
 

@@ -304,11 +304,37 @@ bool IsReservedWord(const QString& word)
     return words.contains(word.toUpper());
 }
 
+bool IsParameterLiteral(const SqlToken& t)
+{
+    if (t.kind == TokKind::String)
+        return true;
+    if (t.kind != TokKind::Number || t.text.isEmpty() || t.text.size() > 19)
+        return false;
+    for (const QChar c : t.text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return t.text.size() < 19 || t.text <= QLatin1String("9223372036854775807");
+}
+
+Variant LiteralValue(const SqlToken& t)
+{
+    if (t.kind == TokKind::Number)
+        return Variant(int64_t(t.text.toLongLong()));
+    return Variant(t.value);
+}
+
+QString LiteralParameter(int slot)
+{
+    return QStringLiteral("$q") + QString::number(slot);
+}
+
 QString NodeToSql(const SqlNode& node)
 {
     if (node.group)
         return u'(' + NodesToSql(node.kids) + u')';
     const SqlToken& t = node.tok;
+    if (t.verbatim && t.slot >= 0)
+        return LiteralParameter(t.slot);
     switch (t.kind) {
     case TokKind::Ident:
         return t.reserved ? t.upper : QuoteName(t.value);

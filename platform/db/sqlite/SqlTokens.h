@@ -2,6 +2,8 @@
 // T-SQL text cut into tokens, and tokens grouped by parentheses. The dialect
 // layer rewrites these, so literals, bracketed names and comments are never
 // touched by a text search.
+#include "platform/rtl/Variant.h"
+
 #include <QString>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct SqlToken {
     bool reserved = false; // plain identifier that is a reserved word
     bool asDate = false;   // parameter that stands for a DATETIME value
     int pos = 0;           // offset in the statement text
+    // Translation by shape: a literal with a slot that the dialect copies
+    // unchanged (verbatim) is written as the parameter "$q<slot>", which the
+    // engine binds to the literal's value (LiteralValue).
+    int slot = -1;
+    bool verbatim = false;
 
     // Plain identifier, compared without regard to case.
     template <size_t N>
@@ -82,6 +89,14 @@ QString NodesToSql(const SqlNodes& nodes);
 QString NodeToSql(const SqlNode& node);
 // The original T-SQL text of nodes, for messages.
 QString NodesToText(const SqlNodes& nodes);
+
+// A literal that can stand for a parameter: any text, and integers that fit
+// in 64 bits (other numbers keep their exact text).
+bool IsParameterLiteral(const SqlToken& token);
+// Its value, as SQLite reads the literal.
+Variant LiteralValue(const SqlToken& token);
+// "$q<slot>": never written otherwise, as "$" starts no token of the dialect.
+QString LiteralParameter(int slot);
 
 QString QuoteName(const QString& name);      // "name"
 QString QuoteString(const QString& text);    // 'text' with quotes doubled

@@ -10,12 +10,14 @@
 #include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int kStatementCacheSize = 256;
 constexpr int kTranslationCacheSize = 512;
+constexpr int kShapeCacheSize = 256;
 constexpr int kIdleHandles = 8;
 constexpr int kBusyTimeoutMs = 10000;
 
@@ -55,28 +57,43 @@ int KindOfType(const QString& n)
     return KindText;
 }
 
+// The handles are opened without mutexes, so the column's value object is
+// read directly: one call into the engine per cell instead of two or three.
 Variant ReadValue(sqlite3_stmt* st, int i, int kind)
 {
-    const int type = sqlite3_column_type(st, i);
+    sqlite3_value* value = sqlite3_column_value(st, i);
+    const int type = sqlite3_value_type(value);
     if (type == SQLITE_NULL)
         return Variant::Null();
+    auto text = [value] {
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return QString::fromUtf8(t, sqlite3_value_bytes(value));
+    };
+    auto bytes = [value] {
+        const char* b = static_cast<const char*>(sqlite3_value_blob(value));
+        return QByteArray(b, sqlite3_value_bytes(value));
+    };
     switch (kind) {
     case KindInt:
         if (type == SQLITE_INTEGER)
-            return Variant(int64_t(sqlite3_column_int64(st, i)));
+            return Variant(int64_t(sqlite3_value_int64(value)));
         break;
     case KindFloat:
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Variant(sqlite3_column_double(st, i));
+            return Variant(sqlite3_value_double(value));
         break;
     case KindBool:
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Variant(sqlite3_column_int64(st, i) != 0);
+            return Variant(sqlite3_value_int64(value) != 0);
         break;
     case KindDate:
         if (type == SQLITE_TEXT) {
-            const QString s = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                                sqlite3_column_bytes(st, i));
+            const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const int size = sqlite3_value_bytes(value);
+            TDateTime dateTime;
+            if (StoredTextToDateTime(t, size, dateTime))
+                return Variant::FromDateTime(dateTime);
+            const QString s = QString::fromUtf8(t, size);
             SqlStamp stamp;
             if (ParseIsoStamp(s, stamp) || ParseSqlDateLiteral(s, stamp))
                 return Variant::FromDateTime(StampToDateTime(stamp));
@@ -85,23 +102,19 @@ Variant ReadValue(sqlite3_stmt* st, int i, int kind)
         break;
     case KindBytes:
         if (type == SQLITE_BLOB || type == SQLITE_TEXT)
-            return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            return Variant(bytes());
         break;
     case KindText:
         if (type == SQLITE_TEXT)
-            return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                             sqlite3_column_bytes(st, i)));
+            return Variant(text());
         break;
     default: break;
     }
     switch (type) {
-    case SQLITE_INTEGER: return Variant(int64_t(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, i));
-    case SQLITE_BLOB:
-        return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    default:
-        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                         sqlite3_column_bytes(st, i)));
+    case SQLITE_INTEGER: return Variant(int64_t(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(value));
+    case SQLITE_BLOB: return Variant(bytes());
+    default: return Variant(text());
     }
 }
 
@@ -382,6 +395,7 @@ int64_t CatalogHandle::TransactionCount() const
 void CatalogHandle::InvalidateSchema()
 {
     m_translations.clear();
+    m_shapes.clear();
     m_columns.clear();
     m_viewVersions.clear();
     m_collations.clear();
@@ -395,6 +409,7 @@ void CatalogHandle::CheckSchemaVersion()
     if (m_dateGeneration != SqlDateFormatGeneration()) {
         m_dateGeneration = SqlDateFormatGeneration();
         m_translations.clear();
+        m_shapes.clear();
     }
     CachedStatement* cs = Prepare(QStringLiteral("PRAGMA main.schema_version"));
     int version = -1;
@@ -438,12 +453,71 @@ CatalogHandle::CachedStatement* CatalogHandle::Prepare(const QString& sql)
     return cs;
 }
 
-std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw)
+// The shape of a SELECT: its tokens, each literal that can be a parameter
+// written as the first literal of the same text (a keyset rewrite depends on
+// which literals are equal).
+struct LiteralShape {
+    QString key;
+    std::vector<const SqlToken*> literals; // by slot
+};
+
+namespace {
+
+bool ShapeOf(const RawStatement& raw, LiteralShape& shape)
 {
-    CheckSchemaVersion();
-    auto it = m_translations.find(raw.text);
-    if (it != m_translations.end())
-        return it.value();
+    if (raw.body || raw.tokens.empty() || !raw.tokens[0].IsWord("SELECT") || raw.text.contains(u'$'))
+        return false;
+    shape.key.reserve(raw.text.size() + qsizetype(raw.tokens.size()) * 4);
+    for (const SqlToken& t : raw.tokens) {
+        shape.key += QChar(u'A' + int(t.kind));
+        if (IsParameterLiteral(t)) {
+            size_t same = shape.literals.size();
+            for (size_t k = 0; k < shape.literals.size(); ++k)
+                if (shape.literals[k]->text == t.text) {
+                    same = k;
+                    break;
+                }
+            shape.literals.push_back(&t);
+            shape.key += t.national ? u'N' : u'L';
+            shape.key += QString::number(same);
+            shape.key += u';';
+        } else {
+            shape.key += QString::number(t.text.size());
+            shape.key += u':';
+            shape.key += t.text;
+        }
+    }
+    return !shape.literals.empty();
+}
+
+// Calls fn(slot, begin, end) for each "$q<slot>" of a translated text.
+template <typename F>
+void ForEachParameter(const QString& sql, F fn)
+{
+    for (qsizetype i = sql.indexOf(QLatin1String("$q")); i >= 0; i = sql.indexOf(QLatin1String("$q"), i + 1)) {
+        qsizetype e = i + 2;
+        int slot = 0;
+        while (e < sql.size() && sql[e].isDigit())
+            slot = slot * 10 + (sql[e++].unicode() - u'0');
+        if (e > i + 2)
+            fn(slot, i, e);
+    }
+}
+
+bool SameHints(const std::vector<ColumnHint>& a, const std::vector<ColumnHint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].cls != b[i].cls || a[i].unnamed != b[i].unnamed)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<Statement> CatalogHandle::TranslateNew(const RawStatement& raw)
+{
     QStringList catalogs;
     m_recording = &catalogs;
     std::shared_ptr<Statement> st;
@@ -466,6 +540,116 @@ std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& ra
             remember(b);
     };
     remember(*st);
+    return st;
+}
+
+std::shared_ptr<const Statement> CatalogHandle::FromShape(const RawStatement& raw, const LiteralShape& shape) const
+{
+    auto it = m_shapes.constFind(shape.key);
+    if (it == m_shapes.constEnd())
+        return nullptr;
+    for (const Shape& candidate : it.value()) {
+        bool same = true;
+        for (const auto& [slot, text] : candidate.fixed)
+            if (shape.literals[size_t(slot)]->text != text) {
+                same = false;
+                break;
+            }
+        if (!same)
+            continue;
+        auto st = std::make_shared<Statement>(*candidate.statement);
+        st->text = raw.text;
+        st->literals.clear();
+        st->literals.reserve(shape.literals.size());
+        for (const SqlToken* t : shape.literals)
+            st->literals.push_back(LiteralValue(*t));
+        return st;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw, const LiteralShape& shape,
+                                                         const Statement& plain)
+{
+    if (plain.kind != StatementKind::Query)
+        return nullptr;
+    RawStatement slotted = raw;
+    int next = 0;
+    for (SqlToken& t : slotted.tokens)
+        if (IsParameterLiteral(t))
+            t.slot = next++;
+    std::shared_ptr<Statement> shaped;
+    try {
+        shaped = TranslateNew(slotted);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    // the slots that became parameters; the others are written into the text
+    std::vector<bool> parameter(shape.literals.size(), false);
+    for (const QString& sql : std::as_const(shaped->sqls))
+        ForEachParameter(sql, [&](int slot, qsizetype, qsizetype) {
+            if (slot >= 0 && size_t(slot) < parameter.size())
+                parameter[size_t(slot)] = true;
+        });
+    for (const auto& [dropped, kept] : shaped->sameLiterals)
+        if (size_t(kept) < parameter.size() && size_t(dropped) < parameter.size() && parameter[size_t(kept)])
+            parameter[size_t(dropped)] = true;
+    if (std::find(parameter.begin(), parameter.end(), true) == parameter.end())
+        return nullptr;
+    // with its literals written back, the shape is the statement as translated
+    QStringList written;
+    for (const QString& sql : std::as_const(shaped->sqls)) {
+        QString out;
+        qsizetype from = 0;
+        ForEachParameter(sql, [&](int slot, qsizetype b, qsizetype e) {
+            out += QStringView(sql).mid(from, b - from);
+            const SqlToken& t = *shape.literals[size_t(slot)];
+            out += t.kind == TokKind::String ? QuoteString(t.value) : t.text;
+            from = e;
+        });
+        out += QStringView(sql).mid(from);
+        written << out;
+    }
+    if (written != plain.sqls || shaped->rowsetIndex != plain.rowsetIndex || shaped->reverseRows != plain.reverseRows ||
+        shaped->schemaChange != plain.schemaChange || !(shaped->views == plain.views) ||
+        shaped->attach != plain.attach || !SameHints(shaped->hints, plain.hints))
+        return nullptr;
+    Shape entry;
+    entry.statement = shaped;
+    for (size_t slot = 0; slot < parameter.size(); ++slot)
+        if (!parameter[slot])
+            entry.fixed.emplace_back(int(slot), shape.literals[slot]->text);
+    if (m_shapes.size() >= kShapeCacheSize)
+        m_shapes.clear();
+    std::vector<Shape>& entries = m_shapes[shape.key];
+    if (entries.size() >= 4)
+        entries.erase(entries.begin());
+    entries.push_back(std::move(entry));
+    return FromShape(raw, shape);
+}
+
+std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw)
+{
+    CheckSchemaVersion();
+    auto it = m_translations.find(raw.text);
+    if (it != m_translations.end())
+        return it.value();
+    LiteralShape shape;
+    const bool shaped = ShapeOf(raw, shape);
+    if (shaped)
+        if (auto st = FromShape(raw, shape))
+            return st;
+    std::shared_ptr<const Statement> st = TranslateNew(raw);
+    if (shaped) {
+        if (m_seenShapes.contains(shape.key)) {
+            if (auto byShape = AddShape(raw, shape, *st))
+                st = byShape;
+        } else {
+            if (m_seenShapes.size() >= kShapeCacheSize * 2)
+                m_seenShapes.clear();
+            m_seenShapes.insert(shape.key);
+        }
+    }
     if (m_translations.size() >= kTranslationCacheSize)
         m_translations.clear();
     m_translations.insert(raw.text, st);
@@ -617,7 +801,7 @@ void CatalogHandle::RefreshView(const SystemViewUse& use)
     m_viewVersions.insert(use.schema, version);
 }
 
-void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params)
+void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params, const std::vector<Variant>& literals)
 {
     const int n = sqlite3_bind_parameter_count(stmt);
     if (n == 0)
@@ -633,7 +817,12 @@ void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params)
     for (int i = 1; i <= n; ++i) {
         const char* rawName = sqlite3_bind_parameter_name(stmt, i);
         const Variant* value = nullptr;
-        if (rawName && rawName[0] == '?') {
+        if (rawName && rawName[0] == '$' && rawName[1] == 'q') {
+            // a literal of a statement translated by its shape
+            const size_t slot = size_t(QByteArray(rawName + 2).toULongLong());
+            if (slot < literals.size())
+                value = &literals[slot];
+        } else if (rawName && rawName[0] == '?') {
             const size_t k = size_t(QByteArray(rawName + 1).toULongLong());
             used = std::max(used, k);
             if (k >= 1 && base + k - 1 < positional.size())
@@ -753,7 +942,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
         for (qsizetype k = 0; k < st.sqls.size(); ++k) {
             CachedStatement* cs = Prepare(st.sqls[k]);
             sqlite3_stmt* stmt = cs->stmt;
-            BindParams(stmt, params);
+            BindParams(stmt, params, st.literals);
             const bool wantRows = k == st.rowsetIndex && !out.HasRowset();
             if (wantRows && !cs->metaReady)
                 ComputeMeta(*cs, st);
@@ -791,6 +980,8 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
             if (wantRows) {
+                if (st.reverseRows)
+                    std::reverse(out.Rows.begin(), out.Rows.end());
                 // expressions without a declared type: the type of their values
                 for (size_t c = 0; c < out.Columns.size(); ++c) {
                     if (!out.Columns[c].TypeName.isEmpty())
@@ -848,7 +1039,7 @@ bool CatalogHandle::RunCondition(const Statement& st, ParamCursor& params, Sessi
     for (const SystemViewUse& v : st.views)
         RefreshView(v);
     CachedStatement* cs = Prepare(st.sqls.value(0));
-    BindParams(cs->stmt, params);
+    BindParams(cs->stmt, params, st.literals);
     const int rc = sqlite3_step(cs->stmt);
     const bool value = rc == SQLITE_ROW && sqlite3_column_int(cs->stmt, 0) != 0;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

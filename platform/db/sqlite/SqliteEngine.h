@@ -18,6 +18,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class FolderState;
+struct LiteralShape;
 
 // What one connection carries while its statements run on a shared handle.
 struct SessionState {
@@ -111,12 +112,23 @@ private:
         std::vector<int> kinds;
         std::list<QString>::iterator lru;
     };
+    // Statements that differ only in literals the translation copies unchanged
+    // share one translation, with those literals as parameters ($q<slot>);
+    // a shape is kept the second time it is seen.
+    struct Shape {
+        std::shared_ptr<const Statement> statement;
+        std::vector<std::pair<int, QString>> fixed; // slots written into it, with their texts
+    };
+    std::shared_ptr<Statement> TranslateNew(const RawStatement& raw);
+    std::shared_ptr<const Statement> FromShape(const RawStatement& raw, const LiteralShape& shape) const;
+    std::shared_ptr<const Statement> AddShape(const RawStatement& raw, const LiteralShape& shape,
+                                              const Statement& plain);
     CachedStatement* Prepare(const QString& sql);
     void FinalizeAll();
     void CheckSchemaVersion();
     void RefreshView(const SystemViewUse& use);
     void ComputeMeta(CachedStatement& cs, const Statement& st);
-    void BindParams(sqlite3_stmt* stmt, ParamCursor& params);
+    void BindParams(sqlite3_stmt* stmt, ParamCursor& params, const std::vector<Variant>& literals);
     void EnsureInternalTables(const QString& schema);
     QString AliasOf(const QString& catalog) const;
 
@@ -143,6 +155,8 @@ private:
     QHash<QString, CachedStatement*> m_statements;
     std::list<QString> m_statementLru;
     QHash<QString, std::shared_ptr<const Statement>> m_translations;
+    QHash<QString, std::vector<Shape>> m_shapes;
+    QSet<QString> m_seenShapes;
     QHash<QString, std::vector<DialectColumn>> m_columns;
     QHash<QString, int> m_viewVersions;
     QHash<QString, QString> m_collations;

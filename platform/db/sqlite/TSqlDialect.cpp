@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -292,7 +293,7 @@ void FlattenOr(Range r, std::vector<Range>& terms)
     }
 }
 
-bool RewriteKeyset(SqlNodes& kids)
+bool RewriteKeyset(SqlNodes& kids, std::vector<std::pair<int, int>>& same)
 {
     std::vector<Range> terms;
     FlattenOr({&kids, 0, kids.size()}, terms);
@@ -327,6 +328,17 @@ bool RewriteKeyset(SqlNodes& kids)
                 return false;
         }
     }
+    // the values of the other terms are the same texts as those kept
+    for (size_t t = 1; t < n; ++t)
+        for (size_t k = 0; k < conj[t].size(); ++k) {
+            const Range& dropped = conj[t][k].value;
+            const Range& kept = conj[0][k].value;
+            for (size_t i = 0; i < dropped.e - dropped.b && i < kept.e - kept.b; ++i) {
+                const int d = (*dropped.l)[dropped.b + i].tok.slot, keep = (*kept.l)[kept.b + i].tok.slot;
+                if (d >= 0 && keep >= 0)
+                    same.emplace_back(d, keep);
+            }
+        }
     SqlNodes names, values;
     for (size_t k = 0; k < n; ++k) {
         const Cmp& c = conj[0][k];
@@ -353,14 +365,179 @@ bool RewriteKeyset(SqlNodes& kids)
     return true;
 }
 
-void RewriteKeysets(SqlNodes& list)
+void RewriteKeysets(SqlNodes& list, std::vector<std::pair<int, int>>& same)
 {
     for (SqlNode& n : list) {
         if (!n.group)
             continue;
-        if (!RewriteKeyset(n.kids))
-            RewriteKeysets(n.kids);
+        if (!RewriteKeyset(n.kids, same))
+            RewriteKeysets(n.kids, same);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Literals that become parameters when statements are translated by shape:
+// only those the translation copies unchanged, whatever their value.
+
+void MarkVerbatim(SqlNodes& l, size_t b, size_t e)
+{
+    if (e - b == 1 && !l[b].group && IsParameterLiteral(l[b].tok))
+        l[b].tok.verbatim = true;
+}
+
+void ClearVerbatim(SqlNodes& l, size_t b, size_t e)
+{
+    for (size_t i = b; i < e; ++i) {
+        l[i].tok.verbatim = false;
+        if (l[i].group)
+            ClearVerbatim(l[i].kids, 0, l[i].kids.size());
+    }
+}
+
+// The text of an expression without alias names its result column, so
+// nothing in a select list becomes a parameter.
+void KeepSelectListsLiteral(SqlNodes& l)
+{
+    for (size_t i = 0; i < l.size(); ++i) {
+        if (l[i].group) {
+            KeepSelectListsLiteral(l[i].kids);
+            continue;
+        }
+        if (!l[i].IsWord("SELECT"))
+            continue;
+        size_t e = i + 1;
+        while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("EXCEPT") &&
+               !l[e].IsWord("INTERSECT") && !l[e].IsWord("ORDER") && !l[e].IsWord("INTO"))
+            ++e;
+        ClearVerbatim(l, i + 1, e);
+        i = e - 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The prior and last blocks: SELECT list FROM (SELECT TOP n list FROM ...
+// ORDER BY k DESC) AS C ORDER BY k ASC only puts the rows of the inner query
+// back in the opposite order. The engine runs the inner query and reverses
+// its rows, instead of sorting them again in a temporary B-tree.
+
+// "name [ASC|DESC]" or "position [ASC|DESC]"; descending is false for ASC.
+struct OrderItem {
+    QString key;
+    bool descending = false;
+};
+
+bool ReadOrderItems(const SqlNodes& l, size_t b, size_t e, std::vector<OrderItem>& out)
+{
+    for (const auto& [ib, ie] : SplitCommas(l, b, e)) {
+        if (ie - ib < 1 || ie - ib > 2 || l[ib].group)
+            return false;
+        const SqlToken& t = l[ib].tok;
+        OrderItem item;
+        if (t.kind == TokKind::Number && !t.text.isEmpty() && t.text[0] != u'0' &&
+            std::all_of(t.text.begin(), t.text.end(), [](QChar c) { return c.isDigit(); }))
+            item.key = t.text;
+        else if (IsName(l[ib]))
+            item.key = Lower(t.value);
+        else
+            return false;
+        if (ie - ib == 2) {
+            if (l[ib + 1].IsWord("DESC"))
+                item.descending = true;
+            else if (!l[ib + 1].IsWord("ASC"))
+                return false;
+        }
+        out.push_back(item);
+    }
+    return !out.empty();
+}
+
+size_t FindWord(const SqlNodes& l, size_t from, const char* word)
+{
+    for (size_t i = from; i < l.size(); ++i)
+        if (!l[i].group && l[i].tok.kind == TokKind::Ident && l[i].tok.upper == QLatin1String(word))
+            return i;
+    return l.size();
+}
+
+// The select list: plain column names, or "*" alone; names in lower case.
+bool PlainSelectList(const SqlNodes& l, size_t b, size_t e, QStringList& names)
+{
+    if (e - b == 1 && l[b].IsOp("*"))
+        return true;
+    for (const auto& [ib, ie] : SplitCommas(l, b, e)) {
+        if (ie - ib != 1 || !IsName(l[ib]))
+            return false;
+        names << Lower(l[ib].tok.value);
+    }
+    return !names.isEmpty();
+}
+
+bool SameNodes(const SqlNodes& a, size_t ab, size_t ae, const SqlNodes& b, size_t bb, size_t be)
+{
+    if (ae - ab != be - bb)
+        return false;
+    for (size_t k = 0; k < ae - ab; ++k) {
+        const SqlNode& x = a[ab + k];
+        const SqlNode& y = b[bb + k];
+        if (x.group || y.group || x.tok.kind != y.tok.kind || x.tok.text != y.tok.text)
+            return false;
+    }
+    return true;
+}
+
+// True when the statement is the reversed derived table described above.
+bool IsReversedDerivedTable(const SqlNodes& l)
+{
+    if (!WordAt(l, 0, "SELECT") || WordAt(l, 1, "TOP") || WordAt(l, 1, "DISTINCT") || WordAt(l, 1, "ALL"))
+        return false;
+    const size_t from = FindWord(l, 1, "FROM");
+    if (from >= l.size() || !IsGroup(l, from + 1))
+        return false;
+    QStringList outerNames;
+    if (!PlainSelectList(l, 1, from, outerNames))
+        return false;
+    size_t i = from + 2;
+    if (WordAt(l, i, "AS"))
+        ++i;
+    if (i >= l.size() || !IsName(l[i]))
+        return false;
+    ++i;
+    if (!WordAt(l, i, "ORDER") || !WordAt(l, i + 1, "BY"))
+        return false;
+    std::vector<OrderItem> outerOrder;
+    if (!ReadOrderItems(l, i + 2, l.size(), outerOrder))
+        return false;
+
+    const SqlNodes& in = l[from + 1].kids;
+    if (!WordAt(in, 0, "SELECT") || !WordAt(in, 1, "TOP") || in.size() < 4)
+        return false;
+    const size_t listStart = WordAt(in, 3, "PERCENT") ? 4 : 3;
+    const size_t innerFrom = FindWord(in, listStart, "FROM");
+    if (innerFrom >= in.size() || !SameNodes(l, 1, from, in, listStart, innerFrom))
+        return false;
+    size_t order = in.size();
+    for (size_t k = innerFrom + 1; k + 1 < in.size(); ++k) {
+        if (in[k].IsWord("UNION") || in[k].IsWord("EXCEPT") || in[k].IsWord("INTERSECT"))
+            return false;
+        if (in[k].IsWord("ORDER") && in[k + 1].IsWord("BY"))
+            order = k;
+    }
+    std::vector<OrderItem> innerOrder;
+    if (order >= in.size() || !ReadOrderItems(in, order + 2, in.size(), innerOrder) ||
+        innerOrder.size() != outerOrder.size())
+        return false;
+    for (size_t k = 0; k < outerOrder.size(); ++k) {
+        const OrderItem& o = outerOrder[k];
+        if (o.key != innerOrder[k].key || o.descending == innerOrder[k].descending)
+            return false;
+        // the outer query names a column of the derived table, which must be in its list
+        const bool position = o.key[0].isDigit();
+        if (!position && !outerNames.isEmpty() && !outerNames.contains(o.key))
+            return false;
+        if (position && !outerNames.isEmpty() && o.key.toInt() > outerNames.size())
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -868,14 +1045,21 @@ SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
                 MarkDateLiteral(l, rb, re);
             if (right == SqlClass::Date)
                 MarkDateLiteral(l, i, ce);
+            if (left != SqlClass::Date && right != SqlClass::Date) {
+                MarkVerbatim(l, i, ce);
+                MarkVerbatim(l, rb, re);
+            }
             // row values: (A, B) > (7, '01/02/2024')
             if (ce - i == 1 && re - rb == 1 && l[i].group && l[rb].group) {
                 auto lp = SplitCommas(l[i].kids, 0, l[i].kids.size());
                 auto rp = SplitCommas(l[rb].kids, 0, l[rb].kids.size());
                 if (lp.size() == rp.size())
-                    for (size_t k = 0; k < lp.size(); ++k)
+                    for (size_t k = 0; k < lp.size(); ++k) {
                         if (ChainClass(l[i].kids, lp[k].first, lp[k].second) == SqlClass::Date)
                             MarkDateLiteral(l[rb].kids, rp[k].first, rp[k].second);
+                        else if (ChainClass(l[rb].kids, rp[k].first, rp[k].second) != SqlClass::Date)
+                            MarkVerbatim(l[rb].kids, rp[k].first, rp[k].second);
+                    }
             }
             i = re;
             continue;
@@ -891,6 +1075,9 @@ SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
                 if (left == SqlClass::Date) {
                     MarkDateLiteral(l, ab, ae);
                     MarkDateLiteral(l, bb, be);
+                } else {
+                    MarkVerbatim(l, ab, ae);
+                    MarkVerbatim(l, bb, be);
                 }
                 i = be;
             } else {
@@ -901,9 +1088,13 @@ SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
         if (WordAt(l, j, "IN") && IsGroup(l, j + 1)) {
             SqlNodes& items = l[j + 1].kids;
             Mark(items, 0, items.size());
-            if (left == SqlClass::Date && !(items.size() > 0 && items[0].IsWord("SELECT")))
-                for (const auto& [pb, pe] : SplitCommas(items, 0, items.size()))
-                    MarkDateLiteral(items, pb, pe);
+            if (!(items.size() > 0 && items[0].IsWord("SELECT")))
+                for (const auto& [pb, pe] : SplitCommas(items, 0, items.size())) {
+                    if (left == SqlClass::Date)
+                        MarkDateLiteral(items, pb, pe);
+                    else
+                        MarkVerbatim(items, pb, pe);
+                }
             i = j + 2;
             continue;
         }
@@ -1297,7 +1488,10 @@ void Translator::RewriteTop(SqlNodes& out)
         QString countSql = NodeToSql(count);
         QString limit;
         if (!percent) {
-            limit = QStringLiteral("LIMIT ") + countSql;
+            SqlNode rows = count;
+            if (!rows.group && rows.tok.kind == TokKind::Number && IsParameterLiteral(rows.tok))
+                rows.tok.verbatim = true;
+            limit = QStringLiteral("LIMIT ") + NodeToSql(rows);
         } else {
             bool ok = false;
             const double p = (count.group ? NodesToSql(count.kids) : count.tok.text).toDouble(&ok);
@@ -1378,14 +1572,27 @@ void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
         Unsupported(QStringLiteral("UPDATE ... FROM"));
     if (WordAt(nodes, 0, "DELETE") && (froms > 1 || (froms == 1 && !WordAt(nodes, 1, "FROM"))))
         Unsupported(QStringLiteral("DELETE ... FROM con varias tablas"));
-    RewriteKeysets(nodes);
+    RewriteKeysets(nodes, m_st.sameLiterals);
     Collect(nodes);
     Mark(nodes, 0, nodes.size());
     if (WordAt(nodes, 0, "INSERT"))
         MarkInsert(nodes);
+    KeepSelectListsLiteral(nodes);
     ComputeHints(nodes);
+    const bool reversed = IsReversedDerivedTable(nodes);
     const SqlNodes out = Rewrite(nodes, true);
-    m_st.sqls << NodesToSql(out);
+    if (reversed) {
+        // the derived table is the first group after FROM in the rewritten statement too
+        const size_t from = FindWord(out, 1, "FROM");
+        if (from + 1 < out.size() && out[from + 1].group) {
+            m_st.sqls << NodesToSql(out[from + 1].kids);
+            m_st.reverseRows = true;
+        } else {
+            m_st.sqls << NodesToSql(out);
+        }
+    } else {
+        m_st.sqls << NodesToSql(out);
+    }
     const bool select = WordAt(nodes, 0, "SELECT") || WordAt(nodes, 0, "WITH") || IsGroup(nodes, 0);
     m_st.rowsetIndex = select ? 0 : -1;
 }

@@ -88,7 +88,15 @@ struct Statement {
     int rowsetIndex = -1; // which of sqls gives the result rows
     std::vector<SystemViewUse> views;
     std::vector<ColumnHint> hints;
+    // The rows of sqls[rowsetIndex] come in the opposite order of the
+    // statement's: the engine reverses them after reading.
+    bool reverseRows = false;
     bool schemaChange = false;
+    // Translation by shape (literal slots, see SqlToken): literal slots a
+    // keyset rewrite dropped, each with the slot of the same text it kept;
+    // and the values of the "$q<slot>" parameters of the statement.
+    std::vector<std::pair<int, int>> sameLiterals;
+    std::vector<Variant> literals;
     QStringList attach; // other catalogs the statement reads (filled by the engine)
     // commands
     QString name;

@@ -405,6 +405,10 @@ TEST_F(Arranque, AplicarMagnificacion)
 TEST_F(Arranque, HojaDeEstiloYArchivoDeAyuda)
 {
     ASSERT_TRUE(QDir(programa.path()).mkdir("Styles"));
+    QFile paleta(programa.filePath("Styles/Oscuro.estilo"));
+    ASSERT_TRUE(paleta.open(QIODevice::WriteOnly));
+    paleta.write("[Estilo]\nNombre=Oscuro\n");
+    paleta.close();
     const QByteArray hoja = "QWidget { color: #202020; }";
     QFile estilo(programa.filePath("Styles/Oscuro.qss"));
     ASSERT_TRUE(estilo.open(QIODevice::WriteOnly));

@@ -32,6 +32,51 @@ TEST_F(DataSetFeatures, BookmarkSurvivesAReloadOfTheSameRows)
     EXPECT_FALSE(ds->BookmarkValid(mark));
 }
 
+TEST_F(DataSetFeatures, RowsAppendedTogetherAreRowsAppendedOneByOne)
+{
+    const std::vector<std::vector<Variant>> values = {
+        {1, "Ana", 10.5}, {2, Variant(), 3.0, Variant::FromDateTime(45000)}, {3}, {}};
+    auto oneByOne = ClientRows(0);
+    for (const auto& v : values)
+        oneByOne->AppendRow(v);
+    auto together = ClientRows(0);
+    const quint64 version = together->Version();
+    together->AppendRows(values);
+    EXPECT_NE(together->Version(), version);
+    ASSERT_EQ(together->RowCount(), oneByOne->RowCount());
+    for (int r = 0; r < together->RowCount(); ++r) {
+        const TRecordRow& a = *oneByOne->Rows()[size_t(r)];
+        const TRecordRow& b = *together->Rows()[size_t(r)];
+        EXPECT_EQ(a.Id, b.Id);
+        ASSERT_EQ(b.Values.size(), 4u); // one value per column, missing and Empty ones Null
+        for (size_t c = 0; c < 4; ++c) {
+            EXPECT_EQ(a.Values[c].VarType(), b.Values[c].VarType());
+            EXPECT_TRUE(a.Values[c] == b.Values[c] || b.Values[c].IsNull());
+        }
+    }
+    // a bookmark of one names the same row in the other; rows are edited and removed one by one
+    ds->SetRecordset(oneByOne);
+    ds->Open();
+    ds->MoveBy(1);
+    const TBookmark mark = ds->GetBookmark();
+    ds->SetRecordset(together);
+    ds->GotoBookmark(mark);
+    EXPECT_EQ(Codigo(), "2");
+    ds->Delete();
+    EXPECT_EQ(together->RowCount(), 3);
+    EXPECT_EQ(Codigo(), "3");
+    ds->Edit();
+    ds->FieldByName("Nombre")->SetAsString("Carmen");
+    ds->Post();
+    EXPECT_EQ(together->Rows()[1]->Values[1].AsString(), "Carmen");
+    // a row held outlives its recordset
+    const TRowPtr kept = together->Rows()[0];
+    ds->Close();
+    ds->SetRecordset(nullptr);
+    together.reset();
+    EXPECT_EQ(kept->Values[1].AsString(), "Ana");
+}
+
 TEST_F(DataSetFeatures, LocateOptionsOnTheRowsHeld)
 {
     ds->SetRecordset(ClientRows(6));

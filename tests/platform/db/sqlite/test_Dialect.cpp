@@ -91,6 +91,40 @@ TEST_F(Dialect, BlockQueriesOfTheTableComponent)
     }
 }
 
+TEST_F(Dialect, PriorBlocksComeBackInTheOuterOrder)
+{
+    // read backwards and reversed by the engine, or sorted again: the rows are the same
+    const Case cases[] = {
+        {"SELECT Codigo,Linea FROM (SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '8' AND Linea < '2') OR "
+         "((Codigo < '8'))) ORDER BY Codigo DESC, Linea ASC) AS C ORDER BY Codigo ASC, Linea DESC",
+         "7|2\n7|1\n8|1"},
+        {"SELECT Codigo,Linea FROM (SELECT TOP 3 Codigo,Linea FROM LINEAS ORDER BY Codigo DESC, Linea DESC) AS C "
+         "ORDER BY Codigo ASC, Linea DESC",
+         "8|4\n8|3\n8|2"},
+        {"SELECT * FROM (SELECT TOP 2 * FROM CLIENTE ORDER BY Codigo DESC) X ORDER BY [Codigo]",
+         "2|Ana|0|2024-02-01 10:30:00|\n3|ÑANDÚ S.L.|-3|1899-12-30 00:00:00|nota"},
+        {"SELECT Nombre FROM (SELECT TOP 100 PERCENT Nombre FROM CLIENTE ORDER BY 1 DESC) AS C ORDER BY 1",
+         "Ana\nJosé Pérez\nÑANDÚ S.L."},
+        {"SELECT Codigo FROM (SELECT TOP 0 PERCENT Codigo FROM CLIENTE ORDER BY Codigo DESC) AS C ORDER BY Codigo", ""},
+        {"SELECT Codigo,Texto FROM (SELECT TOP 2 Codigo,Texto FROM LINEAS WHERE Codigo = 7 ORDER BY Texto DESC) AS C "
+         "ORDER BY Texto ASC",
+         "7|T73\n7|T74"},
+        {"SELECT Codigo,Linea FROM (SELECT TOP 3 Codigo,Linea FROM LINEAS ORDER BY Codigo DESC, Linea DESC) AS C "
+         "WHERE Linea > 2 ORDER BY Codigo ASC, Linea ASC",
+         "8|3\n8|4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+    // a column the derived table does not give fails as before
+    EXPECT_EQ(ErrorOf([&] {
+                  db->Execute("SELECT Codigo FROM (SELECT TOP 2 Codigo FROM LINEAS ORDER BY Linea DESC) AS C ORDER BY "
+                              "Linea ASC");
+              }),
+              "El nombre de columna 'Linea' no es válido.");
+}
+
 TEST_F(Dialect, DatesAreReadInTheInstallationFormatOnlyForDateColumns)
 {
     const Case cases[] = {

@@ -95,8 +95,46 @@ TEST_F(SqliteFolder, BlockQueriesSeekOnTheKey)
         if (sql.contains("WHERE")) {
             EXPECT_TRUE(p.contains("SEARCH T USING") && !p.contains("SCAN T")) << p.toStdString();
         }
-        // rows come in key order; only the 1000 rows of a prior block are sorted again
-        EXPECT_EQ(p.count("TEMP B-TREE FOR ORDER BY"), sql.contains("AS C") ? 1 : 0) << p.toStdString();
+        // rows come in key order, or in reverse key order for a prior block: none is sorted again
+        EXPECT_EQ(p.count("TEMP B-TREE"), 0) << p.toStdString();
     }
     sqlite3_close(db);
+}
+
+TEST(Keyset, OnlyADerivedTableThatReversesItsRowsIsReadBackwards)
+{
+    struct Case {
+        const char* sql;
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"SELECT A,B,C FROM (SELECT TOP 1000 A,B,C      FROM T      WHERE ((A = '7' AND B < '3') OR ((A < '7')))      "
+         "ORDER BY A DESC, B DESC) AS C ORDER BY A ASC, B ASC",
+         true},
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC, B ASC) AS C ORDER BY A ASC, B DESC", true},
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC, B) X ORDER BY A, B DESC", true},
+        {"SELECT * FROM (SELECT TOP 5 * FROM T ORDER BY [A] DESC) AS C ORDER BY a", true},
+        {"SELECT A FROM (SELECT TOP 50 A FROM T ORDER BY 1 DESC) AS C ORDER BY 1 ASC", true},
+        {"SELECT A FROM (SELECT TOP 100 PERCENT A FROM T ORDER BY A DESC) AS C ORDER BY A ASC", true},
+        // the outer query does something else than reversing
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC, B DESC) AS C ORDER BY A ASC, B DESC", false},
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC, B DESC) AS C ORDER BY A ASC", false},
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC) AS C ORDER BY B ASC", false},
+        {"SELECT A FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC) AS C ORDER BY A ASC", false},
+        {"SELECT A FROM (SELECT TOP 5 A FROM T ORDER BY B DESC) AS C ORDER BY B ASC", false},
+        {"SELECT A,B FROM (SELECT TOP 5 A,B FROM T ORDER BY A DESC) AS C WHERE B > 1 ORDER BY A ASC", false},
+        {"SELECT TOP 2 A FROM (SELECT TOP 5 A FROM T ORDER BY A DESC) AS C ORDER BY A ASC", false},
+        {"SELECT A + 1 FROM (SELECT TOP 5 A + 1 FROM T ORDER BY A DESC) AS C ORDER BY A ASC", false},
+        {"SELECT A FROM (SELECT A FROM T) AS C ORDER BY A ASC", false},
+        {"SELECT A FROM (SELECT TOP 5 A FROM T ORDER BY A DESC) AS C ORDER BY A COLLATE NOCASE", false},
+    };
+    NoCatalog catalog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto raw = SplitBatch(QString::fromUtf8(c.sql));
+        const Statement st = TranslateStatement(raw.at(0), catalog);
+        EXPECT_EQ(st.reverseRows, c.reversed);
+        // a reversed one runs without its outer query
+        EXPECT_EQ(st.sqls.at(0).contains("(SELECT"), !c.reversed) << st.sqls.at(0).toStdString();
+    }
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The suite's data grid. A TKVOTable holds one block of its table at a
+// time; a plain grid would take the block for the whole table. This grid
+// turns its keys and its scroll bar into the table's own moves (First,
+// Last, Prior, Next, which load the blocks they need), keeps the scroll
+// thumb at the top, the middle or the bottom by where the table stands,
+// reloads the table with all its rows when multiple selection is switched
+// on, and can give every row a fixed height. Over any other dataset it is
+// the plain grid.
+#include "genew/kvo/KVOTable.h"
+#include "platform/ui/TDBGrid.h"
+
+class TKVODBGrid : public TDBGrid, public TKVOGridTabla {
+    Q_OBJECT
+    Q_PROPERTY(int CustomRowHeight READ CustomRowHeight WRITE SetCustomRowHeight)
+    Q_PROPERTY(bool UseCustomRowHeight READ UseCustomRowHeight WRITE SetUseCustomRowHeight)
+public:
+    explicit TKVODBGrid(TComponent* AOwner, QWidget* parent = nullptr);
+    ~TKVODBGrid() override;
+
+    // Reading: without column lines the titles take their columns' alignment.
+    TDataSource* DataSource() const override;
+    // A TKVODataSource left gets MyGrid cleared; a new one gets this grid.
+    void SetDataSource(TDataSource* value) override;
+    // Switching multiple selection on reloads the table with all its rows,
+    // on the same record and with the same columns hidden.
+    void SetOptions(TDBGridOptions value) override;
+
+    // Pixels; values below 9 are ignored.
+    int CustomRowHeight() const { return FCustomRowHeight; }
+    void SetCustomRowHeight(int value);
+    bool UseCustomRowHeight() const { return FUseCustomRowHeight; }
+    void SetUseCustomRowHeight(bool value);
+    Q_INVOKABLE void ApplyRowHeight() { AplicarAlturaFilas(); }
+
+    // The thumb at the top at the table's beginning, at the bottom at its
+    // end, in the middle otherwise.
+    Q_INVOKABLE void SetScrollPosicion();
+
+    // The key-down and vertical-scroll notifications.
+    void Mensaje_KeyDown(int& Key, TShiftState Shift);
+    void Mensaje_VScroll(TScrollCode Code, int Pos);
+
+    // "-1;" for each visible column and "0;" for each hidden one, and back.
+    Q_INVOKABLE QString ObtenerVisibilidadColumnas() const;
+    Q_INVOKABLE void AsignarVisibilidadColumnas(const QString& Texto);
+
+    // What the table asks of the grid that shows it.
+    bool GridVisible() const override;
+    bool MultiSeleccion() const override;
+    int FilasVisibles() const override;
+
+    void WMKeyDown(int& Key, TShiftState Shift) override { Mensaje_KeyDown(Key, Shift); }
+    void WMVScroll(TScrollCode Code, int Pos) override { Mensaje_VScroll(Code, Pos); }
+
+protected:
+    void Loaded() override;
+    void CreateWnd() override;
+    void DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
+
+    void KeyDownInterno(TComponent* Sender, int& Key, TShiftState Shift);
+    void AplicarAlturaFilas();
+    // The grid's dataset when it is a TKVOTable.
+    TKVOTable* Tabla() const;
+
+    TKeyEvent FOldKeyDownEvent;
+    int FCustomRowHeight = 20;
+    bool FUseCustomRowHeight = false;
+};

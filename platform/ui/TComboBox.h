@@ -1,0 +1,27 @@
+#pragma once
+// A drop-down list. csDropDown lets the user type; csDropDownList and the
+// owner-drawn styles only choose among the items. ItemHeight is the height
+// of each item of the open list.
+#include "platform/component/TComponent.h"
+
+#include <QComboBox>
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TComboBox : public QComboBox, public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+public:
+    TComboBox(TComponent* owner, QWidget* parent);
+
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle value);
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int value);
+    QString Text() const { return currentText(); }
+
+private:
+    TComboBoxStyle m_style = csDropDown;
+    int m_itemHeight = 16;
+};

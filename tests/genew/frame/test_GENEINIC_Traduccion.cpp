@@ -1,0 +1,103 @@
+#include "FormularioPrueba.h"
+
+#include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TBitBtn.h"
+#include "genew/kvo/KVODBGrid.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TPageControl.h"
+#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TStringGrid.h"
+
+#include "support/TestSupport.h"
+
+namespace {
+
+class Traduccion : public AspectoPrueba {
+protected:
+    void SetUp() override
+    {
+        AspectoPrueba::SetUp();
+        for (const char* linea : {"Ficha de Artículos=Item record", "Código=Code", "Descripción=Description",
+                                  "Precio=Price", "Precios=Prices", "Grabar=Save", "Salir=Exit", "Ficha=Record",
+                                  "Campos de Usuario=User fields", "Tornillo=Screw",
+                                  "Filtrar Registros por Valor Contiene a...=Filter records containing...",
+                                  "Pulse para ver las opciones disponibles=Click to see the options"})
+            CacheTraducciones.Add(QString::fromUtf8(linea));
+    }
+    TfGENEINIC marco;
+};
+
+} // namespace
+
+TEST_F(Traduccion, LosTextosDelFormularioConfigurado)
+{
+    IdiomaAplicacion = "English";
+    TfArticulosPrueba f;
+    marco.ConfigurarForm(&f);
+    EXPECT_EQ(f.Caption(), "Item record");
+    EXPECT_EQ(f.LabelCodigo->Caption(), "Code");
+    EXPECT_EQ(f.LabelDescripcion->Caption(), "Description");
+    EXPECT_EQ(f.TabPrecios->Caption(), "Prices");
+    EXPECT_EQ(f.PageControl1->tabText(1), "Prices");
+    EXPECT_EQ(f.pbGrabar2->Caption(), "Save");
+    EXPECT_EQ(f.Ficha1->Caption(), "Record") << "«&Ficha»: the hot key does not hide the text";
+    EXPECT_EQ(f.Grabar1->Caption(), "Save");
+    EXPECT_EQ(f.Ficha1->Items(0)->Caption(), "User fields");
+    auto* popup = dynamic_cast<TPopupMenu*>(f.FindComponent("PopupMainMenu1"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Items()->Items(0)->Caption(), "User fields");
+    EXPECT_EQ(popup->Items()->Items(2)->Caption(), "Save");
+    EXPECT_EQ(f.PopupMenu1->Items()->Items(1)->Caption(), "Filter records containing...");
+    auto* boton = dynamic_cast<TSpeedButton*>(f.FindComponent("pbContextMenuPanelControl"));
+    EXPECT_EQ(boton->toolTip(), "Click to see the options");
+    // The title row of a grid; never its data nor edit texts.
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
+    EXPECT_EQ(f.GridLineas->Cells(2, 0), "Price");
+    EXPECT_EQ(f.GridLineas->Cells(1, 1), "Tornillo");
+    EXPECT_EQ(f.DBGrid1->Columns()->Items(0)->Title().Caption(), "Price");
+    EXPECT_EQ(f.DBGrid1->Columns()->Items(1)->Title().Caption(), "Cambio") << "no translation: as designed";
+    EXPECT_EQ(f.EditDescripcion->Text(), "Tornillo de acero");
+}
+
+TEST_F(Traduccion, SinIdiomaNadaCambia)
+{
+    TfArticulosPrueba f;
+    marco.ConfigurarForm(&f);
+    EXPECT_EQ(f.Caption(), "Ficha de Artículos");
+    EXPECT_EQ(f.LabelCodigo->Caption(), "Código");
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Código");
+    EXPECT_EQ(f.Ficha1->Items(0)->Caption(), "Campos de Usuario");
+    marco.SetInternacionalizacion(&f, "");
+    EXPECT_EQ(f.pbGrabar2->Caption(), "Grabar");
+}
+
+TEST_F(Traduccion, ElIdiomaPasadoSoloTraduceElTitulo)
+{
+    // Only the form's own caption is asked for in the language passed; the
+    // rest goes to the translation service's default language (none here).
+    TfArticulosPrueba f;
+    marco.SetInternacionalizacion(&f, "English");
+    EXPECT_EQ(f.Caption(), "Item record");
+    EXPECT_EQ(f.LabelCodigo->Caption(), "Código");
+}
+
+TEST_F(Traduccion, RejillasConYSinFilaDeTitulos)
+{
+    IdiomaAplicacion = "English";
+    TfArticulosPrueba f;
+    f.GridLineas->SetFixedRows(0);
+    marco.SetInternacionalizacion(&f, "");
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Código") << "no fixed row: no titles";
+    f.GridLineas->SetFixedRows(1);
+    marco.SetInternacionalizacion(&f, "");
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
+    EXPECT_EQ(f.GridLineas->Cells(0, 1), "A001");
+    // A second call passes the translated texts to the service again.
+    marco.SetInternacionalizacion(&f, "");
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
+    EXPECT_EQ(f.Caption(), "Item record");
+}

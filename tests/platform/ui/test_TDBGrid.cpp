@@ -1,0 +1,256 @@
+// The data grid over a dataset of rows held in memory: its columns, the
+// window of rows it shows, its keys, its scroll bar and its row heights.
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/ui/TDBGrid.h"
+
+#include "support/TestSupport.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+TColumnDef Columna(const QString& nombre, TFieldType tipo)
+{
+    TColumnDef c;
+    c.Name = nombre;
+    c.DataType = tipo;
+    return c;
+}
+
+std::shared_ptr<TRecordset> FilasEnMemoria(int n)
+{
+    auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{
+        Columna("Codigo", ftInteger), Columna("Nombre", ftString), Columna("Importe", ftFloat)});
+    for (int i = 1; i <= n; ++i)
+        rs->AppendRow({Variant(i), Variant(QStringLiteral("N%1").arg(i)), Variant(i + 0.5)});
+    return rs;
+}
+
+} // namespace
+
+class TDBGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.SetRecordset(FilasEnMemoria(30));
+        fuente.SetDataSet(&ds);
+        ventana.resize(600, 500);
+        grid = new TDBGrid(nullptr, &ventana);
+        grid->SetDefaultRowHeight(20);
+        grid->SetDataSource(&fuente);
+        ventana.show();
+        Filas(6);
+    }
+    void TearDown() override { delete grid; }
+
+    // Resizes the grid so that exactly n data rows fit under the titles.
+    void Filas(int n)
+    {
+        const int borde = grid->height() - grid->viewport()->height();
+        grid->setGeometry(0, 0, 400, (n + 1) * 21 + 10 + borde);
+        ASSERT_EQ(grid->VisibleRowCount(), n);
+    }
+    int Codigo() { return static_cast<int>(ds.FieldByName(QStringLiteral("Codigo"))->AsInteger()); }
+
+    TDataSet ds;
+    TDataSource fuente;
+    QWidget ventana;
+    TDBGrid* grid = nullptr;
+};
+
+TEST_F(TDBGridTest, LasColumnasSonLosCamposYLasOcultasSiguenOcultasAlReabrir)
+{
+    ds.Open();
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    EXPECT_EQ(grid->Columns()->State(), TDBGridColumns::csDefault);
+    EXPECT_EQ(grid->Columns()->Items(1)->Title().Caption(), QStringLiteral("Nombre"));
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    grid->Columns()->Items(0)->SetVisible(false);
+    EXPECT_EQ(grid->SelectedIndex(), 1); // the selection leaves a hidden column
+    EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("Nombre"));
+    grid->Columns()->Items(2)->SetWidth(77);
+
+    // Reopening makes new fields: the columns follow them, as they were.
+    ds.Close();
+    EXPECT_EQ(grid->Columns()->Items(1)->Field(), nullptr);
+    ds.Open();
+    ASSERT_EQ(grid->Columns()->Count(), 3);
+    EXPECT_FALSE(grid->Columns()->Items(0)->Visible());
+    EXPECT_EQ(grid->Columns()->Items(2)->Width(), 77);
+    EXPECT_EQ(grid->Columns()->Items(1)->Field(), ds.FieldByName(QStringLiteral("Nombre")));
+
+    // Columns of the program's own replace the made ones.
+    TColumn* c = grid->Columns()->Add();
+    c->SetFieldName(QStringLiteral("importe"));
+    c->Title().SetCaption(QStringLiteral("Euros"));
+    EXPECT_EQ(grid->Columns()->State(), TDBGridColumns::csCustomized);
+    ASSERT_EQ(grid->Columns()->Count(), 1);
+    EXPECT_EQ(c->Field(), ds.FieldByName(QStringLiteral("Importe")));
+    EXPECT_EQ(c->Title().Caption(), QStringLiteral("Euros"));
+    grid->viewport()->repaint(); // drawing reads every row of the window
+}
+
+TEST_F(TDBGridTest, LaVentanaSonLasFilasVisiblesYSigueAlCursor)
+{
+    ds.Open();
+    EXPECT_EQ(grid->DataLink().BufferCount(), 6);
+    EXPECT_EQ(grid->RowCount(), 7); // titles and six rows
+    ds.MoveBy(8);
+    EXPECT_EQ(grid->DataLink().ActiveRecord(), 5); // the current row at the bottom
+    Filas(4);
+    EXPECT_EQ(grid->DataLink().BufferCount(), 4);
+    EXPECT_EQ(grid->DataLink().ActiveRecord(), 3);
+    // Without titles one more row fits.
+    grid->SetOptions(grid->Options() & ~TDBGrid::TDBGridOptions(TDBGrid::dgTitles));
+    EXPECT_EQ(grid->VisibleRowCount(), 5);
+}
+
+TEST_F(TDBGridTest, LasTeclasMuevenElCursorDelDataSet)
+{
+    ds.Open();
+    struct Caso {
+        int tecla;
+        Qt::KeyboardModifiers mod;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {Qt::Key_Down, Qt::NoModifier, 2},      {Qt::Key_PageDown, Qt::NoModifier, 8},
+        {Qt::Key_Up, Qt::NoModifier, 7},        {Qt::Key_PageUp, Qt::NoModifier, 1},
+        {Qt::Key_End, Qt::ControlModifier, 30}, {Qt::Key_Home, Qt::ControlModifier, 1},
+        {Qt::Key_End, Qt::NoModifier, 1}, // End alone goes to the last column
+    };
+    for (const Caso& c : casos) {
+        QTest::keyClick(grid, static_cast<Qt::Key>(c.tecla), c.mod);
+        EXPECT_EQ(Codigo(), c.codigo) << "tecla " << c.tecla;
+    }
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    QTest::keyClick(grid, Qt::Key_Home);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+}
+
+TEST_F(TDBGridTest, BajarEnLaUltimaFilaAnadeUnaSoloSiLaRejillaEdita)
+{
+    ds.Open();
+    ds.Last();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsInsert);
+    QTest::keyClick(grid, Qt::Key_Down); // an untouched new row gets no second one
+    EXPECT_EQ(ds.State(), dsInsert);
+    QTest::keyClick(grid, Qt::Key_Up); // and going up drops it
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 30);
+    EXPECT_EQ(Codigo(), 30);
+
+    grid->SetReadOnly(true);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsBrowse);
+    grid->SetReadOnly(false);
+    grid->SetOptions(grid->Options() & ~TDBGrid::TDBGridOptions(TDBGrid::dgEditing));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(TDBGridTest, ElManejadorDelFormularioVePrimeroLaTeclaYPuedeQuedarsela)
+{
+    ds.Open();
+    QList<int> vistas;
+    grid->OnKeyDown = [&](TComponent* Sender, int& Key, TShiftState) {
+        EXPECT_EQ(Sender, grid);
+        vistas << Key;
+        if (Key == Qt::Key_PageDown)
+            Key = 0;
+    };
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(Codigo(), 1);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(vistas, (QList<int>{Qt::Key_PageDown, Qt::Key_Down}));
+}
+
+TEST_F(TDBGridTest, LaBarraVerticalEsLaPosicionEntreLasFilasTenidas)
+{
+    ds.Open();
+    QScrollBar* barra = grid->verticalScrollBar();
+    int min = -1, max = -1;
+    grid->GetVertScrollRange(min, max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 29);
+    EXPECT_EQ(grid->VertScrollPos(), 0);
+
+    // An arrow of the bar moves one row, and the thumb is the grid's.
+    barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(barra->value(), 1);
+    barra->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Codigo(), 8);
+    EXPECT_EQ(barra->value(), 7);
+    barra->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Codigo(), 30);
+
+    // Dragging moves nothing until the thumb is let go.
+    barra->setSliderDown(true);
+    barra->setSliderPosition(10);
+    EXPECT_EQ(Codigo(), 30);
+    barra->setSliderDown(false);
+    EXPECT_EQ(Codigo(), 11);
+    EXPECT_EQ(barra->value(), 10);
+
+    // A notch of the wheel is one line.
+    QWheelEvent rueda(QPointF(5, 40), grid->mapToGlobal(QPointF(5, 40)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &rueda);
+    EXPECT_EQ(Codigo(), 12);
+
+    ds.Close();
+    grid->GetVertScrollRange(min, max);
+    EXPECT_EQ(max, 0);
+}
+
+TEST_F(TDBGridTest, UnClicEligeLaFilaYLaColumna)
+{
+    ds.Open();
+    // Row 3 of the window (the title row is 21 pixels with its line).
+    const int y = 21 + 2 * 21 + 5;
+    const int x = TDBGrid::IndicatorWidth + 1 + grid->Columns()->Items(0)->Width() + 5;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    EXPECT_EQ(Codigo(), 3);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+
+    // With multiple selection, Ctrl+click picks rows.
+    grid->SetOptions(grid->Options() | TDBGrid::dgMultiSelect);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, y + 21));
+    EXPECT_EQ(Codigo(), 4);
+    EXPECT_EQ(grid->SelectedRows().Count(), 1);
+    EXPECT_TRUE(grid->SelectedRows().CurrentRowSelected());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    EXPECT_EQ(grid->SelectedRows().Count(), 0);
+
+    TColumn* clicada = nullptr;
+    grid->SetOptions(grid->Options() | TDBGrid::dgTitleClick);
+    grid->OnTitleClick = [&](TColumn* c) { clicada = c; };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
+    EXPECT_EQ(clicada, grid->Columns()->Items(1));
+}
+
+TEST_F(TDBGridTest, LaAlturaPorDefectoValeParaTodasLasFilas)
+{
+    grid->SetRowHeights(2, 40);
+    EXPECT_EQ(grid->RowHeights(2), 40);
+    EXPECT_EQ(grid->RowHeights(1), 20);
+    grid->SetDefaultRowHeight(15);
+    for (int fila = 0; fila < grid->RowCount(); ++fila)
+        EXPECT_EQ(grid->RowHeights(fila), 15);
+    grid->setFont(QFont(grid->font().family(), 30));
+    EXPECT_EQ(grid->DefaultRowHeight(), QFontMetrics(grid->font()).height() + 4);
+    EXPECT_TRUE(grid->HandleAllocated());
+}
