@@ -191,7 +191,7 @@ void TfGENEINIC::ConfigurarAspecto(TComponent* Sender)
                 break;
             for (const QString& nombre : {QStringLiteral("Font"), QStringLiteral("TitleFont"), QStringLiteral("HeaderFont")}) {
                 TColor color = 0;
-                if (LeerColorFuente(c, nombre, color))
+                if (LeerColorFuente(c, nombre, color) && GetBetterColor(color) != color)
                     GrabarColorFuente(c, nombre, GetBetterColor(color));
             }
         }

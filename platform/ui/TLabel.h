@@ -2,6 +2,7 @@
 // A static text.
 #include "platform/component/TComponent.h"
 
+#include <QEvent>
 #include <QLabel>
 
 class TLabel : public QLabel, public TComponent {
@@ -25,6 +26,14 @@ public:
     {
         m_autoSize = value;
         if (value)
+            adjustSize();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (m_autoSize && event->type() == QEvent::FontChange)
             adjustSize();
     }
 

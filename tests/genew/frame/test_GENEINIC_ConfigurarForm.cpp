@@ -134,6 +134,9 @@ TEST_F(Configuracion, FormularioConfiguradoA96YA144)
         EXPECT_TRUE(f.VisualizacionPrevia->Checked());
         EXPECT_EQ(f.ComboFamilia->ItemHeight(), escala(16));
         EXPECT_EQ(f.LabelCodigo->AutoSize(), dpi != 96) << "labels re-measured when scaled";
+        if (dpi != 96) {
+            EXPECT_EQ(f.LabelDescripcion->size(), f.LabelDescripcion->sizeHint()) << "measured with its final font";
+        }
         EXPECT_EQ(f.PopupMenu1->OwnerDraw(), dpi != 96);
         EXPECT_TRUE(f.MainMenu1->OwnerDraw());
         // The look comes last.
@@ -404,4 +407,38 @@ TEST_F(Configuracion, FormularioPrincipalTabuladoYEntradaDeLaIA)
     // Configured again, nothing is added twice.
     marco.ConfigurarForm(&principal);
     EXPECT_EQ(Titulos(consultas).count("Consultar a la IA"), 1);
+}
+
+TEST_F(Configuracion, ModoAutoMinimizaLasDemasVentanas)
+{
+    ModalidadInterfazOperativa = "Auto";
+    TForm principal;
+    principal.resize(1000, 700);
+    (new TMainMenu(&principal))->SetName("MainMenu1");
+    auto* area = new QMdiArea(&principal);
+    area->setGeometry(0, 30, 1000, 600);
+    Application()->SetMainForm(&principal);
+    marco.ConfigurarForm(&principal);
+    auto* barra = Buscado<TFormTabsBar>(&principal, "FTabsBarMainForm");
+    ASSERT_NE(barra, nullptr);
+    EXPECT_FALSE(barra->ShowTabsMenuButton());
+    EXPECT_FALSE(barra->ShowMinimizedForms());
+
+    principal.show();
+    QList<QMdiSubWindow*> marcos;
+    for (const char* nombre : {"fCLIENTES", "fGENECIAG", "fFACTURAS", "fPEDIDOS"}) {
+        auto* hijo = new TForm(&principal);
+        hijo->SetName(nombre);
+        hijo->SetCaption(nombre);
+        marcos << area->addSubWindow(hijo);
+        marcos.last()->show();
+    }
+    // A form the bar accepts minimises the others but the last and the AI assistant's.
+    barra->OnFormAccepted(principal.MDIChildren(3));
+    EXPECT_TRUE(marcos[0]->isMinimized());
+    EXPECT_FALSE(marcos[1]->isMinimized()) << "fGENECIAG";
+    EXPECT_TRUE(marcos[2]->isMinimized());
+    EXPECT_FALSE(marcos[3]->isMinimized());
+    barra->Refresh();
+    EXPECT_EQ(barra->count(), 2) << "minimised forms lose their tabs";
 }
