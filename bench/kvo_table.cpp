@@ -158,6 +158,14 @@ int main(int argc, char** argv)
               },
                                                         [&](int) { table.Next(); }),
               1.0);
+        // Walking through the table: every block, and the one-row probe
+        // before it, is a statement the engine has not seen in that text.
+        table.FindKey({Variant(kCodes / 4), Variant(1)});
+        Print("Next en el borde recorriendo la tabla (1000)",
+              Measure(200, [&](int) { table.TDataSet::Last(); }, [&](int) { table.Next(); }), 1.0);
+        table.FindKey({Variant(kCodes * 3 / 4), Variant(1)});
+        Print("Prior en el borde recorriendo la tabla (1000)",
+              Measure(200, [&](int) { table.TDataSet::First(); }, [&](int) { table.Prior(); }), 1.0);
         Print("FindKey de una clave que no está entre las filas", Measure(200, [&](int) { table.Open(); }, [&](int) {
                   if (!table.FindKey(middleKey()))
                       std::fprintf(stderr, "FindKey no encontró la clave\n");

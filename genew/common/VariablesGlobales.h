@@ -120,3 +120,14 @@ inline const QString ListaModalidadesInterfaz = QStringLiteral("Auto,Tabulada,La
 // Tables created on demand: the server process id of the general connection
 // (read at start-up; names the working tables of this session).
 inline int IdSesionSQL = 0;
+
+// Connections and transactions of the frame (GENEINIC_Conexiones.cpp): an
+// open transaction of IniciarTransaccion, a statement that failed inside it
+// (it makes IntentarFinalizarTransaccionOK roll back), the compatibility
+// level of the company database, the collation of TXIDIOMA in the general
+// database, and the server's version text (empty until read).
+inline bool TransaccionActiva = false;
+inline bool CambiosEnTransaccion = false;
+inline QString NivelCompatibilidadBD;
+inline QString IntercalacionBaseDatosGeneral;
+inline QString VersionSQLServer;

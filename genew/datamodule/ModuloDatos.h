@@ -2,12 +2,20 @@
 // The central data module. Its services that work without an instance (the
 // frame calls them before the module is created) are static.
 #include "platform/component/TComponent.h"
+#include "platform/db/TADOQuery.h" // parameter direction and field types
 #include "platform/rtl/TStringList.h"
+#include "platform/rtl/Variant.h"
 
 #include <QObject>
 #include <QString>
 
 class TField; // form configuration
+class TADOConnection; // SQL statements (ModuloDatos_SQL.cpp)
+class TADOQuery;
+class TKVOQuery;
+class TDataSet;  // catalogue and positions
+class TKVOTable;
+class TKVOQuery;
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -64,6 +72,46 @@ public:
     // engine's text, shown to the user unless "Silenciosa". Raises nothing.
     static QString EjecutarSentenciaSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
                                         const QString& Opciones);
+    // The statement cache (ModuloDatos_SQL.cpp): with BufferActivado set, or
+    // "BufferActivado" in Opciones, a statement run before on the same
+    // database answers from Buffer (the caller's list, at most 20000 lines).
+    bool BufferActivado = false;
+    QString EjecutarSentenciaSQLBuffer(const QString& SentenciaSQL, TStringList& Buffer, const QString& NombreDatabase,
+                                       const QString& Opciones);
+    // The same as EjecutarSentenciaSQL.
+    static QString EjecutarSentenciaADOSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
+                                           const QString& Opciones);
+    // On a plain ADO query: ADOConnectionLocal, else the frame's
+    // ADOConnection ("Database", empty) or ADOConnectionAlt ("DatabaseAlt"),
+    // else a connection of its own to that database ("ServerName=" in
+    // Opciones picks the server). Only a SELECT answers rows ("|" between
+    // fields); no missing-table retry.
+    static QString EjecutarSentenciaADOSQL(TADOConnection* ADOConnectionLocal, const QString& SentenciaSQL,
+                                           const QString& NombreDatabase, const QString& Opciones);
+    // Opens ("Open" in Modo) or executes ("ExecSQL") the caller's query, by
+    // its text when Modo names neither; it stays open. A missing table is
+    // created and the query run again. False after a failure, which is shown
+    // unless "Silencio" and marks an open transaction as failed.
+    static bool EjecutarQuery(TKVOQuery* Query, const QString& Modo);
+    // One parameter of a plain ADO query.
+    static void CrearParametro(TADOQuery* Query, const QString& Nombre, TParameterDirection Direccion,
+                               TFieldType Tipo, int Tamano);
+    // The query's parameters from its text (defaults in brackets removed
+    // from it), with the "|"-separated values: "$" text, "#" a whole or real
+    // number, "&" a date; "*" gets none.
+    static void AsignaParametrosQuery(TKVOQuery* Query, const QString& Valores);
+    // An INSERT from the lines "table", "Name=Value"...: empty names or values
+    // are left out, each value is one string literal. True when it ran.
+    static bool InsertSQL(const QString& ListaParametros, const QString& NombreDatabase, const QString& Opciones);
+    static bool InsertADOSQL(const QString& ListaParametros, const QString& NombreDatabase, const QString& Opciones);
+    // Runs the statement with NombreVariable replaced by ValorInicial, then by
+    // the next values while the key is taken ("MaxIteraciones=n", 100 by
+    // default); the value used, or the error text.
+    static QString DoInsertarRegistro(const QString& SentenciaSQL, const QString& NombreVariable, int ValorInicial,
+                                      const QString& Opciones);
+    // The parameters (":$name", ":#name", ":&name(default)", ":*name") of a
+    // user's statement, one per line; "ConValoresPorDefecto" keeps the brackets.
+    static QString GetParametrosSentenciaSQL(const QString& SentenciaSQL, const QString& Opciones);
 
     // --- Incidents (ModuloDatos_Incidencias.cpp) ---
     // Records an incident of the application in the general database;
@@ -82,6 +130,67 @@ public:
     // UPDATE, INTO and DELETE FROM that the target database lacks; true when
     // the last creation attempted succeeded or none was needed.
     static bool CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const QString& NombreDataBase);
+
+    // --- Table catalogue and working tables (ModuloDatos_Catalogo.cpp) ---
+    // True only when the company database answers the name back (an error
+    // text is no table).
+    static bool ExisteTabla(const QString& NombreTabla);
+    static bool EsTablaVacia(TDataSet* Tabla);
+    // "Table", "Trigger", "Function", "Stored Procedure", "View" or "Other".
+    static QString TipoObjetoSQLServer(const QString& NombreObjeto, const QString& NombreDatabase);
+    static QString GetCommonFields(const QString& NombreTabla1, const QString& NombreTabla2,
+                                   const QString& CamposAExcluir);
+    static QString ListaCamposTabla(const QString& NombreTabla, const QString& Condiciones);
+    static QString GetClausulaSELECTTabla(const QString& NombreTabla, const QString& Opciones);
+    // "WHERE ..." of From/To conditions, "Cancelar" or empty. Without
+    // "SinInterfaz" the values come from the range dialog.
+    static QString GetClausulaWHERETabla(const QString& NombreTabla, QString& ValoresDesdeHasta,
+                                         const QString& InstruccionesCampos, const QString& Opciones);
+    // The range dialog: Parametros are "Titulo=" and "DefinicionCampos="
+    // lines, Valores one "From|To" line per field; the answer is the values
+    // or "Cancelar" and a line break. Null: a plain From/To dialog.
+    using TSeleccionDesdeHasta = QString (*)(const QString& Parametros, const QString& Valores);
+    static inline TSeleccionDesdeHasta SeleccionDesdeHasta = nullptr;
+    static QString GetMainSQLTable(const QString& SentenciaSQL);
+    static QString GetServerDateTime(const QString& Opciones);
+    static QString IndexNameReal(TKVOTable* Tabla, const QString& Sufijo);
+    static bool CambiarIndiceTabla(TKVOTable* Tabla, const QString& Indice);
+    static void RefrescarTabla(TDataSet* Tabla, const QString& Modo);
+    static void VaciarTabla(TKVOTable* Tabla);
+    static void InicializarDatosTemporales(TKVOTable* Tabla);
+    // Copies the opened query's rows into this module's working table and
+    // reopens the query on it.
+    void VolcarQueryEnTablaTemporal(TKVOQuery* Query);
+
+    // --- Record positions and navigation (ModuloDatos_Posiciones.cpp) ---
+    // Primary-key values as texts, each followed by ";".
+    static QString PosicionActual(TDataSet* Tabla);
+    static QString PosicionUltima(TKVOTable* Tabla);
+    // Key array of the current record; Null without key fields.
+    static Variant GetPosicion(TDataSet* Tabla);
+    static bool GotoPosicion(TDataSet* Tabla, const Variant& Posicion);
+    // Index name, first and last key texts, then the primary-key values.
+    static Variant MarcarPosicion(TKVOTable* Tabla);
+    static bool IrAPosicion(TKVOTable* Tabla, const Variant& Marca);
+    static QString NombreCamposIndice(const QString& NombreTabla, const QString& NombreIndice);
+    static QString NombreCamposIndice(TKVOTable* Tabla, const QString& NombreIndice);
+    static int NumeroCamposIndice(const QString& NombreTabla, const QString& NombreIndice);
+    static int NumeroCamposIndice(TKVOTable* Tabla, const QString& NombreIndice);
+    static QString NombreCamposTabla(const QString& NombreTabla, const QString& Opciones);
+    static int IndiceCampo(TDataSet* Tabla, const QString& Campo);
+    static void SituarCursorEnUltimoRegistro(TKVOTable* Tabla);
+    // "Primero", "Ultimo", "Siguiente", "Anterior", "Actual" (also
+    // "Anterior=valor", "Actual=valor"); an end marker or empty.
+    static QString NavegarDataSet(TKVOQuery* Query, const QString& Accion, const QString& Opciones);
+    // Parametros: table|Name=Value|...
+    static bool BuscarEnQuery(TKVOQuery* Query, const QString& Parametros, const QString& Opciones);
+
+    // --- Associated rows of a record (ModuloDatos_Eliminacion.cpp) ---
+    // The company's print control (a general parameter, read as text).
+    static inline QString ParamGeneralesControlImpresionGeneral;
+    // Deletes the rows other tables keep about the table's current record;
+    // each failure is warned about and the next table still runs. True when all ran.
+    static bool EliminarRegistrosAsociados(TKVOTable* Tabla);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;

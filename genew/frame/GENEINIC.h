@@ -31,6 +31,24 @@ class TTabSheet;
 class TColumn;
 class TDBGrid;
 class TKVOTable; // table creation and opening (GENEINIC_CreacionTablas.cpp, GENEINIC_AperturaTablas.cpp)
+class TKVODatabase;   // connections (GENEINIC_Conexiones.cpp)
+class TADOConnection;
+// form tables and standard handlers (GENEINIC_AbrirTablas.cpp, GENEINIC_Teclado.cpp)
+#include "platform/ui/KeyEvents.h"
+class TField;
+class TKVODBGrid;
+
+// --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
+// Enter moves to the next control (user setting).
+inline bool IntroComoTabulador = false;
+// Set by Esc; a running listing stops at its next check.
+inline bool CancelarListado = false;
+// The key of the last key-down; the keypad's decimal key is
+// TeclaDecimalNumerico, so it tells apart from the main keyboard's ".".
+inline int UltimaTeclaPulsada = 0;
+constexpr int TeclaDecimalNumerico = int(Qt::Key_Period) | int(Qt::KeypadModifier);
+// The user's last activity; posting and deleting count as activity.
+inline double UltimaActividad = 0;
 
 // --- Exception handling (GENEINIC_Excepciones.cpp) ---
 // What the exception handler makes of an exception's text: the message
@@ -400,6 +418,85 @@ public:
     // created first. False, after an incident (and for other failures an
     // error message), when it cannot be opened.
     bool AperturaTablaOK(TKVOTable* Tabla);
+
+    // --- Opening and refreshing a form's tables (GENEINIC_AbrirTablas.cpp) ---
+    // Configures the form and opens every table it owns in the general or
+    // the company database; a missing table is created first.
+    void AbrirTablasForm(TComponent* Sender);
+    // Re-reads the open datasets keeping each on its record; Modo
+    // "Apertura/Cierre" reopens, anything else is the light refresh.
+    void RefrescarTablasForm(TComponent* Sender, const QString& Modo);
+    void RefrescarTablasAplicacion();
+
+    // --- Standard keyboard handlers (GENEINIC_Teclado.cpp) ---
+    // The recent keystrokes of all forms: plain-key words between "|".
+    QString BufferFormKeyDown;
+    // Key is a key code (letters and digits as their characters); it may be changed.
+    void FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState Shift, const QString& Parametros = QString(),
+                             const QString& Opciones = QString());
+    void FormKeyPressStandard(TComponent* Sender, QChar& Key, const QString& Parametros = QString(),
+                              const QString& Opciones = QString());
+    // Clicks the enabled, visible item with that shortcut (Item or below it, depth first).
+    static bool EjecutarShortCutMenu(TMenuItem* Item, int Atajo);
+
+    // --- Standard dataset, close and filter handlers (GENEINIC_ManejadoresDatos.cpp) ---
+    // Null strings, numbers and date-times become empty values before a post.
+    void DataSetBeforePostStandard(TDataSet* DataSet);
+    // Refuses (silent abort) the delete of a printed document under the
+    // print control, and deletes the record's associated rows.
+    void DataSetBeforeDeleteStandard(TDataSet* DataSet);
+    // The print control that applies to a table ("Ninguno" when none).
+    QString GetControlImpresionEfectivo(const QString& NombreTabla);
+    // Pending edits of the form: cancelled on "SI", otherwise saved.
+    void FormCloseQueryStandard(TComponent* Sender, bool& CanClose);
+    // Narrows the grid's records by the value of a field; true when filtered.
+    bool FiltrarRegistrosporValorClick(TComponent* Sender, TKVODBGrid* DBGrid, const QString& Opciones);
+
+    // --- Connections, company switching, transactions (GENEINIC_Conexiones.cpp) ---
+    // The frame's connections by name ("Database", "DatabaseGeneral",
+    // "DatabaseAlt"; "ADOConnection", "ADOConnectionAlt"), created on first
+    // use with their standard settings; null for any other name.
+    TKVODatabase* ConexionKVO(const QString& Nombre);
+    TADOConnection* ConexionADO(const QString& Nombre);
+    void CrearConexiones();
+    // Opens the model and general databases at start-up (asking for the SQL
+    // password when the stored one is refused; creating a missing database).
+    void IniciarConexiones();
+    // Database on company CodEmpresa (0: the general database) and
+    // ADOConnection on its database (0: the model database).
+    void ActivarBaseDatosEmpresa(int CodEmpresa);
+    // DatabaseAlt and ADOConnectionAlt on a second company (-1: the database
+    // NombreBaseDatos); nothing when already there.
+    void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos);
+    // A KVO table or query onto a private connection to a company's database.
+    void AsignarDatabaseNameAlternativo(TDataSet* Tabla, int CodEmpresa);
+    QString DatabaseNameTabla(const QString& NombreTabla);
+    static QString DatabaseNameEmpresa(int CodEmpresa);
+    static QString GetFullAPPLICATIONNAME(const QString& Prefijo);
+    // The application name that tags the company sessions: name, "|", user.
+    static QString NombreAplicacionSesion();
+    // An OLE DB connection string for a frame connection's name, "?" +
+    // catalog or a catalog, on NombreServidor (empty: NombreServidorSQL).
+    QString GetADOConnectionString(const QString& NombreDatabase, const QString& NombreServidor);
+    // Transactions on a connection (null: Database) and its plain twin.
+    bool IniciarTransaccion(TKVODatabase* TransDatabase);
+    bool IntentarIniciarTransaccionOK(TKVODatabase* TransDatabase);
+    bool IntentarFinalizarTransaccionOK(TKVODatabase* TransDatabase);
+    bool FinalizarTransaccion(TKVODatabase* TransDatabase);
+    bool FinalizarTransaccionSinCambios(TKVODatabase* TransDatabase);
+    bool FinalizarTransaccionSinCambiosSinConfirmar(TKVODatabase* TransDatabase);
+
+    // --- Database creation, backup and restore (GENEINIC_BaseDatos.cpp) ---
+    // Creates the database on a connection of its own to master; false after
+    // an error message. Names must be plain identifiers.
+    bool CreacionBaseDatosOK(const QString& NombreBD);
+    bool CreacionBDEmpresaOK(int CodEmpresa);
+    // "<folder>/dbb_<database>_<yyyymmddhhnnss>.bak".
+    static QString NombreArchivoBackup(const QString& Carpeta, const QString& NombreBaseDatos);
+    // Full backup into a folder (empty: asked; false when cancelled), and
+    // its restore; server errors reach the caller.
+    bool DoBackupBaseDatos(const QString& NombreBaseDatos, const QString& Carpeta);
+    bool DoRestoreBaseDatos(const QString& NombreBaseDatos, const QString& NombreArchivoBackup);
 
 private:
     // An MDI child was active when the progress window opened (it may have

@@ -1,10 +1,136 @@
 #include "genew/frame/GENEINIC.h"
 
-// The standard handlers (keyboard, datasets, closing, drawing, styled menus)
-// are installed here, phase by phase, by the unit that builds them; until
-// then every form keeps the handlers it was designed with.
+#include "platform/db/TDataSet.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// Every form sees its keys before its controls do: the standard key-down
+// and key-press handlers of the frame run first, and a key they change or
+// consume reaches the control changed or not at all.
+class FiltroTecladoEstandar : public QObject {
+public:
+    FiltroTecladoEstandar(TForm* Form, TfGENEINIC* Marco) : QObject(Form), m_form(Form), m_marco(Marco)
+    {
+        setObjectName(Nombre());
+    }
+    static QString Nombre() { return QStringLiteral("FiltroTecladoEstandar"); }
+
+    void Vigilar(QWidget* w)
+    {
+        w->installEventFilter(this);
+        for (QWidget* hijo : w->findChildren<QWidget*>())
+            hijo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            m_enCurso = nullptr;
+            return false;
+        }
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
+                w->installEventFilter(this);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || m_reenviando || !m_marco)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // The same event climbs from the control to the form: handled once.
+        if (m_enCurso == ke && m_receptor && w && w != m_receptor && w->isAncestorOf(m_receptor))
+            return false;
+        m_enCurso = ke;
+        m_receptor = w;
+
+        const TShiftState shift = ShiftStateOf(ke);
+        int key = ke->key();
+        if ((key == Qt::Key_Period || key == Qt::Key_Comma || key == Qt::Key_Delete) &&
+            ke->modifiers().testFlag(Qt::KeypadModifier) && ke->text() == QLatin1String("."))
+            key = TeclaDecimalNumerico;
+        const int original = key;
+        m_marco->FormKeyDownStandard(m_form, key, shift);
+        if (key == 0)
+            return true;
+        if (key != original) {
+            Reenviar(w, key, shift, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+            return true;
+        }
+        if (ke->text().size() == 1) {
+            QChar c = ke->text().at(0);
+            m_marco->FormKeyPressStandard(m_form, c);
+            if (c.isNull())
+                return true;
+            if (c != ke->text().at(0)) {
+                Reenviar(w, c.unicode() == u',' ? Qt::Key_Comma : (c == u':' ? Qt::Key_Colon : ke->key()),
+                         shift, QString(c));
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void Reenviar(QWidget* w, int key, TShiftState shift, const QString& texto)
+    {
+        if (!w)
+            return;
+        m_reenviando = true;
+        QKeyEvent nuevo(QEvent::KeyPress, key, shift, texto);
+        QApplication::sendEvent(w, &nuevo);
+        m_reenviando = false;
+    }
+
+    TForm* m_form;
+    QPointer<TfGENEINIC> m_marco;
+    const QEvent* m_enCurso = nullptr;
+    QPointer<QWidget> m_receptor;
+    bool m_reenviando = false;
+};
+
+} // namespace
+
+// Each phase installs the frame's standard handlers only where the form
+// left them to the frame; a phase without handlers yet keeps the form's own.
 void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadores Fase)
 {
-    Q_UNUSED(Sender);
-    Q_UNUSED(Fase);
+    switch (Fase) {
+    case TFaseManejadores::Tablas: {
+        if (!Sender)
+            break;
+        QPointer<TfGENEINIC> marco(this);
+        for (int i = 0; i < Sender->ComponentCount(); ++i) {
+            auto* ds = dynamic_cast<TDataSet*>(Sender->Components(i));
+            if (!ds)
+                continue;
+            if (!ds->BeforePost.assigned())
+                ds->BeforePost = [marco](TDataSet* d) {
+                    if (marco)
+                        marco->DataSetBeforePostStandard(d);
+                };
+            if (!ds->BeforeDelete.assigned())
+                ds->BeforeDelete = [marco](TDataSet* d) {
+                    if (marco)
+                        marco->DataSetBeforeDeleteStandard(d);
+                };
+        }
+        break;
+    }
+    case TFaseManejadores::Formulario:
+        if (auto* form = dynamic_cast<TForm*>(Sender)) {
+            if (!form->findChild<QObject*>(FiltroTecladoEstandar::Nombre(), Qt::FindDirectChildrenOnly)) {
+                auto* filtro = new FiltroTecladoEstandar(form, this);
+                filtro->Vigilar(form);
+            }
+        }
+        break;
+    default:
+        break;
+    }
 }

@@ -49,6 +49,7 @@ void TKVODBGrid::Loaded()
     OnKeyDown = [this](TComponent* Sender, int& Key, TShiftState Shift) { KeyDownInterno(Sender, Key, Shift); };
     if (FUseCustomRowHeight)
         AplicarAlturaFilas();
+    AgregarOpcionesPopup();
 }
 
 void TKVODBGrid::CreateWnd()

@@ -6,9 +6,44 @@
 // thumb at the top, the middle or the bottom by where the table stands,
 // reloads the table with all its rows when multiple selection is switched
 // on, and can give every row a fixed height. Over any other dataset it is
-// the plain grid.
+// the plain grid. Its context menu offers "Exportar a Excel" (a workbook or
+// a CSV file of the visible columns and every row) and "Preguntar a la IA"
+// (the workbook handed to the program's AI assistant).
 #include "genew/kvo/KVOTable.h"
 #include "platform/ui/TDBGrid.h"
+
+class TField;
+
+// The AI assistant's entry: the program installs it at start; while it is
+// null, asking the AI from a grid does nothing.
+using TPreguntarIAProc = void (*)(const QString& Archivo, const QString& Origen, QString& Respuesta);
+inline TPreguntarIAProc OnPreguntarIA = nullptr;
+
+// The click handlers of the two entries, shared by every grid.
+class TKVODBGridPopupHandler : public TNonVisualComponent {
+    Q_OBJECT
+public:
+    using TNonVisualComponent::TNonVisualComponent;
+    // Act only for an entry of a context menu opened on a TKVODBGrid.
+    Q_INVOKABLE void ExportarAExcelMenuClick(TComponent* Sender);
+    Q_INVOKABLE void PreguntarIAMenuClick(TComponent* Sender);
+};
+
+// Made, without owner, the first time a grid adds its entries; it lives as
+// long as the program.
+inline TKVODBGridPopupHandler* ManejadorPopupGrid = nullptr;
+
+// A CSV field: between double quotes (inner ones doubled) when it holds a
+// double quote, ";", CR or LF; otherwise unchanged.
+QString EntrecomillarCSV(const QString& Valor);
+// ";" when Linea is not empty, then the quoted value.
+void AgregarCampoCSV(QString& Linea, const QString& Valor);
+// A date-time field whose name holds "Hora": exported as a time of day.
+bool EsCampoHora(const TField* Field);
+// The CSV text of a field: times "hh:nn:ss", dates "dd/mm/yyyy" (empty for
+// the zero date), memos with LF line breaks and no "<ULTIMALINEA>", other
+// fields their display text.
+QString TextoCampoExportacion(const TField* Field);
 
 class TKVODBGrid : public TDBGrid, public TKVOGridTabla {
     Q_OBJECT
@@ -44,6 +79,18 @@ public:
     // "-1;" for each visible column and "0;" for each hidden one, and back.
     Q_INVOKABLE QString ObtenerVisibilidadColumnas() const;
     Q_INVOKABLE void AsignarVisibilidadColumnas(const QString& Texto);
+
+    // The visible columns and all rows of the dataset to a workbook (.xlsx)
+    // or a CSV file. Opciones: "SinDialogo" (no dialog, no message, an
+    // existing file replaced), "FormatoCSV". True when the file was written.
+    bool ExportarAExcel(const QString& NombreFichero, const QString& Opciones);
+    // The rows to a private workbook handed to OnPreguntarIA, then removed.
+    Q_INVOKABLE void PreguntarIAGrid();
+    // Visible columns with a field that is neither blob nor graphic.
+    int NumeroColumnasExportables() const;
+    // Adds the two entries on top of the grid's context menu (one is made
+    // when the grid has none).
+    void AgregarOpcionesPopup();
 
     // What the table asks of the grid that shows it.
     bool GridVisible() const override;

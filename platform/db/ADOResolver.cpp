@@ -263,7 +263,8 @@ std::shared_ptr<TRecordset> ADORecordset(SqlResult&& result, const TADOCommand& 
         defs.push_back(std::move(d));
     }
     for (SqlRow& row : result.Rows) {
-        row.resize(defs.size(), Variant::Null());
+        if (row.size() != defs.size())
+            row.resize(defs.size(), Variant::Null());
         for (size_t i = 0; i < defs.size(); ++i)
             NormalizeInPlace(defs[i].DataType, row[i]);
     }

@@ -21,7 +21,8 @@ void TRecordset::AddColumn(TColumnDef column)
 
 void TRecordset::Normalize(std::vector<Variant>& values) const
 {
-    values.resize(m_columns.size(), Variant::Null());
+    if (values.size() != m_columns.size())
+        values.resize(m_columns.size(), Variant::Null());
     for (Variant& v : values)
         if (v.IsEmpty())
             v = Variant::Null();

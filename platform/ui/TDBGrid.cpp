@@ -2,7 +2,9 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/TQuorixApplication.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -258,6 +260,7 @@ TDBGrid::TDBGrid(TComponent* owner, QWidget* parent)
     horizontalScrollBar()->setRange(0, 0);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) { VertAction(action); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { VertReleased(); });
+    verticalScrollBar()->installEventFilter(this);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_leftColumn = value;
         viewport()->update();
@@ -563,6 +566,18 @@ void TDBGrid::RestoreThumb()
 
 void TDBGrid::VertAction(int action)
 {
+    // A failed move goes to the application's handler here, not through
+    // the slider's own code.
+    try {
+        VertActionCode(action);
+    } catch (...) {
+        RestoreThumb();
+        ApplicationHandleException(this);
+    }
+}
+
+void TDBGrid::VertActionCode(int action)
+{
     QScrollBar* barra = verticalScrollBar();
     const int pos = std::clamp(barra->sliderPosition(), 0, 0xFFFF);
     switch (action) {
@@ -588,8 +603,14 @@ void TDBGrid::VertAction(int action)
 void TDBGrid::VertReleased()
 {
     const int pos = std::clamp(verticalScrollBar()->sliderPosition(), 0, 0xFFFF);
-    WMVScroll(scPosition, pos);
-    WMVScroll(scEndScroll, pos);
+    try {
+        WMVScroll(scPosition, pos);
+        WMVScroll(scEndScroll, pos);
+    } catch (...) {
+        RestoreThumb();
+        ApplicationHandleException(this);
+        return;
+    }
     RestoreThumb();
 }
 
@@ -778,6 +799,27 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
     }
 }
 
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over the scroll bar moves lines too, never the thumb.
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TDBGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_popupMenu) {
+        event->ignore();
+        return;
+    }
+    m_popupMenu->SetPopupComponent(this);
+    m_popupMenu->Popup(event->globalPos().x(), event->globalPos().y());
+    event->accept();
+}
+
 void TDBGrid::wheelEvent(QWheelEvent* event)
 {
     // A notch of the wheel is a line of the scroll bar.
@@ -801,6 +843,15 @@ void TDBGrid::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     UpdateRowCount();
     UpdateHorzScrollBar();
+}
+
+bool TDBGrid::viewportEvent(QEvent* event)
+{
+    const bool r = QAbstractScrollArea::viewportEvent(event);
+    // A scroll bar shown or hidden changes the rows that fit.
+    if (event->type() == QEvent::Resize)
+        UpdateRowCount();
+    return r;
 }
 
 void TDBGrid::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/KeyEvents.h"
+#include "platform/ui/Menus.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -165,6 +166,7 @@ class TDBGrid : public QAbstractScrollArea, public TComponent {
     Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
     Q_PROPERTY(TGridDrawingStyle DrawingStyle READ DrawingStyle WRITE SetDrawingStyle)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+    Q_PROPERTY(TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
 public:
     enum TDBGridOption {
         dgEditing = 0x0001,
@@ -239,6 +241,10 @@ public:
     int VertScrollPos() const;
     void SetVertScrollPos(int Pos, bool Redraw = true);
 
+    // The context menu, opened on the grid with the grid as its PopupComponent.
+    TPopupMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(TPopupMenu* value) { m_popupMenu = value; }
+
     // The control has a window of its own (it has been shown once).
     bool HandleAllocated() const;
 
@@ -273,9 +279,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     class TGridDataLink;
@@ -288,6 +297,7 @@ private:
     void UpdateScrollBar();
     void UpdateHorzScrollBar();
     void VertAction(int action);
+    void VertActionCode(int action);
     void VertReleased();
     void RestoreThumb();
     bool CanEditGrid() const;
@@ -317,5 +327,6 @@ private:
     bool m_keyLeftToForm = false;
     int m_wheelDelta = 0;
     QPainter* m_canvas = nullptr;
+    QPointer<TPopupMenu> m_popupMenu;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::TDBGridOptions)

@@ -95,7 +95,7 @@ QString NodesToText(const SqlNodes& nodes);
 bool IsParameterLiteral(const SqlToken& token);
 // Its value, as SQLite reads the literal.
 Variant LiteralValue(const SqlToken& token);
-// "$q<slot>": never written otherwise, as "$" starts no token of the dialect.
+// "$q<slot>": no statement can write one, as "$" starts no token of the dialect.
 QString LiteralParameter(int slot);
 
 QString QuoteName(const QString& name);      // "name"

@@ -59,12 +59,15 @@ int KindOfType(const QString& n)
 
 // The handles are opened without mutexes, so the column's value object is
 // read directly: one call into the engine per cell instead of two or three.
-Variant ReadValue(sqlite3_stmt* st, int i, int kind)
+// The value is built in its place at the end of the row.
+void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row)
 {
     sqlite3_value* value = sqlite3_column_value(st, i);
     const int type = sqlite3_value_type(value);
-    if (type == SQLITE_NULL)
-        return Variant::Null();
+    if (type == SQLITE_NULL) {
+        row.push_back(Variant::Null());
+        return;
+    }
     auto text = [value] {
         const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
         return QString::fromUtf8(t, sqlite3_value_bytes(value));
@@ -75,46 +78,60 @@ Variant ReadValue(sqlite3_stmt* st, int i, int kind)
     };
     switch (kind) {
     case KindInt:
-        if (type == SQLITE_INTEGER)
-            return Variant(int64_t(sqlite3_value_int64(value)));
+        if (type == SQLITE_INTEGER) {
+            row.emplace_back(int64_t(sqlite3_value_int64(value)));
+            return;
+        }
         break;
     case KindFloat:
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Variant(sqlite3_value_double(value));
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            row.emplace_back(sqlite3_value_double(value));
+            return;
+        }
         break;
     case KindBool:
-        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Variant(sqlite3_value_int64(value) != 0);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            row.emplace_back(sqlite3_value_int64(value) != 0);
+            return;
+        }
         break;
     case KindDate:
         if (type == SQLITE_TEXT) {
             const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
             const int size = sqlite3_value_bytes(value);
             TDateTime dateTime;
-            if (StoredTextToDateTime(t, size, dateTime))
-                return Variant::FromDateTime(dateTime);
+            if (StoredTextToDateTime(t, size, dateTime)) {
+                row.push_back(Variant::FromDateTime(dateTime));
+                return;
+            }
             const QString s = QString::fromUtf8(t, size);
             SqlStamp stamp;
             if (ParseIsoStamp(s, stamp) || ParseSqlDateLiteral(s, stamp))
-                return Variant::FromDateTime(StampToDateTime(stamp));
-            return Variant(s);
+                row.push_back(Variant::FromDateTime(StampToDateTime(stamp)));
+            else
+                row.emplace_back(s);
+            return;
         }
         break;
     case KindBytes:
-        if (type == SQLITE_BLOB || type == SQLITE_TEXT)
-            return Variant(bytes());
+        if (type == SQLITE_BLOB || type == SQLITE_TEXT) {
+            row.emplace_back(bytes());
+            return;
+        }
         break;
     case KindText:
-        if (type == SQLITE_TEXT)
-            return Variant(text());
+        if (type == SQLITE_TEXT) {
+            row.emplace_back(text());
+            return;
+        }
         break;
     default: break;
     }
     switch (type) {
-    case SQLITE_INTEGER: return Variant(int64_t(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT: return Variant(sqlite3_value_double(value));
-    case SQLITE_BLOB: return Variant(bytes());
-    default: return Variant(text());
+    case SQLITE_INTEGER: row.emplace_back(int64_t(sqlite3_value_int64(value))); break;
+    case SQLITE_FLOAT: row.emplace_back(sqlite3_value_double(value)); break;
+    case SQLITE_BLOB: row.emplace_back(bytes()); break;
+    default: row.emplace_back(text()); break;
     }
 }
 
@@ -396,6 +413,7 @@ void CatalogHandle::InvalidateSchema()
 {
     m_translations.clear();
     m_shapes.clear();
+    m_shapeStates.clear();
     m_columns.clear();
     m_viewVersions.clear();
     m_collations.clear();
@@ -410,6 +428,7 @@ void CatalogHandle::CheckSchemaVersion()
         m_dateGeneration = SqlDateFormatGeneration();
         m_translations.clear();
         m_shapes.clear();
+        m_shapeStates.clear();
     }
     CachedStatement* cs = Prepare(QStringLiteral("PRAGMA main.schema_version"));
     int version = -1;
@@ -569,10 +588,8 @@ std::shared_ptr<const Statement> CatalogHandle::FromShape(const RawStatement& ra
 }
 
 std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw, const LiteralShape& shape,
-                                                         const Statement& plain)
+                                                         const Statement* plain)
 {
-    if (plain.kind != StatementKind::Query)
-        return nullptr;
     RawStatement slotted = raw;
     int next = 0;
     for (SqlToken& t : slotted.tokens)
@@ -584,6 +601,8 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
     } catch (const Exception&) {
         return nullptr;
     }
+    if (shaped->kind != StatementKind::Query)
+        return nullptr;
     // the slots that became parameters; the others are written into the text
     std::vector<bool> parameter(shape.literals.size(), false);
     for (const QString& sql : std::as_const(shaped->sqls))
@@ -596,24 +615,27 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
             parameter[size_t(dropped)] = true;
     if (std::find(parameter.begin(), parameter.end(), true) == parameter.end())
         return nullptr;
-    // with its literals written back, the shape is the statement as translated
-    QStringList written;
-    for (const QString& sql : std::as_const(shaped->sqls)) {
-        QString out;
-        qsizetype from = 0;
-        ForEachParameter(sql, [&](int slot, qsizetype b, qsizetype e) {
-            out += QStringView(sql).mid(from, b - from);
-            const SqlToken& t = *shape.literals[size_t(slot)];
-            out += t.kind == TokKind::String ? QuoteString(t.value) : t.text;
-            from = e;
-        });
-        out += QStringView(sql).mid(from);
-        written << out;
+    if (plain) {
+        // with its literals written back, the shape is the statement as translated
+        QStringList written;
+        for (const QString& sql : std::as_const(shaped->sqls)) {
+            QString out;
+            qsizetype from = 0;
+            ForEachParameter(sql, [&](int slot, qsizetype b, qsizetype e) {
+                out += QStringView(sql).mid(from, b - from);
+                const SqlToken& t = *shape.literals[size_t(slot)];
+                out += t.kind == TokKind::String ? QuoteString(t.value) : t.text;
+                from = e;
+            });
+            out += QStringView(sql).mid(from);
+            written << out;
+        }
+        if (written != plain->sqls || shaped->rowsetIndex != plain->rowsetIndex ||
+            shaped->reverseRows != plain->reverseRows || shaped->schemaChange != plain->schemaChange ||
+            !(shaped->views == plain->views) || shaped->attach != plain->attach ||
+            !SameHints(shaped->hints, plain->hints))
+            return nullptr;
     }
-    if (written != plain.sqls || shaped->rowsetIndex != plain.rowsetIndex || shaped->reverseRows != plain.reverseRows ||
-        shaped->schemaChange != plain.schemaChange || !(shaped->views == plain.views) ||
-        shaped->attach != plain.attach || !SameHints(shaped->hints, plain.hints))
-        return nullptr;
     Shape entry;
     entry.statement = shaped;
     for (size_t slot = 0; slot < parameter.size(); ++slot)
@@ -635,21 +657,29 @@ std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& ra
     if (it != m_translations.end())
         return it.value();
     LiteralShape shape;
-    const bool shaped = ShapeOf(raw, shape);
-    if (shaped)
-        if (auto st = FromShape(raw, shape))
+    std::shared_ptr<const Statement> st;
+    if (ShapeOf(raw, shape)) {
+        if ((st = FromShape(raw, shape)))
             return st;
-    std::shared_ptr<const Statement> st = TranslateNew(raw);
-    if (shaped) {
-        if (m_seenShapes.contains(shape.key)) {
-            if (auto byShape = AddShape(raw, shape, *st))
+        // (translating may invalidate the caches: the state is read, then written)
+        const int state = m_shapeStates.value(shape.key, 0);
+        if (state == ShapeKept) {
+            // the same shape with other values where the literals are written in
+            st = AddShape(raw, shape, nullptr);
+        } else if (state == ShapeSeen) {
+            st = TranslateNew(raw);
+            auto byShape = AddShape(raw, shape, st.get());
+            m_shapeStates.insert(shape.key, byShape ? ShapeKept : ShapeRefused);
+            if (byShape)
                 st = byShape;
-        } else {
-            if (m_seenShapes.size() >= kShapeCacheSize * 2)
-                m_seenShapes.clear();
-            m_seenShapes.insert(shape.key);
+        } else if (state == 0) {
+            if (m_shapeStates.size() >= kShapeCacheSize * 4)
+                m_shapeStates.clear();
+            m_shapeStates.insert(shape.key, ShapeSeen);
         }
     }
+    if (!st)
+        st = TranslateNew(raw);
     if (m_translations.size() >= kTranslationCacheSize)
         m_translations.clear();
     m_translations.insert(raw.text, st);
@@ -961,7 +991,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
                 SqlRow row;
                 row.reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    row.push_back(ReadValue(stmt, i, kinds[size_t(i)]));
+                    ReadValue(stmt, i, kinds[size_t(i)], row);
                 out.Rows.push_back(std::move(row));
             }
             if (rc != SQLITE_DONE) {

@@ -113,16 +113,20 @@ private:
         std::list<QString>::iterator lru;
     };
     // Statements that differ only in literals the translation copies unchanged
-    // share one translation, with those literals as parameters ($q<slot>);
-    // a shape is kept the second time it is seen.
+    // share one translation, with those literals as parameters ($q<slot>).
+    // A shape is kept the second time it is seen, once its translation with
+    // the literals written back is the statement's own translation.
+    enum ShapeState { ShapeSeen = 1, ShapeKept, ShapeRefused };
     struct Shape {
         std::shared_ptr<const Statement> statement;
         std::vector<std::pair<int, QString>> fixed; // slots written into it, with their texts
     };
     std::shared_ptr<Statement> TranslateNew(const RawStatement& raw);
     std::shared_ptr<const Statement> FromShape(const RawStatement& raw, const LiteralShape& shape) const;
+    // plain: the statement's own translation, to check the shape against; none
+    // once the shape has been checked with other values of its fixed slots.
     std::shared_ptr<const Statement> AddShape(const RawStatement& raw, const LiteralShape& shape,
-                                              const Statement& plain);
+                                              const Statement* plain);
     CachedStatement* Prepare(const QString& sql);
     void FinalizeAll();
     void CheckSchemaVersion();
@@ -156,7 +160,7 @@ private:
     std::list<QString> m_statementLru;
     QHash<QString, std::shared_ptr<const Statement>> m_translations;
     QHash<QString, std::vector<Shape>> m_shapes;
-    QSet<QString> m_seenShapes;
+    QHash<QString, int> m_shapeStates; // ShapeState by shape
     QHash<QString, std::vector<DialectColumn>> m_columns;
     QHash<QString, int> m_viewVersions;
     QHash<QString, QString> m_collations;

@@ -1632,6 +1632,9 @@ QString NormalizeType(const SqlNodes& l, size_t& i)
         type += u'(' + NodesToText(l[i].kids).remove(u' ').toUpper() + u')';
         ++i;
     }
+    // The embedded engine takes only numbers there; the catalog reads this
+    // size back as MAX (length -1).
+    type.replace(QLatin1String("(MAX)"), QLatin1String("(2147483647)"));
     static const QSet<QString> known = {"INTEGER", "SMALLINT", "TINYINT", "BIGINT", "BIT", "DECIMAL", "NUMERIC",
                                         "FLOAT", "REAL", "MONEY", "SMALLMONEY", "DATETIME", "SMALLDATETIME",
                                         "DATE", "CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT",
@@ -1836,7 +1839,11 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
     QStringList defs, constraints, columnKeys;
     std::vector<ColumnOut> identities;
     QHash<QString, QString> types;
-    for (const auto& [b, e] : parts) {
+    for (size_t n = 0; n < parts.size(); ++n) {
+        const auto& [b, e] = parts[n];
+        // SQL Server accepts one comma after the last definition.
+        if (e == b && n + 1 == parts.size() && n > 0)
+            continue;
         if (e == b)
             Fail(QStringLiteral("Sintaxis incorrecta en CREATE TABLE: definición vacía."));
         size_t i = b;

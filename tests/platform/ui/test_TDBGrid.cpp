@@ -4,6 +4,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/TQuorixApplication.h"
 
 #include "support/TestSupport.h"
 
@@ -95,7 +96,7 @@ TEST_F(TDBGridTest, LasColumnasSonLosCamposYLasOcultasSiguenOcultasAlReabrir)
     ASSERT_EQ(grid->Columns()->Count(), 1);
     EXPECT_EQ(c->Field(), ds.FieldByName(QStringLiteral("Importe")));
     EXPECT_EQ(c->Title().Caption(), QStringLiteral("Euros"));
-    grid->viewport()->repaint(); // drawing reads every row of the window
+    grid->grab(); // drawing reads every row of the window
 }
 
 TEST_F(TDBGridTest, LaVentanaSonLasFilasVisiblesYSigueAlCursor)
@@ -253,4 +254,28 @@ TEST_F(TDBGridTest, LaAlturaPorDefectoValeParaTodasLasFilas)
     grid->setFont(QFont(grid->font().family(), 30));
     EXPECT_EQ(grid->DefaultRowHeight(), QFontMetrics(grid->font()).height() + 4);
     EXPECT_TRUE(grid->HandleAllocated());
+}
+
+TEST_F(TDBGridTest, UnErrorAlMoverDesdeLaBarraVaAlManejadorDeLaAplicacion)
+{
+    ds.Open();
+    QString recibido;
+    QObject* origen = nullptr;
+    const TExceptionHandler anterior = SetApplicationExceptionHandler([&](QObject* Sender, const Exception& E) {
+        origen = Sender;
+        recibido = E.Message();
+    });
+    ds.BeforeScroll = [](TDataSet*) { throw EDatabaseError(QStringLiteral("no se puede mover")); };
+    QScrollBar* barra = grid->verticalScrollBar();
+    barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(recibido, QStringLiteral("no se puede mover"));
+    EXPECT_EQ(origen, grid);
+    EXPECT_EQ(Codigo(), 1);
+    EXPECT_EQ(barra->value(), 0);
+    // The slider still works once the dataset moves again.
+    ds.BeforeScroll = nullptr;
+    barra->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Codigo(), 2);
+    EXPECT_EQ(barra->value(), 1);
+    SetApplicationExceptionHandler(anterior);
 }

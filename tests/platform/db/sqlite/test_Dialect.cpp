@@ -1,6 +1,7 @@
 // The statements the data-access components and the frame send, run on a
 // real catalog file and compared with the rows the server returns for them.
 #include "SqliteTestSupport.h"
+#include "platform/db/sqlite/SqliteEngine.h"
 
 namespace {
 
@@ -123,6 +124,114 @@ TEST_F(Dialect, PriorBlocksComeBackInTheOuterOrder)
                               "Linea ASC");
               }),
               "El nombre de columna 'Linea' no es válido.");
+}
+
+// Statements that differ only in their literals share one translation after
+// the second of them; each still gives its own rows.
+TEST_F(Dialect, StatementsOfOneShapeGiveTheirOwnRows)
+{
+    struct Run {
+        const char* sql;
+        const char* rows;
+    };
+    const Run runs[] = {
+        // keyset blocks after different keys, and the probe before them
+        {"SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '6' AND Linea > '3') OR ((Codigo > '6'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "6|4\n7|1\n7|2"},
+        {"SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND Linea > '2') OR ((Codigo > '7'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "7|3\n7|4\n8|1"},
+        {"SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '8' AND Linea > '2') OR ((Codigo > '8'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "8|3\n8|4"},
+        {"SELECT TOP 1 Codigo,Linea FROM LINEAS WHERE ((Codigo = '6' AND Linea > '1') OR ((Codigo > '6'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "6|2"},
+        // the same shape with unequal values is no keyset, and still right
+        {"SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '6' AND Linea > '3') OR ((Codigo > '7'))) ORDER BY "
+         "Codigo ASC, Linea ASC",
+         "6|4\n8|1\n8|2"},
+        // prior blocks
+        {"SELECT Codigo,Linea FROM (SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND Linea < '2') OR "
+         "((Codigo < '7'))) ORDER BY Codigo DESC, Linea DESC) AS C ORDER BY Codigo ASC, Linea ASC",
+         "6|4\n7|1"},
+        {"SELECT Codigo,Linea FROM (SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '8' AND Linea < '4') OR "
+         "((Codigo < '8'))) ORDER BY Codigo DESC, Linea DESC) AS C ORDER BY Codigo ASC, Linea ASC",
+         "8|2\n8|3"},
+        {"SELECT Codigo,Linea FROM (SELECT TOP 3 Codigo,Linea FROM LINEAS WHERE ((Codigo = '6' AND Linea < '3') OR "
+         "((Codigo < '6'))) ORDER BY Codigo DESC, Linea DESC) AS C ORDER BY Codigo ASC, Linea ASC",
+         "6|1\n6|2"},
+        // texts with quotes, numbers, and values of the wrong kind for the column
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'Ana'", "2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'O''Brien'", ""},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = 'josé pérez'", "1"},
+        {"SELECT Codigo FROM CLIENTE WHERE Nombre = N'ñandú s.l.'", "3"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 3", "ÑANDÚ S.L."},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 1", "José Pérez"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = '2'", "Ana"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 'x'", ""},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 9223372036854775807", ""},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 2.0", "Ana"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo IN (1, 3) ORDER BY Codigo", "José Pérez\nÑANDÚ S.L."},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo IN (2, 3) ORDER BY Codigo", "Ana\nÑANDÚ S.L."},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo BETWEEN 1 AND 2 ORDER BY Codigo", "José Pérez\nAna"},
+        {"SELECT Nombre FROM CLIENTE WHERE Codigo BETWEEN 2 AND 3 ORDER BY Codigo", "Ana\nÑANDÚ S.L."},
+        // dates are read from their literal each time, also next to literals that are parameters
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND HoraInicio > '12/30/1899 02:15:00') OR "
+         "((Codigo > '7'))) ORDER BY Codigo, HoraInicio",
+         "7|3\n7|4"},
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '6' AND HoraInicio > '12/30/1899 03:15:00') OR "
+         "((Codigo > '6'))) ORDER BY Codigo, HoraInicio",
+         "6|4\n7|1"},
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '8' AND HoraInicio > '12/30/1899 01:15:00') OR "
+         "((Codigo > '8'))) ORDER BY Codigo, HoraInicio",
+         "8|2\n8|3"},
+        {"SELECT TOP 2 Codigo,Linea FROM LINEAS WHERE ((Codigo = '7' AND HoraInicio > '12/30/1899 04:15:00') OR "
+         "((Codigo > '7'))) ORDER BY Codigo, HoraInicio",
+         "8|1\n8|2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha > '01/01/2024' ORDER BY Codigo", "1\n2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha > '01/20/2024' ORDER BY Codigo", "2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha > '01/01/1900' ORDER BY Codigo", "1\n2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha > '12/01/1899' ORDER BY Codigo", "1\n2\n3"},
+        // positions of ORDER BY are no values
+        {"SELECT TOP 2 Codigo,Nombre FROM CLIENTE WHERE Codigo > 0 ORDER BY 1", "1|José Pérez\n2|Ana"},
+        {"SELECT TOP 2 Codigo,Nombre FROM CLIENTE WHERE Codigo > 0 ORDER BY 2", "2|Ana\n1|José Pérez"},
+        {"SELECT TOP 2 Codigo,Nombre FROM CLIENTE WHERE Codigo > 1 ORDER BY 2", "2|Ana\n3|ÑANDÚ S.L."},
+        // TOP n PERCENT is read from its value
+        {"SELECT TOP 50 PERCENT Codigo FROM CLIENTE WHERE Codigo > 0 ORDER BY Codigo", "1\n2"},
+        {"SELECT TOP 100 PERCENT Codigo FROM CLIENTE WHERE Codigo > 0 ORDER BY Codigo", "1\n2\n3"},
+        {"SELECT TOP 10 PERCENT Codigo FROM CLIENTE WHERE Codigo > 1 ORDER BY Codigo", "2"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Run& r : runs) {
+            SCOPED_TRACE(r.sql);
+            EXPECT_EQ(Rows(QString::fromUtf8(r.sql)), QString::fromUtf8(r.rows));
+        }
+    // a literal of the select list names its column, whatever the WHERE
+    for (int code = 1; code <= 3; ++code) {
+        const SqlResult res = db->Execute(QStringLiteral("SELECT *, Codigo + 100 FROM CLIENTE WHERE Codigo = %1").arg(code));
+        ASSERT_EQ(res.Columns.size(), 6u);
+        EXPECT_EQ(res.Columns[5].Name, "\"Codigo\" + 100");
+        EXPECT_EQ(res.Rows.at(0).at(5).AsInteger(), 100 + code);
+    }
+    // from the second statement of a shape on, its literals are parameters
+    auto handle = FolderOf(Folder()).Acquire("EMPRESA1");
+    std::shared_ptr<const Statement> st;
+    for (int code = 1; code <= 3; ++code) {
+        const auto raw =
+            SplitBatch(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo > %1 AND Nombre <> 'x%1'").arg(code));
+        st = handle->Translate(raw.at(0));
+    }
+    EXPECT_EQ(st->sqls.at(0), "SELECT \"Nombre\" FROM \"CLIENTE\" WHERE \"Codigo\" > $q0 AND \"Nombre\" <> $q1");
+    ASSERT_EQ(st->literals.size(), 2u);
+    EXPECT_EQ(st->literals[0].AsInteger(), 3);
+    EXPECT_EQ(st->literals[1].AsString(), "x3");
+    FolderOf(Folder()).Release(handle);
+    // errors are those of the statement itself
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT Codigo FROM CLIENTE WHERE Fecha = '31/02/2024'"); }),
+                  ErrorOf([&] { db->Execute("SELECT Codigo FROM CLIENTE WHERE Fecha = '31/02/2024' "); }));
 }
 
 TEST_F(Dialect, DatesAreReadInTheInstallationFormatOnlyForDateColumns)

@@ -1,0 +1,228 @@
+// The standard keys of every form: the same key does the same thing
+// everywhere, reaching the form's commands by the suite's naming rules.
+#include "genew/frame/GENEINIC.h"
+
+#include "genew/common/RutinasComunes.h"
+#include "genew/common/RutinasSistema.h"
+#include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
+#include "genew/kvo/KVODBGrid.h"
+#include "platform/db/TDataSource.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TSpeedButton.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <functional>
+
+namespace {
+
+TForm* FormDe(TComponent* Sender)
+{
+    return dynamic_cast<TForm*>(Sender);
+}
+
+TComponent* ControlActivo(TForm* Form)
+{
+    return Form ? ComponentOf(Form->focusWidget()) : nullptr;
+}
+
+bool EsMemo(const QWidget* w)
+{
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+TDataSet* DataSetDe(TDBGrid* Rejilla)
+{
+    return Rejilla && Rejilla->DataSource() ? Rejilla->DataSource()->DataSet() : nullptr;
+}
+
+TDataSet* DataSetFuente(TForm* Form)
+{
+    auto* fuente = ComponentCast<TDataSource>(Form->FindComponent(QStringLiteral("DataSource1")));
+    return fuente ? fuente->DataSet() : nullptr;
+}
+
+// Ctrl+Z, Ctrl+R, Ctrl+A: the record of the active grid, else of "DataSource1".
+TDataSet* DataSetRegistro(TForm* Form, TComponent* Activo)
+{
+    if (auto* rejilla = dynamic_cast<TKVODBGrid*>(Activo))
+        return DataSetDe(rejilla);
+    return DataSetFuente(Form);
+}
+
+// A published service of the frame or the data module: nothing when it is not there.
+void Servicio(TComponent* Destino, const QString& Nombre, TComponent* Argumento)
+{
+    if (Destino && Argumento)
+        EjecutarMetodoConObjeto(Destino, Nombre, Argumento);
+}
+
+} // namespace
+
+bool TfGENEINIC::EjecutarShortCutMenu(TMenuItem* Item, int Atajo)
+{
+    if (!Item)
+        return false;
+    if (Item->ShortCut() == Atajo && Atajo != 0 && Item->Enabled() && Item->Visible()) {
+        Item->Click();
+        return true;
+    }
+    for (int i = 0; i < Item->Count(); ++i)
+        if (EjecutarShortCutMenu(Item->Items(i), Atajo))
+            return true;
+    return false;
+}
+
+void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState Shift, const QString& Parametros,
+                                     const QString& Opciones)
+{
+    Q_UNUSED(Parametros);
+    Q_UNUSED(Opciones);
+    const TShiftState mods = Shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+
+    if (BufferFormKeyDown.size() > 10000)
+        BufferFormKeyDown.clear();
+    if (mods != Qt::NoModifier || Key < 40 || Key > 122)
+        BufferFormKeyDown += u'|';
+    else
+        BufferFormKeyDown += QChar(Key);
+    while (BufferFormKeyDown.contains(QLatin1String("||")))
+        BufferFormKeyDown.replace(QLatin1String("||"), QLatin1String("|"));
+    UltimaTeclaPulsada = Key;
+
+    TForm* form = FormDe(Sender);
+    if (!form)
+        return;
+    TComponent* activo = ControlActivo(form);
+    auto* rejilla = dynamic_cast<TKVODBGrid*>(activo);
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (IntroComoTabulador && mods == Qt::NoModifier && enter && !EsMemo(form->focusWidget()))
+        Key = Qt::Key_Tab;
+
+    const int tecla = Key;
+    auto fila = [&](int k, TShiftState s, const std::function<void()>& accion) {
+        if (tecla != k || mods != s)
+            return;
+        try {
+            accion();
+        } catch (const std::exception&) {
+            // a standard key never stops the form
+        }
+    };
+    const TShiftState ninguno = Qt::NoModifier, ctrl = Qt::ControlModifier,
+                      ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+    fila(Qt::Key_F5, ctrl, [&] {
+        if (auto* agregar = ComponentCast<TMenuItem>(form->FindComponent(QStringLiteral("Agregar")))) {
+            agregar->SetChecked(!agregar->Checked());
+            agregar->SetCaption(agregar->Checked() ? QStringLiteral("&Agregar con Duplicación")
+                                                   : QStringLiteral("&Agregar"));
+        }
+    });
+    fila(Qt::Key_C, ctrlAlt, [&] {
+        if (rejilla)
+            Servicio(ModuloDatos, QStringLiteral("CopiarRegistroAlBuffer"), DataSetDe(rejilla));
+    });
+    fila(Qt::Key_Z, ctrl, [&] {
+        Servicio(this, QStringLiteral("VisualizarCamposRegistro"), DataSetRegistro(form, activo));
+    });
+    fila(Qt::Key_Plus, ctrl, [&] { CamposUsuarioClick(form); });
+    fila(Qt::Key_R, ctrl, [&] {
+        TDataSet* ds = rejilla ? DataSetDe(rejilla) : DataSetFuente(form);
+        if (ds && (rejilla || ds->State() == dsBrowse))
+            Servicio(this, QStringLiteral("VisualizarResponsabilidadDocumental"), ds);
+    });
+    fila(Qt::Key_G, ctrl, [&] {
+        if (rejilla)
+            Servicio(ModuloDatos, QStringLiteral("RedimensionarDBGrid"), rejilla);
+    });
+    fila(Qt::Key_H, ctrl, [&] {
+        if (rejilla)
+            rejilla->Columns()->SetState(TDBGridColumns::csDefault);
+    });
+    fila(Qt::Key_F2, ninguno, [&] {
+        if (rejilla)
+            return; // the grid's calculator and double click are not there yet
+        if (ExisteMetodo(form, QStringLiteral("BuscarDatosDBEdit")) && activo)
+            EjecutarMetodoConObjeto(form, QStringLiteral("BuscarDatosDBEdit"), activo);
+    });
+    fila(Qt::Key_B, ctrl, [&] {
+        TComponent* boton = form->FindComponent(QStringLiteral("pbBuscar_BusquedaEspecial"));
+        if (auto* rapido = dynamic_cast<TSpeedButton*>(boton))
+            rapido->OnClick(nullptr);
+        else if (auto* b = dynamic_cast<QAbstractButton*>(boton ? boton->AsQObject() : nullptr))
+            b->click();
+    });
+    fila(Qt::Key_I, ctrl, [&] { Servicio(ModuloDatos, QStringLiteral("InicializaCampoControl"), activo); });
+    fila(Qt::Key_S, ctrl, [&] {
+        if (rejilla)
+            rejilla->SetOptions(rejilla->Options() ^ TDBGrid::dgMultiSelect);
+    });
+    fila(Qt::Key_F3, ninguno, [&] {
+        TComponent* boton = BuscarComponente(form, QStringLiteral("pbAceptar"), false);
+        if (!boton)
+            boton = BuscarComponente(form, QStringLiteral("pbGrabar"), false);
+        if (auto* w = dynamic_cast<QWidget*>(boton ? boton->AsQObject() : nullptr))
+            w->setFocus();
+    });
+    fila(Qt::Key_F5, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("AgregarClick")); });
+    fila(Qt::Key_F6, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("Eliminar1Click")); });
+    fila(Qt::Key_F10, ninguno, [&] {
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            if (auto* menu = dynamic_cast<TMainMenu*>(form->Components(i))) {
+                EjecutarShortCutMenu(menu->Items(), Qt::Key_F10);
+                break;
+            }
+    });
+    fila(Qt::Key_F11, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("Buscar1Click")); });
+    fila(Qt::Key_F12, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("FiltrarRegistros1Click")); });
+    fila(Qt::Key_Escape, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("pbCancelarClick")); });
+    for (int s : {0, 1, 2, 3, 4, 5, 6, 7}) {
+        TShiftState estado;
+        if (s & 1)
+            estado |= Qt::ShiftModifier;
+        if (s & 2)
+            estado |= Qt::ControlModifier;
+        if (s & 4)
+            estado |= Qt::AltModifier;
+        fila(Qt::Key_Escape, estado, [&] { CancelarListado = true; });
+    }
+    for (int k : {int(Qt::Key_Return), int(Qt::Key_Enter)})
+        fila(k, ctrl, [&] {
+            if (rejilla)
+                EjecutarMetodoConObjeto(form, rejilla->Name() + QStringLiteral("EditButtonClick"), rejilla);
+        });
+    fila(Qt::Key_A, ctrl, [&] {
+        Servicio(this, QStringLiteral("VisualizarHistorialRegistroAccesos"), DataSetRegistro(form, activo));
+    });
+    fila(Qt::Key_D, ctrl, [&] {
+        if (TComponent* doc = form->FindComponent(QStringLiteral("DocumentacionElectronica1")))
+            EjecutarMetodoConObjeto(form, QStringLiteral("DocumentacionElectronica1Click"), doc);
+    });
+}
+
+void TfGENEINIC::FormKeyPressStandard(TComponent* Sender, QChar& Key, const QString& Parametros,
+                                      const QString& Opciones)
+{
+    Q_UNUSED(Parametros);
+    Q_UNUSED(Opciones);
+    TForm* form = FormDe(Sender);
+    TComponent* activo = ControlActivo(form);
+    // A time cell takes ":" from the keypad's decimal key instead of ",".
+    auto esHora = [&]() {
+        TField* campo = nullptr;
+        if (auto* rejilla = dynamic_cast<TKVODBGrid*>(activo))
+            campo = rejilla->SelectedField();
+        return campo && EsCampoHora(campo);
+    };
+    if (Key == u'.' && UltimaTeclaPulsada == TeclaDecimalNumerico) {
+        const bool hora = esHora();
+        if (!DesactivarPuntoPorComaDecimal && !hora)
+            Key = u',';
+        else if (hora)
+            Key = u':';
+    }
+}

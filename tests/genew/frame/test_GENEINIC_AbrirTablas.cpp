@@ -1,0 +1,117 @@
+// Opening a form's tables: each in its database, a missing one created from
+// the structure files, a failed creation closing the form; refreshing in place.
+#include "test_GENEINIC_Estructura.h"
+
+#include "genew/kvo/KVOTable.h"
+#include "platform/ui/TForm.h"
+
+#include <QGuiApplication>
+#include <memory>
+
+namespace {
+
+class AbrirTablas : public EntornoEstructura {
+protected:
+    QString nivelAnterior;
+    int empresaAnterior = 0;
+    std::unique_ptr<TForm> form;
+
+    void SetUp() override
+    {
+        EntornoEstructura::SetUp();
+        nivelAnterior = NivelCapturaIncidencias;
+        empresaAnterior = CodigoEmpresaActual;
+        NivelCapturaIncidencias = QStringLiteral("Ninguno");
+        PathBaseDatosGeneral = CarpetaFixturesEstructura();
+        CodigoEmpresaActual = 1;
+        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
+                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
+                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
+        form = std::make_unique<TForm>(Application()); // tables reach the frame through the application
+        form->SetName(QStringLiteral("fCLIENTES"));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        NivelCapturaIncidencias = nivelAnterior;
+        CodigoEmpresaActual = empresaAnterior;
+        EntornoEstructura::TearDown();
+    }
+
+    TKVOTable* Tabla(const QString& componente, const QString& nombre, const QString& database = "OTRA")
+    {
+        auto* t = new TKVOTable(form.get());
+        t->SetName(componente);
+        t->SetDatabaseName(database);
+        t->SetTableName(nombre);
+        return t;
+    }
+
+    bool Existe(const QString& catalogo, const QString& tabla) const
+    {
+        return !Filas(catalogo, "SELECT name FROM sysobjects WHERE name = '" + tabla + "'").isEmpty();
+    }
+};
+
+TEST_F(AbrirTablas, EachTableGoesToItsDatabaseAndAMissingOneIsCreatedSilently)
+{
+    auto* clientes = Tabla("Table1", "CLIENTE", "GENERAL");
+    auto* empresas = Tabla("Table2", "dbo.EMPRESA", "EMPRESA1");
+    auto* sinNombre = Tabla("Table3", "");
+    form->show();
+    marco->AbrirTablasForm(form.get());
+    EXPECT_TRUE(clientes->Active());
+    EXPECT_EQ(clientes->DatabaseName(), "EMPRESA1");
+    EXPECT_TRUE(Existe("EMPRESA1", "CLIENTE"));
+    EXPECT_FALSE(Existe("GENERAL", "CLIENTE"));
+    EXPECT_TRUE(empresas->Active());
+    EXPECT_EQ(empresas->DatabaseName(), "GENERAL");
+    EXPECT_FALSE(sinNombre->Active());
+    EXPECT_EQ(sinNombre->DatabaseName(), "OTRA");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
+    EXPECT_TRUE(simples.mensajes.isEmpty()) << simples.mensajes.join("\n").toStdString();
+}
+
+TEST_F(AbrirTablas, CompanyParametersWaitForACompany)
+{
+    CodigoEmpresaActual = 0;
+    auto* parametros = Tabla("Table1", "PARAGENE");
+    auto* clientes = Tabla("Table2", "CLIENTE");
+    marco->AbrirTablasForm(form.get());
+    EXPECT_FALSE(parametros->Active());
+    EXPECT_EQ(parametros->DatabaseName(), "OTRA");
+    EXPECT_TRUE(clientes->Active());
+}
+
+TEST_F(AbrirTablas, AMissingTableWithoutDefinitionClosesTheFormAndTheOthersStillOpen)
+{
+    auto* falta = Tabla("Table1", "NOEXISTE");
+    auto* clientes = Tabla("Table2", "CLIENTE");
+    form->show();
+    marco->AbrirTablasForm(form.get());
+    EXPECT_FALSE(falta->Active());
+    EXPECT_FALSE(Existe("EMPRESA1", "NOEXISTE"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(clientes->Active());
+    EXPECT_TRUE(simples.mensajes.isEmpty()) << simples.mensajes.join("\n").toStdString();
+}
+
+TEST_F(AbrirTablas, RefreshKeepsTheRecordAndSeesOtherUsersChanges)
+{
+    auto* clientes = Tabla("Table1", "CLIENTE");
+    marco->AbrirTablasForm(form.get());
+    ASSERT_TRUE(clientes->Active());
+    Ejecutar("EMPRESA1", "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (1, 'Uno')");
+    Ejecutar("EMPRESA1", "INSERT INTO CLIENTE (Codigo, Nombre) VALUES (2, 'Dos')");
+    marco->RefrescarTablasForm(form.get(), "");
+    clientes->Last();
+    ASSERT_EQ(clientes->FieldByName("Codigo")->AsInteger(), 2);
+    Ejecutar("EMPRESA1", "UPDATE CLIENTE SET Nombre = 'Dos bis' WHERE Codigo = 2");
+    marco->RefrescarTablasForm(form.get(), "Apertura/Cierre");
+    EXPECT_EQ(clientes->FieldByName("Codigo")->AsInteger(), 2);
+    EXPECT_EQ(clientes->FieldByName("Nombre")->AsString(), "Dos bis");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
