@@ -1,5 +1,6 @@
 #include "platform/db/DbSession.h"
 
+#include "platform/db/ConnectionString.h"
 #include "platform/db/TADOConnection.h"
 
 #include <QMutex>
@@ -81,47 +82,5 @@ std::unique_ptr<TDbSession> CreateDbSession(const QString& provider)
 
 QString ConnectionStringValue(const QString& connectionString, const QString& key)
 {
-    const QString& text = connectionString;
-    const qsizetype n = text.size();
-    QString found;
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype eq = text.indexOf(u'=', i);
-        qsizetype semi = text.indexOf(u';', i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            if (semi < 0)
-                break;
-            i = semi + 1;
-            continue;
-        }
-        const QString name = text.mid(i, eq - i).trimmed();
-        i = eq + 1;
-        while (i < n && text[i] == u' ')
-            ++i;
-        QString value;
-        if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
-            const QChar quote = text[i++];
-            while (i < n) {
-                if (text[i] == quote) {
-                    if (i + 1 < n && text[i + 1] == quote) {
-                        value += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text[i++];
-            }
-            semi = text.indexOf(u';', i);
-            i = semi < 0 ? n : semi + 1;
-        } else {
-            const qsizetype end = semi < 0 ? n : semi;
-            value = text.mid(i, end - i).trimmed();
-            i = end + 1;
-        }
-        if (name.compare(key, Qt::CaseInsensitive) == 0)
-            found = value;
-    }
-    return found;
+    return ParseConnectionString(connectionString).Value(key);
 }

@@ -2,7 +2,7 @@
 // The session a connection component talks to, whatever engine is behind
 // it, and the registry that picks the engine by the connection string's
 // Provider. Engines register themselves; this library never links them.
-#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/SqlResult.h"
 
 #include <QString>
 #include <functional>

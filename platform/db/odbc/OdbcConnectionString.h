@@ -2,7 +2,7 @@
 // The OLE DB connection text of a SQL Server connection ("Provider=SQLOLEDB.1;
 // User ID=...;Initial Catalog=...;Data Source=...") turned into the ODBC
 // connection text of the FreeTDS driver.
-#include "platform/db/sqlite/ConnectionString.h"
+#include "platform/db/ConnectionString.h"
 
 #include <QString>
 

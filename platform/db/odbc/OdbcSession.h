@@ -3,8 +3,8 @@
 // T-SQL and go to the server unchanged; results are read whole into memory
 // (columns with SQL Server's type names, rows of Variant). Every failure
 // raises EDatabaseError with the server's own message text.
-#include "platform/db/sqlite/ConnectionString.h"
-#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/SqlResult.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // key is always the index "<TABLE>_Clave1", also where SQLite keeps it as
 // the rowid.
 #include "platform/db/sqlite/ProcessRegistry.h"
-#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/SqlResult.h"
 #include "platform/db/sqlite/TSqlDialect.h"
 
 #include <vector>

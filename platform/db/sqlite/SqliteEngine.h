@@ -5,7 +5,7 @@
 // data folder and the commands that create, drop, back up and restore them.
 #include "platform/db/sqlite/ProcessRegistry.h"
 #include "platform/db/sqlite/SqlFunctions.h"
-#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/SqlResult.h"
 #include "platform/db/sqlite/TSqlDialect.h"
 
 #include <QHash>

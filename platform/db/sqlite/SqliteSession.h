@@ -4,8 +4,8 @@
 // a single SQLite handle and its transaction: the outermost commit commits,
 // any rollback rolls back the work of all of them, and they see each other's
 // uncommitted rows without waiting. @@SPID stays per connection.
-#include "platform/db/sqlite/ConnectionString.h"
-#include "platform/db/sqlite/SqlResult.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/SqlResult.h"
 
 #include <QStringList>
 #include <memory>

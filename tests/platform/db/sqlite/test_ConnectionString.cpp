@@ -1,5 +1,5 @@
 #include "support/TestSupport.h"
-#include "platform/db/sqlite/ConnectionString.h"
+#include "platform/db/ConnectionString.h"
 
 #include <gtest/gtest.h>
 

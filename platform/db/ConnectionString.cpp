@@ -1,4 +1,4 @@
-#include "platform/db/sqlite/ConnectionString.h"
+#include "platform/db/ConnectionString.h"
 
 QString ConnectionString::Value(const QString& key) const
 {
