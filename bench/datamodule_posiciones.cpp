@@ -56,6 +56,8 @@ void BuildTable(const QString& base)
         db.Execute(insert, std::vector<Variant>{i / kLinesPerCode + 1, i % kLinesPerCode + 1,
                                                 QStringLiteral("Movimiento %1").arg(i)});
     db.CommitTransaction();
+    std::printf("tabla de %d filas creada\n", kRows);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -90,6 +92,8 @@ int main(int argc, char** argv)
         table.SetTableName(QStringLiteral("MOVIMIENTO"));
         table.Open();
         auto* rng = QRandomGenerator::global();
+        std::printf("tabla abierta\n");
+        std::fflush(stdout);
         std::vector<double> marcar, volver;
         for (int i = 0; i < 200; ++i) {
             const int code = kCodes / 4 + int(rng->bounded(kCodes / 2));

@@ -93,6 +93,10 @@ public:
     // created and the query run again. False after a failure, which is shown
     // unless "Silencio" and marks an open transaction as failed.
     static bool EjecutarQuery(TKVOQuery* Query, const QString& Modo);
+    // The same for a plain ADO query (no connection: the frame's
+    // ADOConnection); "TimeOut=n" in Modo bounds it, and a time-out asks
+    // whether to go on without a limit.
+    static bool EjecutarQuery(TADOQuery* Query, const QString& Modo);
     // One parameter of a plain ADO query.
     static void CrearParametro(TADOQuery* Query, const QString& Nombre, TParameterDirection Direccion,
                                TFieldType Tipo, int Tamano);
@@ -188,6 +192,8 @@ public:
     // --- Associated rows of a record (ModuloDatos_Eliminacion.cpp) ---
     // The company's print control (a general parameter, read as text).
     static inline QString ParamGeneralesControlImpresionGeneral;
+    // "SI": the user-defined fields are asked after every post.
+    static inline QString ParamGeneralesSolicitarCamposUsuario;
     // Deletes the rows other tables keep about the table's current record;
     // each failure is warned about and the next table still runs. True when all ran.
     static bool EliminarRegistrosAsociados(TKVOTable* Tabla);

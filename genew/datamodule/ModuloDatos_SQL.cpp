@@ -18,6 +18,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumConv.h"
 
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -576,4 +577,96 @@ void TModuloDatos::AsignaParametrosQuery(TKVOQuery* Query, const QString& Valore
             break;
         }
     }
+}
+
+namespace {
+
+// Reruns after an unspecified provider error are bounded: the error may persist.
+constexpr int MaximoReintentosEFAIL = 3;
+
+bool EjecutarQueryADO(TADOQuery* Query, const QString& Modo, int Reintentos)
+{
+    if (Query->Active())
+        Query->Close();
+    Query->SetEnableBCD(false);
+    if (Query->ConnectionString().startsWith(u'?'))
+        Query->SetConnectionString(Query->ConnectionString().mid(1));
+    if (Query->ConnectionString().isEmpty() && !Query->Connection() && fGENEINIC)
+        Query->SetConnection(fGENEINIC->ConexionADO(QStringLiteral("ADOConnection")));
+
+    QString modo = Modo;
+    if (!modo.contains(QLatin1String("Open")) && !modo.contains(QLatin1String("ExecSQL"))) {
+        const QString palabra = Query->SQL().Text().section(u' ', 0, 0).toUpper();
+        const bool filas = palabra.startsWith(QLatin1String("SELECT")) || palabra.startsWith(QLatin1String("(SELECT"));
+        modo += filas ? QStringLiteral(",Open") : QStringLiteral(",ExecSQL");
+    }
+    const bool abrir = modo.contains(QLatin1String("Open"));
+    const qsizetype t = modo.indexOf(QLatin1String("TimeOut="));
+    const QString textoEspera = t >= 0 ? modo.mid(t + 8).section(u',', 0, 0) : QString();
+    Query->SetCommandTimeout(StrToIntDef(textoEspera, 0));
+    const auto lanzar = [&] {
+        if (abrir)
+            Query->Open();
+        else
+            Query->ExecSQL();
+    };
+    QString motivo;
+    try {
+        lanzar();
+        return true;
+    } catch (const std::exception& e) {
+        motivo = MotivoDe(e);
+    }
+    const auto sinEspera = [&] {
+        QString nuevo = modo;
+        nuevo.replace(QStringLiteral("TimeOut=") + textoEspera, QStringLiteral("TimeOut=0"));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        bool ok = false;
+        try {
+            ok = EjecutarQueryADO(Query, nuevo, Reintentos + 1);
+        } catch (...) {
+            QGuiApplication::restoreOverrideCursor();
+            throw;
+        }
+        QGuiApplication::restoreOverrideCursor();
+        return ok;
+    };
+    if (EsErrorTablaInexistente(motivo)) {
+        TADOConnection* conexion = Query->Connection();
+        const QString cadena = conexion ? conexion->ConnectionString() : Query->ConnectionString();
+        const QString catalogo = ConnectionStringValue(cadena, QStringLiteral("Initial Catalog"));
+        if (!TModuloDatos::CreacionTablasSentenciaSQL(Query->SQL().Text(),
+                                                      catalogo.isEmpty() ? QString() : u'?' + catalogo))
+            return false;
+        lanzar(); // a second failure reaches the caller
+        return true;
+    }
+    if (motivo.toLower().contains(QLatin1String("tiempo de espera")) && t >= 0) {
+        if (modo.contains(QLatin1String("Silencio")))
+            return false;
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("El tiempo de espera para la consulta se ha agotado. ¿Desea continuar en "
+                                           "cualquier caso con el proceso?. Puede llevar un tiempo."),
+                            QStringLiteral("NO"), respuesta);
+        return respuesta == QLatin1String("SI") && sinEspera();
+    }
+    if ((motivo.contains(QLatin1String("E_FAIL")) || motivo.contains(QLatin1String("Error no especificado"))) &&
+        Reintentos < MaximoReintentosEFAIL)
+        return sinEspera();
+    if (!modo.contains(QLatin1String("Silencio"))) {
+        MensajeAviso(QStringLiteral("¡No es posible ejecutar la sentencia SQL. Motivo: ") + motivo);
+        if (fGENEINIC)
+            fGENEINIC->ShowMessage(QStringLiteral("Hay un error en la siguiente Sentencia SQL: ") + CRLF +
+                                   Query->SQL().Text());
+    }
+    if (TransaccionActiva)
+        CambiosEnTransaccion = true;
+    return false;
+}
+
+} // namespace
+
+bool TModuloDatos::EjecutarQuery(TADOQuery* Query, const QString& Modo)
+{
+    return EjecutarQueryADO(Query, Modo, 0);
 }

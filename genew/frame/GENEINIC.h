@@ -427,6 +427,9 @@ public:
     // "Apertura/Cierre" reopens, anything else is the light refresh.
     void RefrescarTablasForm(TComponent* Sender, const QString& Modo);
     void RefrescarTablasAplicacion();
+    // Opens the form that maintains the record the field references
+    // (ListaReferenciasForaneas) on that record; true when it is there.
+    bool IrARegistroRelacionado(TField* Field, TForm* Formulario);
 
     // --- Standard keyboard handlers (GENEINIC_Teclado.cpp) ---
     // The recent keystrokes of all forms: plain-key words between "|".
@@ -442,6 +445,8 @@ public:
     // --- Standard dataset, close and filter handlers (GENEINIC_ManejadoresDatos.cpp) ---
     // Null strings, numbers and date-times become empty values before a post.
     void DataSetBeforePostStandard(TDataSet* DataSet);
+    // The follow-up questions after a post (user fields, document responsibility).
+    void DataSetAfterPostStandard(TDataSet* DataSet);
     // Refuses (silent abort) the delete of a printed document under the
     // print control, and deletes the record's associated rows.
     void DataSetBeforeDeleteStandard(TDataSet* DataSet);
@@ -451,6 +456,10 @@ public:
     void FormCloseQueryStandard(TComponent* Sender, bool& CanClose);
     // Narrows the grid's records by the value of a field; true when filtered.
     bool FiltrarRegistrosporValorClick(TComponent* Sender, TKVODBGrid* DBGrid, const QString& Opciones);
+
+    // --- Standard display handlers (GENEINIC_Dibujo.cpp) ---
+    // A float shown with its DisplayFormat, else FormatoImporte; not a number shows as 0.
+    static void OnGetTextFloat(TField* Sender, QString& Text, bool DisplayText);
 
     // --- Connections, company switching, transactions (GENEINIC_Conexiones.cpp) ---
     // The frame's connections by name ("Database", "DatabaseGeneral",

@@ -7,8 +7,10 @@
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TADOQuery.h"
+#include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QGuiApplication>
@@ -177,4 +179,81 @@ void TfGENEINIC::RefrescarTablasAplicacion()
         if (auto* form = dynamic_cast<TForm*>(app->Components(i)))
             RefrescarTablasForm(form, QString());
     }
+}
+
+bool TfGENEINIC::IrARegistroRelacionado(TField* Field, TForm* Formulario)
+{
+    const QString sinAcceso = QStringLiteral("No hay acceso al registro solicitado desde este contexto");
+    if (!Field || !Field->DataSet())
+        return false;
+    TDataSet* ds = Field->DataSet();
+    QString tabla;
+    if (auto* kvo = dynamic_cast<TKVOTable*>(ds)) {
+        tabla = kvo->TableName().toUpper();
+        const int i = tabla.indexOf(QLatin1String("DBO."));
+        if (i >= 0)
+            tabla.remove(i, 4);
+    } else if (auto* query = dynamic_cast<TADOQuery*>(ds)) {
+        tabla = TModuloDatos::GetMainSQLTable(query->SQL().Text()).toUpper();
+    }
+    QString valor = ListaReferenciasForaneas.Values(tabla + u'.' + Field->FieldName());
+    if (valor == QLatin1String("NIL"))
+        valor.clear();
+    else if (valor.isEmpty())
+        valor = ListaReferenciasForaneas.Values(QStringLiteral("*.") + Field->FieldName());
+    const QString clase = valor.section(u':', 0, 0);
+    const QString segundaClave = valor.contains(u':') ? valor.section(u':', 1) : QString();
+    if (clase.isEmpty()) {
+        MensajeInformacion(sinAcceso);
+        return false;
+    }
+
+    TComponent* app = Application();
+    TForm* relacionado = nullptr;
+    for (int i = 0; i < app->ComponentCount() && !relacionado; ++i) {
+        TComponent* c = app->Components(i);
+        if (c->AsQObject()->metaObject()->className() == clase.toLatin1())
+            relacionado = dynamic_cast<TForm*>(c);
+    }
+    if (!relacionado) {
+        try {
+            relacionado = dynamic_cast<TForm*>(CreateByName(clase, app));
+        } catch (const std::exception&) {
+            relacionado = nullptr;
+        }
+    }
+    if (!relacionado) {
+        MensajeInformacion(sinAcceso);
+        return false;
+    }
+    // Rights come with the login: until then no program is authorised.
+    if (!ModuloDatos ||
+        ModuloDatos->TipoAccesoPrograma(CodigoUsuarioActual, relacionado->Caption(), QString()) ==
+            QLatin1String("Ninguno"))
+        return false;
+
+    relacionado->show();
+    auto* tabla1 = ComponentCast<TKVOTable>(relacionado->FindComponent(QStringLiteral("Table1")));
+    if (!tabla1) {
+        relacionado->close();
+        return false;
+    }
+    bool encontrado = false;
+    if (!segundaClave.isEmpty()) {
+        TField* segundo = ds->FindField(segundaClave);
+        if (!segundo) {
+            relacionado->close();
+            return false;
+        }
+        encontrado = tabla1->FindKey({Variant(segundo->AsString()), Variant(Field->AsString())});
+    } else {
+        encontrado = tabla1->FindKey({Variant(Field->AsString())});
+    }
+    if (!encontrado) {
+        MensajeInformacion(QStringLiteral("El registro solicitado no existe"));
+        relacionado->close();
+        return false;
+    }
+    Q_UNUSED(Formulario);
+    return true;
 }

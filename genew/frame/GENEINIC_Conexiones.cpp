@@ -72,6 +72,7 @@ void LlenarParametrosEmpresa(TKVODatabase& Db, const QString& NombreBase, const 
     p.Add(QStringLiteral("AUTENTICACION WINDOWS=") + SiNo(AutenticacionWindows));
 }
 
+// Sets a line (added when missing); an empty value removes it.
 void FijarParametro(TStringList& Params, const QString& Nombre, const QString& Valor)
 {
     GrabarValorLista(Nombre, Valor, Params);
@@ -365,9 +366,8 @@ bool TfGENEINIC::FinalizarTransaccion(TKVODatabase* TransDatabase)
 
 namespace {
 
-void DeshacerTransaccion(TfGENEINIC& Marco, TKVODatabase* db, TADOConnection* gemela)
+void DeshacerTransaccion(TKVODatabase* db, TADOConnection* gemela)
 {
-    (void)Marco;
     db->Rollback();
     if (gemela && gemela->InTransaction())
         gemela->RollbackTrans();
@@ -385,7 +385,7 @@ bool TfGENEINIC::FinalizarTransaccionSinCambios(TKVODatabase* TransDatabase)
         if (respuesta != QLatin1String("SI"))
             return false;
         try {
-            DeshacerTransaccion(*this, db, Gemela(*this, db));
+            DeshacerTransaccion(db, Gemela(*this, db));
         } catch (const std::exception&) {
             MensajeAviso(QStringLiteral("¡No se puede finalizar la transacción!"));
             return false;
@@ -401,7 +401,7 @@ bool TfGENEINIC::FinalizarTransaccionSinCambiosSinConfirmar(TKVODatabase* TransD
     try {
         TKVODatabase* db = TransDatabase ? TransDatabase : ConexionKVO(QStringLiteral("Database"));
         if (db->InTransaction())
-            DeshacerTransaccion(*this, db, Gemela(*this, db));
+            DeshacerTransaccion(db, Gemela(*this, db));
     } catch (const std::exception& e) {
         MensajeAviso(QStringLiteral("¡No se puede finalizar la transacción! Mensaje: ") + MotivoDe(e));
         return false;

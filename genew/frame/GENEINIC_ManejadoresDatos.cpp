@@ -10,6 +10,9 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVODatabase.h"
+#include "genew/common/VariablesGlobales.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
+#include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -69,6 +72,40 @@ void TfGENEINIC::DataSetBeforePostStandard(TDataSet* DataSet)
         } catch (const std::exception&) {
             // the next field still gets its value
         }
+    }
+}
+
+void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
+{
+    UltimaActividad = Now();
+    if (!DataSet)
+        return;
+    const TComponent* propietario = DataSet->Owner();
+    if (propietario && propietario->Name() == QLatin1String("fFACTFAC3"))
+        return;
+    auto* tabla = dynamic_cast<TKVOTable*>(DataSet);
+    QString nombre;
+    if (tabla)
+        nombre = tabla->TableName();
+    else if (auto* query = dynamic_cast<TKVOQuery*>(DataSet))
+        nombre = TablaDeSentenciaSQL(query->SQL().Text());
+    if (!nombre.isEmpty() && EsTablaBaseDatosGeneral(nombre))
+        return;
+
+    // The record tools these open are reached by name; until they exist nothing is asked.
+    if (TModuloDatos::ParamGeneralesSolicitarCamposUsuario == QLatin1String("SI"))
+        EjecutarMetodoConObjeto(this, QStringLiteral("VisualizarCamposUsuarioRegistro"), DataSet);
+    if (ResponsabilidadDocumentalActivada && tabla) {
+        const QString p = TModuloDatos::PosicionActual(tabla).replace(u';', u'|');
+        const QString p2 = p.left(p.size() - 1);
+        const QString hay = TModuloDatos::EjecutarSentenciaSQL(
+            QStringLiteral("SELECT NombreTabla FROM RESPDOC   WHERE NombreTabla= ") +
+                EntrecomillarSQL(TModuloDatos::NombreTablaOriginal(tabla->TableName())) +
+                QStringLiteral("    AND ((ClaveTabla = ") + EntrecomillarSQL(p) + QStringLiteral(") ") +
+                QStringLiteral("      OR (ClaveTabla = ") + EntrecomillarSQL(p2) + QStringLiteral(")) "),
+            QStringLiteral("Database"), QString());
+        if (hay.isEmpty())
+            EjecutarMetodoConObjeto(this, QStringLiteral("VisualizarResponsabilidadDocumental"), tabla);
     }
 }
 

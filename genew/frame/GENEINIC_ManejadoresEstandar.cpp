@@ -1,6 +1,7 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -114,6 +115,11 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
                     if (marco)
                         marco->DataSetBeforePostStandard(d);
                 };
+            if (!ds->AfterPost.assigned())
+                ds->AfterPost = [marco](TDataSet* d) {
+                    if (marco)
+                        marco->DataSetAfterPostStandard(d);
+                };
             if (!ds->BeforeDelete.assigned())
                 ds->BeforeDelete = [marco](TDataSet* d) {
                     if (marco)
@@ -128,6 +134,15 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
                 auto* filtro = new FiltroTecladoEstandar(form, this);
                 filtro->Vigilar(form);
             }
+        }
+        break;
+    case TFaseManejadores::TextoReales:
+        if (!Sender)
+            break;
+        for (int i = 0; i < Sender->ComponentCount(); ++i) {
+            auto* campo = dynamic_cast<TFloatField*>(Sender->Components(i));
+            if (campo && campo->DataType() == ftFloat && !campo->OnGetText.assigned())
+                campo->OnGetText = &TfGENEINIC::OnGetTextFloat;
         }
         break;
     default:

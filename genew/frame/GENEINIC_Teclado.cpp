@@ -8,6 +8,8 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVODBGrid.h"
+#include "platform/component/TApplication.h"
+#include "platform/db/TField.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TSpeedButton.h"
@@ -161,6 +163,30 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         if (rejilla)
             rejilla->SetOptions(rejilla->Options() ^ TDBGrid::dgMultiSelect);
     });
+    fila(Qt::Key_F8, ninguno, [&] {
+        // The main form's caption names the control last under the mouse.
+        auto* principal = dynamic_cast<TForm*>(Application()->MainForm());
+        if (!ModoAdministradorActivado || !principal)
+            return;
+        const QString primero = principal->Caption().section(u' ', 0, 0);
+        const QString control = primero.section(u'.', 1);
+        auto* conRejilla = dynamic_cast<TKVODBGrid*>(control.isEmpty() ? nullptr : form->FindComponent(control));
+        if (!conRejilla) {
+            ListaControlesNoVisibles.Add(primero);
+            return;
+        }
+        QString respuesta;
+        ::MensajeConfirmacion(QStringLiteral("¿Desea agregar la rejilla completa a la lista de controles?"),
+                              QStringLiteral("NO"), respuesta);
+        if (respuesta == QLatin1String("SI")) {
+            ListaControlesNoVisibles.Add(primero);
+        } else if (!conRejilla->DataSource()) {
+            ::MensajeAviso(QStringLiteral("¡No ha sido agregada la columna a la lista de controles!. Intente activar "
+                                          "los datos asociados a la rejilla."));
+        } else if (TDataSet* ds = DataSetDe(conRejilla); ds && ds->FieldCount() > 0 && conRejilla->SelectedField()) {
+            ListaControlesNoVisibles.Add(primero + u'.' + conRejilla->SelectedField()->Name());
+        }
+    });
     fila(Qt::Key_F3, ninguno, [&] {
         TComponent* boton = BuscarComponente(form, QStringLiteral("pbAceptar"), false);
         if (!boton)
@@ -197,6 +223,11 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         });
     fila(Qt::Key_A, ctrl, [&] {
         Servicio(this, QStringLiteral("VisualizarHistorialRegistroAccesos"), DataSetRegistro(form, activo));
+    });
+    fila(Qt::Key_Q, ctrl, [&] {
+        // a dialog gives way to the related form
+        if (rejilla && IrARegistroRelacionado(rejilla->SelectedField(), form) && form->FormStyle() != fsMDIChild)
+            form->close();
     });
     fila(Qt::Key_D, ctrl, [&] {
         if (TComponent* doc = form->FindComponent(QStringLiteral("DocumentacionElectronica1")))

@@ -402,3 +402,24 @@ TEST_F(SentenciasSQL, ParametrosDeUnaSentenciaDeUsuario)
     q.Open();
     EXPECT_TRUE(q.Eof());
 }
+
+TEST_F(SentenciasSQL, EjecutarQueryConUnaConsultaADO)
+{
+    TADOQuery q;
+    q.SetConnectionString("?" + Auxiliar("GENERAL")->GetConnectionString());
+    q.SQL().SetText("SELECT Nombre FROM DONDE");
+    ASSERT_TRUE(TModuloDatos::EjecutarQuery(&q, "TimeOut=30"));
+    EXPECT_EQ(q.Fields(0)->AsString(), "general");
+    EXPECT_EQ(q.CommandTimeout(), 30);
+    q.SQL().SetText("with x as (select 1 as n) select n from x"); // no WITH test here: executed
+    EXPECT_TRUE(TModuloDatos::EjecutarQuery(&q, ""));
+    EXPECT_FALSE(q.Active());
+
+    TransaccionActiva = true;
+    CambiosEnTransaccion = false;
+    q.SQL().SetText("UPDATE DONDE SET NoHay = 1");
+    EXPECT_FALSE(TModuloDatos::EjecutarQuery(&q, "Silencio"));
+    EXPECT_TRUE(CambiosEnTransaccion);
+    EXPECT_TRUE(avisos.isEmpty());
+    TransaccionActiva = CambiosEnTransaccion = false;
+}

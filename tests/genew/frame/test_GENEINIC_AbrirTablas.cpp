@@ -3,6 +3,8 @@
 #include "test_GENEINIC_Estructura.h"
 
 #include "genew/kvo/KVOTable.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/db/TField.h"
 #include "platform/ui/TForm.h"
 
 #include <QGuiApplication>
@@ -112,6 +114,48 @@ TEST_F(AbrirTablas, RefreshKeepsTheRecordAndSeesOtherUsersChanges)
     EXPECT_EQ(clientes->FieldByName("Codigo")->AsInteger(), 2);
     EXPECT_EQ(clientes->FieldByName("Nombre")->AsString(), "Dos bis");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AbrirTablas, TheRelatedRecordIsFoundThroughTheForeignKeyLines)
+{
+    auto* clientes = Tabla("Table1", "dbo.CLIENTE");
+    marco->AbrirTablasForm(form.get());
+    ASSERT_TRUE(clientes->Active());
+    const TStringList anterior = ListaReferenciasForaneas;
+    ListaReferenciasForaneas.Clear();
+    ListaReferenciasForaneas.Add("CLIENTE.Codigo=NIL");
+    ListaReferenciasForaneas.Add("*.Codigo=TfOtraPrueba");
+    ListaReferenciasForaneas.Add("*.Nombre=TfSinRegistrarPrueba");
+    ListaReferenciasForaneas.Add("*.Telefono=TfRelacionadoPrueba:Codigo");
+    int creados = 0;
+    std::unique_ptr<TForm> creado;
+    RegisterClass("TfRelacionadoPrueba", [&](TComponent* owner) -> TComponent* {
+        ++creados;
+        creado.reset(new TForm(owner));
+        return creado.get();
+    });
+    const QString sinAcceso = "No hay acceso al registro solicitado desde este contexto";
+    // "NIL" stops the jump; an unregistered class too; a column without any line as well
+    for (const char* campo : {"Codigo", "Nombre"}) {
+        ListaMensajes.clear();
+        EXPECT_FALSE(marco->IrARegistroRelacionado(clientes->FieldByName(campo), form.get())) << campo;
+        EXPECT_EQ(Mensajes(), QStringList({sinAcceso})) << campo;
+    }
+    ListaReferenciasForaneas.Delete(3);
+    ListaMensajes.clear();
+    EXPECT_FALSE(marco->IrARegistroRelacionado(clientes->FieldByName("Telefono"), form.get()));
+    EXPECT_EQ(Mensajes(), QStringList({sinAcceso}));
+    EXPECT_EQ(creados, 0);
+    // a registered form is made, but without the right to it stays hidden
+    ListaReferenciasForaneas.Add("*.Telefono=TfRelacionadoPrueba:Codigo");
+    ListaMensajes.clear();
+    EXPECT_FALSE(marco->IrARegistroRelacionado(clientes->FieldByName("Telefono"), form.get()));
+    EXPECT_EQ(creados, 1);
+    ASSERT_TRUE(creado);
+    EXPECT_FALSE(creado->isVisible());
+    EXPECT_TRUE(ListaMensajes.isEmpty());
+    UnRegisterClass("TfRelacionadoPrueba");
+    ListaReferenciasForaneas = anterior;
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/ui/TForm.h"
 #include "platform/ui/TLabel.h"
 
+#include <QTest>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -161,9 +163,11 @@ TEST_F(ManejadoresDatos, APrintedDocumentIsGuardedByItsLayoutsControl)
 
 TEST_F(ManejadoresDatos, PostingFillsNullNumbersAndTexts)
 {
+    UltimaActividad = 0;
     tabla->Append();
     tabla->FieldByName("Codigo")->SetAsInteger(4);
     tabla->Post();
+    EXPECT_GT(UltimaActividad, 0); // posting counts as activity
     EXPECT_EQ(Filas("EMPRESA1", "SELECT Nombre, Unidades FROM ARTIC WHERE Codigo = 4"), QStringList({"|0"}));
 }
 
@@ -235,6 +239,56 @@ TEST_F(ManejadoresDatos, FilterByValueNarrowsTheGridsTable)
     EXPECT_FALSE(marco->FiltrarRegistrosporValorClick(contiene, rejilla, "Campo=Nombre"));
     EXPECT_EQ(dialogos.Shown(), 3);
     EXPECT_EQ(tabla->RecordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ManejadoresDatos, FloatsShowWithTheirFormatOrTheAmountFormat)
+{
+    const QString formatoAnterior = FormatoImporte;
+    FormatoImporte = "#,##0.00";
+    auto* precio = dynamic_cast<TFloatField*>(tabla->FieldByName("Precio"));
+    ASSERT_NE(precio, nullptr);
+    tabla->Edit();
+    QString texto;
+    precio->SetAsFloat(1234.5);
+    TfGENEINIC::OnGetTextFloat(precio, texto, true);
+    EXPECT_EQ(texto, "1.234,50");
+    precio->SetDisplayFormat("0.00");
+    precio->SetAsFloat(3.14159);
+    TfGENEINIC::OnGetTextFloat(precio, texto, false);
+    EXPECT_EQ(texto, "3,14");
+    precio->SetAsFloat(std::nan(""));
+    TfGENEINIC::OnGetTextFloat(precio, texto, true);
+    EXPECT_EQ(texto, "0,00");
+    tabla->Cancel();
+    FormatoImporte = formatoAnterior;
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+Q from a grid column that references nothing: told, and the form stays.
+TEST_F(ManejadoresDatos, CtrlQWithoutARelatedFormLeavesTheFormOpen)
+{
+    const TStringList anterior = ListaReferenciasForaneas;
+    ListaReferenciasForaneas.Clear();
+    auto* fuente = new TDataSource(form.get());
+    fuente->SetDataSet(tabla);
+    auto* rejilla = new TKVODBGrid(form.get(), form.get());
+    rejilla->SetName("DBGrid1");
+    rejilla->SetDataSource(fuente);
+    marco->InstalarManejadoresEstandar(form.get(), TFaseManejadores::Formulario);
+    form->show();
+    rejilla->setFocus();
+    ASSERT_NE(rejilla->SelectedField(), nullptr);
+    QTest::keyClick(rejilla, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(Mensajes(), QStringList({"No hay acceso al registro solicitado desde este contexto"}));
+    EXPECT_TRUE(form->isVisible());
+    ListaReferenciasForaneas = anterior;
 }
 
 } // namespace

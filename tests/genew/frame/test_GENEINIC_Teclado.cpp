@@ -3,11 +3,14 @@
 #include "FormularioPrueba.h"
 
 #include "genew/frame/GENEINIC.h"
+#include "platform/component/TApplication.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
 
 #include "support/TestSupport.h"
+
+#include "genew/common/VariablesGlobales.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -190,6 +193,25 @@ TEST_F(Teclado, TheKeystrokeBufferKeepsTheWordsTyped)
     marco.BufferFormKeyDown = QString(10000, u'x');
     QTest::keyClick(form.Edit1, Qt::Key_A);
     EXPECT_EQ(marco.BufferFormKeyDown.size(), 10001);
+}
+
+TEST_F(Teclado, F8InAdministratorModeHidesTheControlUnderTheMouse)
+{
+    TForm principal;
+    TComponent* anterior = Application()->MainForm();
+    Application()->SetMainForm(&principal);
+    const TStringList lista = ListaControlesNoVisibles;
+    const bool modo = ModoAdministradorActivado;
+    principal.SetCaption("fTECLAS.Edit2 Descripción del artículo");
+    ModoAdministradorActivado = false;
+    QTest::keyClick(form.Edit1, Qt::Key_F8);
+    EXPECT_EQ(ListaControlesNoVisibles.IndexOf("fTECLAS.Edit2"), -1);
+    ModoAdministradorActivado = true;
+    QTest::keyClick(form.Edit1, Qt::Key_F8);
+    EXPECT_GE(ListaControlesNoVisibles.IndexOf("fTECLAS.Edit2"), 0);
+    ModoAdministradorActivado = modo;
+    ListaControlesNoVisibles = lista;
+    Application()->SetMainForm(anterior);
 }
 
 // The form configuration installs the keys.
