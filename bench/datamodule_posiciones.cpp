@@ -1,6 +1,7 @@
 // Marking a record and coming back to it (MarcarPosicion, IrAPosicion) on a
 // ranged 1,000,000-row table of the embedded engine: each is a few block
 // queries that seek on the key, never a scan.
+#include "genew/common/RutinasMensajes.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
@@ -48,16 +49,23 @@ void BuildTable(const QString& base)
     }
     SqliteSession db;
     db.Open(base + QStringLiteral("BENCHPOS"));
-    db.Execute(QStringLiteral("CREATE TABLE dbo.MOVIMIENTO (Codigo INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, "
-                              "Texto VARCHAR(40) DEFAULT '' NULL, CONSTRAINT MOVIMIENTO_Clave1 PRIMARY KEY (Codigo, Linea))"));
+    db.Execute(QStringLiteral("CREATE TABLE dbo.MOVIMBENCH (Codigo INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, "
+                              "Texto VARCHAR(40) DEFAULT '' NULL, CONSTRAINT MOVIMBENCH_Clave1 PRIMARY KEY (Codigo, Linea))"));
     db.BeginTransaction();
-    const QString insert = QStringLiteral("INSERT INTO MOVIMIENTO (Codigo, Linea, Texto) VALUES (?, ?, ?)");
+    const QString insert = QStringLiteral("INSERT INTO MOVIMBENCH (Codigo, Linea, Texto) VALUES (?, ?, ?)");
     for (int i = 0; i < kRows; ++i)
         db.Execute(insert, std::vector<Variant>{i / kLinesPerCode + 1, i % kLinesPerCode + 1,
                                                 QStringLiteral("Movimiento %1").arg(i)});
     db.CommitTransaction();
     std::printf("tabla de %d filas creada\n", kRows);
     std::fflush(stdout);
+}
+
+// Messages go to the terminal: a benchmark never waits on a dialog.
+void MensajeAConsola(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
+{
+    std::fprintf(stderr, "%s: %s\n", Tipo.toUtf8().constData(), Texto.toUtf8().constData());
+    Respuesta.clear();
 }
 
 } // namespace
@@ -76,6 +84,7 @@ int main(int argc, char** argv)
     try {
         if (!reuse)
             BuildTable(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder));
+        ServicioMensaje = &MensajeAConsola;
         auto* frame = new TfGENEINIC(Application());
         auto* database = new TKVODatabase(frame);
         database->SetName(QStringLiteral("Database"));
@@ -89,7 +98,7 @@ int main(int argc, char** argv)
 
         TKVOTable table(frame);
         table.SetDatabaseName(QStringLiteral("BENCHPOS"));
-        table.SetTableName(QStringLiteral("MOVIMIENTO"));
+        table.SetTableName(QStringLiteral("MOVIMBENCH"));
         table.Open();
         auto* rng = QRandomGenerator::global();
         std::printf("tabla abierta\n");

@@ -37,15 +37,18 @@ protected:
         }
         if (event->type() == QEvent::ChildAdded) {
             if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-                w->installEventFilter(this);
+                Vigilar(w);
             return false;
         }
         if (event->type() != QEvent::KeyPress || m_reenviando || !m_marco)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
+        // Popups of the form's controls (drop-down lists...) keep their keys.
+        if (!DelFormulario(w))
+            return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         // The same event climbs from the control to the form: handled once.
-        if (m_enCurso == ke && m_receptor && w && w != m_receptor && w->isAncestorOf(m_receptor))
+        if (m_enCurso == ke && m_receptor && w != m_receptor && w->isAncestorOf(m_receptor))
             return false;
         m_enCurso = ke;
         m_receptor = w;
@@ -78,6 +81,18 @@ protected:
     }
 
 private:
+    // A control of the form itself, not of a window of its own opened by it.
+    bool DelFormulario(const QWidget* w) const
+    {
+        for (; w; w = w->parentWidget()) {
+            if (w == m_form)
+                return true;
+            if (w->isWindow())
+                return false;
+        }
+        return false;
+    }
+
     void Reenviar(QWidget* w, int key, TShiftState shift, const QString& texto)
     {
         if (!w)

@@ -2,6 +2,7 @@
 // the structure files, a failed creation closing the form; refreshing in place.
 #include "test_GENEINIC_Estructura.h"
 
+#include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TField.h"
@@ -156,6 +157,29 @@ TEST_F(AbrirTablas, TheRelatedRecordIsFoundThroughTheForeignKeyLines)
     EXPECT_TRUE(ListaMensajes.isEmpty());
     UnRegisterClass("TfRelacionadoPrueba");
     ListaReferenciasForaneas = anterior;
+}
+
+TEST_F(AbrirTablas, ReopeningAQueryKeepsItsRecordByBookmark)
+{
+    auto* clientes = Tabla("Table1", "CLIENTE");
+    marco->AbrirTablasForm(form.get());
+    ASSERT_TRUE(clientes->Active());
+    for (int i = 1; i <= 3; ++i)
+        Ejecutar("EMPRESA1", QString("INSERT INTO CLIENTE (Codigo, Nombre) VALUES (%1, 'C%1')").arg(i));
+    auto* consulta = new TKVOQuery(form.get());
+    consulta->SetName("Query1");
+    consulta->SetDatabaseName("EMPRESA1");
+    consulta->SQL().SetText("SELECT Codigo, Nombre FROM CLIENTE ORDER BY Codigo");
+    consulta->Open();
+    consulta->Next();
+    ASSERT_EQ(consulta->FieldByName("Codigo")->AsInteger(), 2);
+    // the light refresh only steps away and back
+    marco->RefrescarTablasForm(form.get(), "");
+    EXPECT_EQ(consulta->FieldByName("Codigo")->AsInteger(), 2);
+    Ejecutar("EMPRESA1", "UPDATE CLIENTE SET Nombre = 'C2 bis' WHERE Codigo = 2");
+    marco->RefrescarTablasForm(form.get(), "Apertura/Cierre");
+    EXPECT_EQ(consulta->FieldByName("Codigo")->AsInteger(), 2);
+    EXPECT_EQ(consulta->FieldByName("Nombre")->AsString(), "C2 bis");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/TApplication.h"
+#include "genew/kvo/KVODBGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TEdit.h"
@@ -33,7 +34,9 @@ public:
         Memo1 = new QPlainTextEdit(this);
         pbGrabar = new TBitBtn(this, this);
         pbGrabar->SetName(QStringLiteral("pbGrabar"));
-        for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Memo1, pbGrabar})
+        DBGrid1 = new TKVODBGrid(this, this);
+        DBGrid1->SetName(QStringLiteral("DBGrid1"));
+        for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Edit2, Memo1, pbGrabar, DBGrid1})
             capa->addWidget(w);
         Menu = new TMainMenu(this);
         Agregar = new TMenuItem(this);
@@ -53,12 +56,17 @@ public:
 
     TEdit *Edit1, *Edit2;
     QPlainTextEdit* Memo1;
+    TKVODBGrid* DBGrid1;
     TBitBtn* pbGrabar;
     TMainMenu* Menu;
     TMenuItem *Agregar, *Profundo;
     QStringList Llamadas;
 
 public slots:
+    void DBGrid1EditButtonClick(TComponent* Sender)
+    {
+        Llamadas << QStringLiteral("DBGrid1EditButtonClick ") + (Sender == DBGrid1 ? "rejilla" : "otro");
+    }
     void AgregarClick() { Llamadas << QStringLiteral("AgregarClick"); }
     void Eliminar1Click() { Llamadas << QStringLiteral("Eliminar1Click"); }
     void Buscar1Click() { Llamadas << QStringLiteral("Buscar1Click"); }
@@ -136,6 +144,15 @@ TEST_F(Teclado, CtrlF5TogglesDuplicationAndF3GoesToTheSaveButton)
 
     QTest::keyClick(form.Edit1, Qt::Key_F3);
     EXPECT_EQ(form.focusWidget(), form.pbGrabar);
+}
+
+TEST_F(Teclado, CtrlEnterInAGridRunsItsEditButton)
+{
+    QTest::keyClick(form.Edit1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(form.Llamadas.isEmpty());
+    form.DBGrid1->setFocus();
+    QTest::keyClick(form.DBGrid1, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form.Llamadas, QStringList({"DBGrid1EditButtonClick rejilla"}));
 }
 
 TEST_F(Teclado, F10SkipsADisabledOrHiddenItem)
