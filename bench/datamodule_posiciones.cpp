@@ -84,8 +84,8 @@ int main(int argc, char** argv)
     try {
         if (!reuse)
             BuildTable(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder));
-        ServicioMensaje = &MensajeAConsola;
         auto* frame = new TfGENEINIC(Application());
+        ServicioMensaje = &MensajeAConsola;
         auto* database = new TKVODatabase(frame);
         database->SetName(QStringLiteral("Database"));
         database->Params().SetValues(QStringLiteral("DRIVER NAME"), QStringLiteral("SQLite"));
@@ -93,10 +93,17 @@ int main(int argc, char** argv)
         database->Params().SetValues(QStringLiteral("DATABASE NAME"), QStringLiteral("BENCHPOS"));
         database->FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
         database->Open();
+        // The general connection on the same catalog, wherever the table is looked up.
+        auto* general = new TKVODatabase(frame);
+        general->SetName(QStringLiteral("DatabaseGeneral"));
+        general->Params().SetText(database->Params().Text());
+        general->FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
+        general->Open();
         TModuloDatos modulo;
         ModuloDatosCreado = true; // index lists come from the module's cache
 
-        TKVOTable table(frame);
+        auto* tabla = new TKVOTable(frame); // the frame frees it
+        TKVOTable& table = *tabla;
         table.SetDatabaseName(QStringLiteral("BENCHPOS"));
         table.SetTableName(QStringLiteral("MOVIMBENCH"));
         table.Open();
@@ -121,6 +128,7 @@ int main(int argc, char** argv)
         }
         Print("MarcarPosicion en una tabla con rango", marcar, 5.0);
         Print("IrAPosicion desde otro punto de la tabla", volver, 5.0);
+        std::fflush(stdout);
         ModuloDatosCreado = false;
         delete frame;
     } catch (const Exception& e) {

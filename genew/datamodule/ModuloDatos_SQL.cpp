@@ -507,9 +507,18 @@ bool TModuloDatos::EjecutarQuery(TKVOQuery* Query, const QString& Modo)
         else
             Query->ExecSQL();
     };
+    // "Open" + "Temporal": the rows go to the module's working table and the
+    // query is pointed at it (the module names that table, so it needs the
+    // instance; before it exists the query keeps its own rows).
+    const bool temporal = abrir && modo.contains(QLatin1String("Temporal"));
+    const auto volcar = [&] {
+        if (temporal && ModuloDatos)
+            ModuloDatos->VolcarQueryEnTablaTemporal(Query);
+    };
     QString motivo;
     try {
         lanzar();
+        volcar();
         return true;
     } catch (const std::exception& e) {
         motivo = MotivoDe(e);
@@ -519,6 +528,7 @@ bool TModuloDatos::EjecutarQuery(TKVOQuery* Query, const QString& Modo)
                                                                             ? QStringLiteral("Silenciosa")
                                                                             : QString())) {
         lanzar(); // a second failure reaches the caller
+        volcar();
         return true;
     }
     if (!modo.contains(QLatin1String("Silencio"))) {

@@ -184,6 +184,24 @@ struct TSentenciasCreacionTabla {
 TSentenciasCreacionTabla SentenciasCreacionTabla(const QString& Tabla, const QStringList& LineasCampos,
                                                  const QStringList& LineasIndices, bool SinEsquema);
 
+// --- Frame creation and shut-down: unit variables (GENEINIC_Creacion.cpp) ---
+// Height of the forms' control panel (32 on "Windows XP").
+inline int AlturaPanelControl = 35;
+inline TColor ColorRojoClaro = TColor(0xD5D5FF);
+// The map files of DirectorioTrabajo: help topics ("<form title>=<context>",
+// "_" read as blanks), the program map and the help-video links.
+inline TStringList ListaZAVUVOMAP;
+inline TStringList ListaQuorixERPMAP;
+inline TStringList ListaZAVUVOVDE;
+// The maker's web address that an empty or "Por Defecto"
+// URLAccesoMenuWebDistribuidor becomes.
+inline QString URLWebFabricante = QStringLiteral("https://www.quorixerp.es/");
+// The message shown when the user-fields table can be neither opened nor
+// created; the program then ends.
+inline const QString MensajeSinTablaCamposUsuario = QStringLiteral(
+    "No ha sido posible abrir ni crear la tabla de campos de usuario (CAMPOUSR). "
+    "Compruebe que el archivo de estructura DATABASE.TXT la define. La aplicación se cerrará.");
+
 class TfGENEINIC : public TForm {
     Q_OBJECT
 public:
@@ -494,6 +512,25 @@ public:
     bool FinalizarTransaccion(TKVODatabase* TransDatabase);
     bool FinalizarTransaccionSinCambios(TKVODatabase* TransDatabase);
     bool FinalizarTransaccionSinCambiosSinConfirmar(TKVODatabase* TransDatabase);
+
+    // --- Frame creation and shut-down (GENEINIC_Creacion.cpp) ---
+    // The table of user-defined fields (CAMPOUSR of the general database).
+    TKVOTable* CamposUsuario = nullptr;
+    // Set once FormCreate has run to its end.
+    bool FrameCreado = false;
+    // Run by the program once the frame is constructed: colours and fonts,
+    // temporary files, the two connections (creating missing databases),
+    // the exception handler, the map files, CAMPOUSR and the foreign keys.
+    // A failure that stops the start-up is told and asks the program to end.
+    void FormCreate(TComponent* Sender = nullptr);
+    // The main form is closing: a pending transaction is closed and, in
+    // administrator mode, the hidden-controls list may go to users.
+    void FormCloseMenu(TComponent* Form, TComponent* Sender);
+    // True when no transaction was left open; otherwise warns, commits it
+    // (or rolls it back after a failed statement) and answers false.
+    bool CheckHayTransaccionActivaNOK();
+    // The server's "SELECT @@VERSION", runs of blanks made single.
+    QString GetVersionSQLServer();
 
     // --- Database creation, backup and restore (GENEINIC_BaseDatos.cpp) ---
     // Creates the database on a connection of its own to master; false after

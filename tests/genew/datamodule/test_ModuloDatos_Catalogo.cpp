@@ -433,6 +433,15 @@ TEST_F(Catalogo, TablasDeTrabajo)
     EXPECT_EQ(q->FieldByName("Memo")->AsString(), "largo");
     EXPECT_DOUBLE_EQ(q->FieldByName("Importe")->AsFloat(), 10.25);
 
+    // EjecutarQuery with "Open" and "Temporal" copies through the module instance.
+    TModuloDatos* anterior = ModuloDatos;
+    ModuloDatos = &modulo;
+    auto q2 = Consulta("SELECT * FROM TODO");
+    EXPECT_TRUE(TModuloDatos::EjecutarQuery(q2.get(), "Open,Temporal"));
+    ModuloDatos = anterior;
+    EXPECT_EQ(q2->SQL().Text().trimmed(), "SELECT * FROM GENERAL.dbo." + TModuloDatos::NombreTablaTemporal(&modulo, 0));
+    EXPECT_EQ(q2->FieldByName("Texto")->AsString(), "uno");
+
     // Working rows of this connection are cleared and the table ranged on them.
     empresa->Execute("CREATE TABLE TEMP_TRABAJO (IdSesion INTEGER NOT NULL, N INTEGER NOT NULL, "
                      "CONSTRAINT TEMP_TRABAJO_Clave1 PRIMARY KEY (IdSesion, N))");
