@@ -2,6 +2,7 @@
 // carries; a search looks among the rows held first and then asks the server
 // for the block that starts at the key.
 #include "genew/kvo/KVOTable.h"
+#include "genew/kvo/KVOTable_Interno.h"
 
 #include "genew/common/RutinasNumeros.h"
 #include "genew/common/RutinasSQL.h"
@@ -32,25 +33,6 @@ public:
 
 private:
     TKVOEnlaceFuente* m_enlace;
-};
-
-class TControlesInactivos {
-public:
-    TControlesInactivos(TDataSet* DataSet, bool Activar) : m_dataSet(Activar ? DataSet : nullptr)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~TControlesInactivos()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    TControlesInactivos(const TControlesInactivos&) = delete;
-    TControlesInactivos& operator=(const TControlesInactivos&) = delete;
-
-private:
-    TDataSet* m_dataSet;
 };
 
 bool MismoValor(const Variant& a, const Variant& b)

@@ -2,33 +2,13 @@
 // helper query's rows; First, Last, Next and Prior load the block they need;
 // BOF and EOF are the ends of the table; the one-row probes behind them.
 #include "genew/kvo/KVOTable.h"
+#include "genew/kvo/KVOTable_Interno.h"
 
 #include <QtEndian>
 
 namespace {
 
 const QString kCien = QStringLiteral("100 PERCENT");
-
-// Controls disabled while a block is loaded for a showing grid, enabled
-// again however the load ends.
-class TControlesInactivos {
-public:
-    TControlesInactivos(TDataSet* DataSet, bool Activar) : m_dataSet(Activar ? DataSet : nullptr)
-    {
-        if (m_dataSet)
-            m_dataSet->DisableControls();
-    }
-    ~TControlesInactivos()
-    {
-        if (m_dataSet)
-            m_dataSet->EnableControls();
-    }
-    TControlesInactivos(const TControlesInactivos&) = delete;
-    TControlesInactivos& operator=(const TControlesInactivos&) = delete;
-
-private:
-    TDataSet* m_dataSet;
-};
 
 // The data source detached from the table meanwhile, attached again at the end.
 class TFuenteSeparada {
