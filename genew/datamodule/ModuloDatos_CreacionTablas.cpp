@@ -22,19 +22,7 @@ namespace {
 // The first network adapter's hardware address, without separators.
 QString DireccionMACSinSeparadores()
 {
-    const QDir interfaces(QStringLiteral("/sys/class/net"));
-    for (const QString& nombre : interfaces.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (nombre == QLatin1String("lo"))
-            continue;
-        QFile archivo(interfaces.filePath(nombre + QStringLiteral("/address")));
-        if (!archivo.open(QIODevice::ReadOnly))
-            continue;
-        QString direccion = QString::fromLatin1(archivo.readAll()).trimmed().toUpper();
-        direccion.remove(u':');
-        if (!direccion.isEmpty() && direccion != QString(direccion.size(), u'0'))
-            return direccion;
-    }
-    return QStringLiteral("000000000000");
+    return TfGENEINIC::GetMACAddress(QStringLiteral("SinSeparadores"));
 }
 
 QString BaseDatosDeConexion(const QString& Conexion)

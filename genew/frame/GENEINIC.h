@@ -362,6 +362,13 @@ public:
     // CarpetaRaiz when the user confirms.
     static bool DlgAbrirArchivo(const QString& Titulo, QString& CarpetaRaiz, const QString& Opciones);
 
+    // --- Text, system and display utilities (GENEINIC_Utilidades.cpp) ---
+    // The hardware address of the first network interface other than the
+    // loopback that has one: six upper-case hexadecimal pairs joined by "-";
+    // empty when none. "SinSeparadores" in Opciones drops the "-" and gives
+    // "000000000000" instead of an empty text.
+    static QString GetMACAddress(const QString& Opciones);
+
     // --- Exception handling (GENEINIC_Excepciones.cpp) ---
     // The application's exception handler: shows the exception translated
     // by its class, records an incident for errors (every exception with
