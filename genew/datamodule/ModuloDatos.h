@@ -60,6 +60,13 @@ public:
                                       const QString& NombreCampo, const QString& Valor);
     // Every section line preceded by an empty line; no empty line at the start.
     static QString NormalizarArchivoINI(const QString& Datos);
+    // One Name=Value line of the Instrucciones memo of a row of NombreTabla
+    // (key "CodigoOperario" for PERSONAL, "Codigo" otherwise) on Database:
+    // its value (empty when absent or on error), or the line set and the
+    // memo written back.
+    static QString GetValorInstruccionTabla(const QString& NombreTabla, int ClaveTabla, const QString& NombreCampo);
+    static void SetValorInstruccionTabla(const QString& NombreTabla, int ClaveTabla, const QString& NombreCampo,
+                                         const QString& Valor);
 
     // --- SQL statements (ModuloDatos_SQL.cpp) ---
     // Runs one statement on the frame's connection NombreDatabase ("Database"

@@ -423,3 +423,26 @@ TEST_F(SentenciasSQL, EjecutarQueryConUnaConsultaADO)
     EXPECT_TRUE(avisos.isEmpty());
     TransaccionActiva = CambiosEnTransaccion = false;
 }
+
+TEST_F(SentenciasSQL, ValoresDeInstruccionesDeUnaFila)
+{
+    Ejecutar("CREATE TABLE CLIENTE (Codigo INTEGER NOT NULL, Instrucciones TEXT NULL)");
+    Ejecutar("CREATE TABLE PERSONAL (CodigoOperario INTEGER NOT NULL, Instrucciones TEXT NULL)");
+    Ejecutar("INSERT INTO CLIENTE VALUES (7, 'Email=ana@example.com' + CHAR(13) + CHAR(10) + 'Copia=SI')");
+    Ejecutar("INSERT INTO PERSONAL VALUES (7, 'Email=pepe@example.com')");
+
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 7, "email"), "ana@example.com");
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("PERSONAL", 7, "Email"), "pepe@example.com");
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 8, "Email"), "");
+
+    TModuloDatos::SetValorInstruccionTabla("CLIENTE", 7, "Asunto", "O'Neil \"urgente\"");
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 7, "Asunto"), "O'Neil \"urgente\"");
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 7, "Copia"), "SI");
+
+    // A name that is no identifier never reaches a statement.
+    avisos.clear();
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE; DROP TABLE CLIENTE", 7, "Email"), "");
+    TModuloDatos::SetValorInstruccionTabla("CLIENTE --", 7, "Email", "x");
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 7, "Email"), "ana@example.com");
+}
