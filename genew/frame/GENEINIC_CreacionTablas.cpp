@@ -660,6 +660,8 @@ bool TfGENEINIC::CreacionTablaOK(TKVOTable* Tabla, const QString& ArchivoDATABAS
             Tabla->DatabaseName(), QStringLiteral("Silenciosa,No Crear Tabla"));
         if (alta.startsWith(QLatin1String("Error.")))
             ::MensajeError(QStringLiteral("¡ Imposible crear el registro de la empresa 1 !"));
+        else
+            CreacionBDEmpresaOK(1);
     }
     return resultado;
 }

@@ -72,7 +72,9 @@ TEST_F(AbrirTablas, EachTableGoesToItsDatabaseAndAMissingOneIsCreatedSilently)
     EXPECT_FALSE(sinNombre->Active());
     EXPECT_EQ(sinNombre->DatabaseName(), "OTRA");
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
+    // only company 1's database, which the fixture already has, is refused
+    EXPECT_EQ(Lineas(ListaMensajes), QStringList({"¡Imposible crear la base de datos EMPRESA1!. Motivo:La base de "
+                                                  "datos 'EMPRESA1' ya existe. Elija otro nombre de base de datos."}));
     EXPECT_TRUE(simples.mensajes.isEmpty()) << simples.mensajes.join("\n").toStdString();
 }
 

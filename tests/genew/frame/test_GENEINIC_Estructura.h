@@ -69,6 +69,7 @@ protected:
     TKVODatabase* general = nullptr;
     TKVODatabase* empresa = nullptr;
     QString aliasAnterior, fechaCeroAnterior, pathAnterior, directorioAnterior;
+    QString servidorAnterior, proveedorAnterior, modeloAnterior;
 
     void SetUp() override
     {
@@ -79,7 +80,14 @@ protected:
         fechaCeroAnterior = FechaCeroSQL;
         pathAnterior = PathBaseDatosGeneral;
         directorioAnterior = DirectorioTrabajo;
+        servidorAnterior = NombreServidorSQL;
+        proveedorAnterior = ProviderMSSQL;
+        modeloAnterior = AliasBaseDatosModelo;
         AliasBaseDatosGeneral = QStringLiteral("GENERAL");
+        // what the start-up reads, for the frame's own connections (master)
+        NombreServidorSQL = carpeta.path();
+        ProviderMSSQL = QStringLiteral("SQLite");
+        AliasBaseDatosModelo = QStringLiteral("EMPRESA");
         FechaCeroSQL = QStringLiteral("12/30/1899 00:00:00");
         CrearBaseDatos(QStringLiteral("GENERAL"));
         CrearBaseDatos(QStringLiteral("EMPRESA1"));
@@ -99,6 +107,9 @@ protected:
         FechaCeroSQL = fechaCeroAnterior;
         PathBaseDatosGeneral = pathAnterior;
         DirectorioTrabajo = directorioAnterior;
+        NombreServidorSQL = servidorAnterior;
+        ProviderMSSQL = proveedorAnterior;
+        AliasBaseDatosModelo = modeloAnterior;
         SetSqlDateFormat(QString());
     }
 

@@ -135,14 +135,28 @@ TEST_F(AperturaTablas, AFailedCreationLeavesNoTable)
                                              "CONSTRAINT DOBLE_Clave1 PRIMARY KEY (Codigo))"}));
 }
 
+// Company 1 comes with its database, named after the model database; not
+// when the update wizard creates the table.
 TEST_F(AperturaTablas, TheCompanyTableStartsWithCompanyOne)
 {
     CrearCAMPOUSR();
+    AliasBaseDatosModelo = "MODELO"; // so company 1's database is not there yet
+    const QString archivo = carpeta.path() + "/MODELO1.db";
+    std::unique_ptr<TForm> asistente(new TForm(Application()));
+    asistente->SetName("fGENEACTU");
+    auto desdeAsistente = Tabla("EMPRESA", "GENERAL", asistente.get());
+    ASSERT_TRUE(marco->CreacionTablaOK(desdeAsistente.get()));
+    EXPECT_TRUE(Filas("GENERAL", "SELECT Codigo FROM EMPRESA").isEmpty());
+    EXPECT_FALSE(QFile::exists(archivo));
+
+    Ejecutar("GENERAL", "DROP TABLE EMPRESA");
     auto t = Tabla("EMPRESA", "GENERAL");
     ASSERT_TRUE(marco->CreacionTablaOK(t.get()));
     EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
     EXPECT_EQ(Filas("GENERAL", "SELECT Codigo, Nombre FROM EMPRESA"), QStringList({"1|"}));
     EXPECT_FALSE(Existe("EMPRESA1", "EMPRESA"));
+    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_TRUE(simples.mensajes.isEmpty());
 }
 
 TEST_F(AperturaTablas, CreacionTablaSQLOkCreatesInTheNamedDatabase)
@@ -173,7 +187,10 @@ TEST_F(AperturaTablas, AMissingTableIsCreatedThenOpenedInTheCompanyDatabase)
     auto usuario = Tabla("EMPRESA", "EMPRESA1");
     ASSERT_TRUE(marco->AperturaTablaOK(usuario.get()));
     EXPECT_EQ(usuario->DatabaseName(), "GENERAL");
-    EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
+    // the company table brings company 1, whose database is already here
+    EXPECT_EQ(Filas("GENERAL", "SELECT Codigo FROM EMPRESA"), QStringList({"1"}));
+    EXPECT_EQ(Mensajes(), QStringList({"¡Imposible crear la base de datos EMPRESA1!. Motivo:La base de datos "
+                                       "'EMPRESA1' ya existe. Elija otro nombre de base de datos."}));
     EXPECT_TRUE(simples.mensajes.isEmpty());
 }
 
