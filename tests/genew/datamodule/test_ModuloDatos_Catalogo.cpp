@@ -13,6 +13,7 @@
 #include "platform/os/Dialogos.h"
 #include "platform/rtl/DateTime.h"
 
+#include "MensajesPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -22,25 +23,6 @@
 #include <memory>
 
 namespace {
-
-QStringList avisos;
-
-void AnotarMensaje(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
-{
-    avisos << Tipo + "|" + Texto;
-    Respuesta.clear();
-}
-
-class SinDialogos : public TDialogos {
-public:
-    SinDialogos() : m_anteriores(SetDialogos(this)) {}
-    ~SinDialogos() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 // The frame with EMPRESA1 (company) and GENERAL on the embedded engine.
 class Catalogo : public ::testing::Test {
@@ -127,7 +109,7 @@ protected:
     std::unique_ptr<TfGENEINIC> marco;
     std::unique_ptr<TKVODatabase> empresa, general;
     TServicioMensaje servicioAnterior = nullptr;
-    SinDialogos dialogos;
+    MensajesSimples dialogos;
 };
 
 } // namespace

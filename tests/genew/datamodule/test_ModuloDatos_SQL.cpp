@@ -11,6 +11,7 @@
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/os/Dialogos.h"
 
+#include "MensajesPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -18,25 +19,6 @@
 #include <memory>
 
 namespace {
-
-QStringList avisos; // "tipo|texto" of each message the frame was asked to show
-
-void AnotarMensaje(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
-{
-    avisos << Tipo + "|" + Texto;
-    Respuesta.clear();
-}
-
-class MensajesSimples : public TDialogos {
-public:
-    MensajesSimples() : m_anteriores(SetDialogos(this)) {}
-    ~MensajesSimples() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 // The frame, owned by the application, with its three connections on the
 // embedded engine: EMPRESA1, GENERAL and EMPRESA2, each with a table DONDE
