@@ -1,5 +1,7 @@
 #include "platform/db/ConnectionString.h"
 
+#include "platform/rtl/TextScan.h"
+
 QString ConnectionString::Value(const QString& key) const
 {
     for (qsizetype i = Items.size() - 1; i >= 0; --i)
@@ -51,18 +53,7 @@ ConnectionString ParseConnectionString(const QString& text)
         QString value;
         if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
             const QChar q = text[i++];
-            while (i < n) {
-                if (text[i] == q) {
-                    if (i + 1 < n && text[i + 1] == q) {
-                        value += q;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += text[i++];
-            }
+            LeerDelimitado(text, i, q, value); // an unclosed quote runs to the end
             semi = text.indexOf(u';', i);
             i = semi < 0 ? n : semi + 1;
         } else {

@@ -4,6 +4,7 @@
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
+#include "platform/rtl/TextScan.h"
 
 #include <QRegularExpression>
 
@@ -38,21 +39,9 @@ std::vector<Token> Tokenize(const QString& s)
         t.pos = i;
         if (c == u'\'') {
             QString value;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        value += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += s[i++];
-            }
+            qsizetype pos = i + 1;
+            const bool closed = LeerDelimitado(s, pos, u'\'', value);
+            i = static_cast<int>(pos);
             if (!closed)
                 SyntaxError(s, t.pos);
             t.kind = Tok::String;

@@ -1,6 +1,7 @@
 #include "platform/db/sqlite/SqlTokens.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextScan.h"
 
 #include <QSet>
 #include <optional>
@@ -76,21 +77,7 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
                 ++i;
             ++i;
             QString value;
-            bool closed = false;
-            while (i < n) {
-                if (sql[i] == u'\'') {
-                    if (i + 1 < n && sql[i + 1] == u'\'') {
-                        value += u'\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += sql[i++];
-            }
-            if (!closed)
+            if (!LeerDelimitado(sql, i, u'\'', value))
                 Fail(QStringLiteral("Falta la comilla de cierre tras la cadena de caracteres '%1'.").arg(value));
             push(TokKind::String, start, i, value);
             out.back().national = national;
@@ -100,21 +87,7 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
             const QChar close = c == u'[' ? u']' : u'"';
             const qsizetype start = i++;
             QString value;
-            bool closed = false;
-            while (i < n) {
-                if (sql[i] == close) {
-                    if (i + 1 < n && sql[i + 1] == close) {
-                        value += close;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                value += sql[i++];
-            }
-            if (!closed)
+            if (!LeerDelimitado(sql, i, close, value))
                 Fail(QStringLiteral("Falta el cierre del identificador delimitado '%1'.").arg(value));
             push(TokKind::QuotedIdent, start, i, value);
             continue;
