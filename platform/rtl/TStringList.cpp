@@ -3,6 +3,7 @@
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TextScan.h"
 
 #include <QFile>
 #include <algorithm>
@@ -367,18 +368,7 @@ void TStringList::SetDelimitedText(const QString& text)
         QString item;
         if (text[i] == QuoteChar) {
             ++i;
-            while (i < n) {
-                if (text[i] == QuoteChar) {
-                    if (i + 1 < n && text[i + 1] == QuoteChar) {
-                        item += QuoteChar;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
+            LeerDelimitado(text, i, QuoteChar, item); // an unclosed quote runs to the end
         } else {
             const qsizetype start = i;
             while (i < n && !isBreak(text[i]))
