@@ -5,6 +5,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOTable.h"
+#include "TablaMovimientos.h"
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/rtl/Exceptions.h"
@@ -55,33 +56,6 @@ void Print(const char* what, const Timing& t, double target)
                 t.median, t.p95, target, t.median <= target ? "OK" : "NO CUMPLE");
 }
 
-void BuildTable(const QString& base)
-{
-    {
-        SqliteSession master;
-        master.Open(base + QStringLiteral("master"));
-        master.Execute(QStringLiteral("IF DB_ID('BENCHKVO') IS NOT NULL DROP DATABASE BENCHKVO"));
-        master.Execute(QStringLiteral("USE master CREATE DATABASE BENCHKVO  COLLATE SQL_Latin1_General_Cp1_CI_AI"));
-    }
-    SqliteSession db;
-    db.Open(base + QStringLiteral("BENCHKVO"));
-    db.Execute(QStringLiteral(
-        "CREATE TABLE dbo.MOVIMIENTO (Codigo INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, Texto VARCHAR(40) "
-        "DEFAULT '' NULL, Importe DECIMAL(28,8) DEFAULT 0 NULL, Fecha DATETIME DEFAULT '12/30/1899 00:00:00' NULL, "
-        "CONSTRAINT MOVIMIENTO_Clave1 PRIMARY KEY (Codigo, Linea))"));
-    QElapsedTimer build;
-    build.start();
-    db.BeginTransaction();
-    const QString insert =
-        QStringLiteral("INSERT INTO MOVIMIENTO (Codigo, Linea, Texto, Importe, Fecha) VALUES (?, ?, ?, ?, ?)");
-    for (int i = 0; i < kRows; ++i) {
-        const int code = i / kLinesPerCode + 1, line = i % kLinesPerCode + 1;
-        db.Execute(insert, std::vector<Variant>{code, line, QStringLiteral("Movimiento %1").arg(i), double(i % 1000) / 8,
-                                                Variant::FromDateTime(45000 + i % 365)});
-    }
-    db.CommitTransaction();
-    std::printf("tabla de %d filas (clave de dos columnas) creada en %.1f s\n", kRows, build.elapsed() / 1000.0);
-}
 
 } // namespace
 
@@ -97,7 +71,8 @@ int main(int argc, char** argv)
     SetSqlDateFormat(QStringLiteral("mm/dd/yyyy"));
     try {
         if (!reuse)
-            BuildTable(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder));
+            CrearTablaMovimientos(QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder),
+                                  QStringLiteral("BENCHKVO"), kRows, kLinesPerCode);
 
         // The frame's company connection, as tables find it by name.
         TNonVisualComponent root;

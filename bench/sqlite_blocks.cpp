@@ -1,6 +1,7 @@
 // Block reads on a 1,000,000-row table with a two-column primary key, as the
 // table component issues them: the first 50-row block, next blocks from the
 // middle, the prior block and a single-row lookup by key.
+#include "TablaMovimientos.h"
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/rtl/Exceptions.h"
@@ -62,33 +63,10 @@ int main(int argc, char** argv)
     SetSqlDateFormat(QStringLiteral("mm/dd/yyyy"));
     try {
         const QString base = QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder);
-        if (!reuse) {
-            SqliteSession master;
-            master.Open(base + QStringLiteral("master"));
-            master.Execute(QStringLiteral("IF DB_ID('BENCH') IS NOT NULL DROP DATABASE BENCH"));
-            master.Execute(QStringLiteral("USE master CREATE DATABASE BENCH  COLLATE SQL_Latin1_General_Cp1_CI_AI"));
-        }
+        if (!reuse)
+            CrearTablaMovimientos(base, QStringLiteral("BENCH"), kRows, kLinesPerCode);
         SqliteSession db;
         db.Open(base + QStringLiteral("BENCH"));
-        if (!reuse) {
-        db.Execute(QStringLiteral(
-            "CREATE TABLE dbo.MOVIMIENTO (Codigo INTEGER DEFAULT 0, Linea INTEGER DEFAULT 0, Texto VARCHAR(40) "
-            "DEFAULT '' NULL, Importe DECIMAL(28,8) DEFAULT 0 NULL, Fecha DATETIME DEFAULT '12/30/1899 00:00:00' NULL, "
-            "CONSTRAINT MOVIMIENTO_Clave1 PRIMARY KEY (Codigo, Linea))"));
-        QElapsedTimer build;
-        build.start();
-        db.BeginTransaction();
-        const QString insert =
-            QStringLiteral("INSERT INTO MOVIMIENTO (Codigo, Linea, Texto, Importe, Fecha) VALUES (?, ?, ?, ?, ?)");
-        for (int i = 0; i < kRows; ++i) {
-            const int code = i / kLinesPerCode + 1, line = i % kLinesPerCode + 1;
-            db.Execute(insert, std::vector<Variant>{code, line, QStringLiteral("Movimiento %1").arg(i),
-                                                    double(i % 1000) / 8,
-                                                    Variant::FromDateTime(45000 + i % 365)});
-        }
-        db.CommitTransaction();
-        std::printf("tabla de %d filas (clave de dos columnas) creada en %.1f s\n", kRows, build.elapsed() / 1000.0);
-        }
 
         const int codes = kRows / kLinesPerCode;
         auto* rng = QRandomGenerator::global();
