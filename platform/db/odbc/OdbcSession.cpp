@@ -531,6 +531,7 @@ struct OdbcSession::Handles {
     bool isolationSet = false;
     int64_t lastIdentity = 0;
     int64_t spid = 0;
+    int queryTimeout = 0;
     QString application;
 };
 
@@ -634,6 +635,11 @@ int64_t OdbcSession::Spid() const
     return m->spid;
 }
 
+void OdbcSession::SetQueryTimeout(int seconds)
+{
+    m->queryTimeout = seconds > 0 ? seconds : 0;
+}
+
 SqlResult OdbcSession::Execute(const QString& sql, const std::vector<Variant>& positional)
 {
     std::vector<SqlParam> params;
@@ -653,6 +659,8 @@ SqlResult OdbcSession::Execute(const QString& sql, const std::vector<SqlParam>& 
         insert ? bound.Sql + QStringLiteral("\nSELECT SCOPE_IDENTITY() AS ") + IdentityColumn : bound.Sql;
 
     Statement stmt(m->dbc);
+    if (m->queryTimeout > 0)
+        SQLSetStmtAttr(stmt.h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(m->queryTimeout)), 0);
     std::vector<Parameter> buffers(bound.Values.size());
     for (size_t i = 0; i < bound.Values.size(); ++i)
         BindParameter(stmt.h, SQLUSMALLINT(i + 1), bound.Values[i], buffers[i]);

@@ -35,6 +35,9 @@ public:
     // INSERT, its SCOPE_IDENTITY().
     SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params = {});
     SqlResult Execute(const QString& sql, const std::vector<Variant>& positional);
+    // Seconds a statement may run before the driver cancels it; 0 waits
+    // without limit (the default).
+    void SetQueryTimeout(int seconds);
 
     // Nested calls count: the outermost commit commits, any rollback rolls
     // back everything.
