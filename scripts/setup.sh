@@ -14,6 +14,7 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libpcre2-dev libdmtx-dev libxlsxwriter-dev libfmt-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth
+  xdotool libxcb1-dev
   python3-openpyxl
 )
 

@@ -12,3 +12,4 @@
 #include "genew/common/RutinasSistema.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasValidacion.h"
+#include "genew/common/RutinasBusqueda.h"

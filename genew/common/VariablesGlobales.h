@@ -32,6 +32,10 @@ inline QString MensajeProceso;
 // Current user and company (company 0: none chosen yet).
 inline QString CodigoUsuarioActual;
 inline int CodigoEmpresaActual = 0;
+// Login: the password as typed or received (memory only, never shown or
+// logged) and the comma list of the user's hidden-field entries.
+inline QString ClaveAccesoUsuarioActual;
+inline QString ListaCamposNoVisiblesUsuario;
 
 // Version label of the program (INI keys and names carry it).
 inline const QString EtiquetaVersion = QStringLiteral("26 Wexo");
@@ -131,3 +135,12 @@ inline bool CambiosEnTransaccion = false;
 inline QString NivelCompatibilidadBD;
 inline QString IntercalacionBaseDatosGeneral;
 inline QString VersionSQLServer;
+
+// The company's base currency (MONEDA row of CodigoMonedaBase; 0, 1 and
+// empty texts when missing), and the companies chosen for consolidation
+// (codes as texts), all filled by the data module.
+inline int DecimalesMonedaBase = 0;
+inline double CambioMonedaBase = 1;
+inline QString AbreviaturaMonedaBase;
+inline QString DescripcionMonedaBase;
+inline TStringList ListaEmpresas;

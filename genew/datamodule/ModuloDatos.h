@@ -6,8 +6,11 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variant.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <array>
+#include <memory>
 
 class TField; // form configuration
 class TADOConnection; // SQL statements (ModuloDatos_SQL.cpp)
@@ -16,6 +19,7 @@ class TKVOQuery;
 class TDataSet;  // catalogue and positions
 class TKVOTable;
 class TKVOQuery;
+class TKVODataSource;
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -23,9 +27,116 @@ public:
     explicit TModuloDatos(TComponent* owner = nullptr);
     ~TModuloDatos() override;
 
-    // ClaveTexto (a Spanish text) in language Idioma (empty: IdiomaAplicacion),
-    // with every "$" + name of Valores (Name=Value lines) replaced by its value.
+    // --- The module's components, created with it (ModuloDatos.cpp) ---
+    TKVOTable* ParamGenerales = nullptr;   // PARAGENE, company database
+    TKVOTable* Usuario = nullptr;          // USUARIO, general database
+    TKVOTable* IncAplicacion = nullptr;    // INCAPLIC, general database
+    TKVOTable* Empresa = nullptr;          // EMPRESA, general database
+    TKVODataSource* DSEmpresa = nullptr;
+    TKVOTable* Responsabilidad = nullptr;  // RESPDOC
+    TKVOTable* GATablas = nullptr;         // GRANTAB
+    TKVOTable* GAnalisis = nullptr;        // GRANALIS
+    TKVOTable* RegistroAccesos = nullptr;  // REGACCES
+    TKVOTable* Moneda = nullptr;           // MONEDA
+    TKVODataSource* DSMoneda = nullptr;
+    TKVOTable* QR_Export_Table = nullptr;
+    TKVOTable* QR_Export_LTable = nullptr;
+    TKVODataSource* DSQR_Export_Table = nullptr;
+    TKVOQuery* Query1 = nullptr;
+
+    // --- Lifecycle, general parameters and currencies (ModuloDatos.cpp, ModuloDatos_Parametros.cpp) ---
+    // Run by the constructor and the destructor.
+    void ModuloDatosCreate();
+    void ModuloDatosDestroy();
+    // The steps of the creation that read the databases.
+    void CrearConBaseDatos();
+    // Caches of other services, created with the module.
+    std::unique_ptr<TStringList> BufferDatabaseTXT;
+    std::unique_ptr<TStringList> BufferGeneral;
+    bool EsEliminacionMultiple = false;
+    // Changed grid layouts, and the flag that is up while the list is busy.
+    std::unique_ptr<TStringList> ListaRejillasCambiadas;
+    bool HayQueEsperarALaListaRejillasCambiadas = false;
+    // VAT and surcharge rates of the company: [0] is 0, [1..5] Iva1..Iva5 / Recargo1..Recargo5.
+    std::array<double, 6> PorcentajeIVA{};
+    std::array<double, 6> PorcentajeRgo{};
+    // The logged-in user's operator code (OPERARIO).
+    int CodigoOperario = 0;
+    QString OrganismoTributarioDemo;
+    // The installation's administrator code (INI "Configuración") given to
+    // the row created in an empty USUARIO table.
+    static inline const QString ClaveINIUsuarioAdministrador = QStringLiteral("CodigoUsuarioAdministrador");
+    static inline const QString CodigoUsuarioAdministradorDefecto = QStringLiteral("ADMIN");
+    static QString CodigoUsuarioAdministrador();
+    // The running binary's path: under the manager's names the company block
+    // is skipped. Null: the process's own.
+    using TArchivoEjecutablePrograma = QString (*)();
+    static inline TArchivoEjecutablePrograma ArchivoEjecutablePrograma = nullptr;
+    static bool EsProgramaGestor();
+    // The company selection of the copy-records form: the codes chosen, in
+    // order. Null (that form not present): no company is chosen.
+    using TSeleccionarEmpresasAConsolidar = QList<int> (*)();
+    static inline TSeleccionarEmpresasAConsolidar SeleccionarEmpresasAConsolidar = nullptr;
+
+    void ParamGeneralesAfterPost(TDataSet* DataSet);
+    void ParamGeneralesCalcFields(TDataSet* DataSet);
+    // Opens the table (created when missing), unfiltered, on its primary
+    // index and without range; true when open.
+    static bool AbrirEIniciarTablaOK(TKVOTable* Tabla);
+    // The currency's columns; 0 or empty when not found.
+    int DecimalesMoneda(int CodigoMoneda);
+    double CambioMoneda(int CodigoMoneda);
+    QString AbreviaturaMoneda(int CodigoMoneda);
+    QString DescripcionMoneda(int CodigoMoneda);
+    // Decimals of prices (template 2 of PlantillaNumericaExt): at least 2.
+    int DecimalesPrecio();
+    // Valor at the rate (0 counts as 1), rounded to DecimalesMonedaBase or
+    // "DecimalesMoneda=n" of Opciones; "SinRedondeo" leaves it unrounded.
+    double ValorAlCambio(double Valor, double Cambio, const QString& Opciones);
+    // The amount text in template 3, keeping a trailing "D" and "H".
+    static QString ConversionAMonedaAlternativa(const QString& Valor);
+    static QString ConversionAMonedaAlternativa(const QString& Valor, const QString& Modo);
+    static void CrearListaEmpresasAConsolidar();
+    // Every query and named table of Componente onto company CodEmpresa's
+    // database (0: the current one); the tables reopened. False after an error.
+    static bool CambiarBaseDatosForm(TComponent* Componente, int CodEmpresa);
+    static int CodigoOperarioCalendarios(int CodigoOperario);
+    // "CIF=...\r\nRazonSocial=..." of the accounting company of an invoice.
+    QString GetDatosEmpresaContable(int NumeroFactura);
+    // The value of a general parameter ("" while PARAGENE is closed).
+    QString ParamGeneral(const QString& Columna) const;
+
+    // --- Translations and stored texts (ModuloDatos_Traducciones.cpp, ModuloDatos_Textos.cpp) ---
+    // ClaveTexto (a Spanish text) in language Idioma (empty: IdiomaAplicacion)
+    // from TXIDIOMA of the general database: directly, through a "\X"
+    // template, else word by word; then every "$" + name of Valores
+    // (Name=Value lines) replaced by its value. Texts beginning "QR" or "LB"
+    // are never translated; without a language or a connected general
+    // database only the values are put in. A text that comes back as itself
+    // is cached as its own translation.
     static QString GetMsgIdioma(const QString& ClaveTexto, const QString& Valores, const QString& Idioma);
+    // The same without caching a miss; "BuscarEnBD" in Opciones skips the cache.
+    static QString GetMsgIdiomaRecursivo(const QString& ClaveTexto, const QString& Valores, const QString& Idioma,
+                                         const QString& Opciones);
+    // Each element of a ";"-list translated; Campos itself when that gives nothing.
+    static QString GetCamposIdioma(const QString& Campos, const QString& Idioma);
+    // The section of a notice text that follows the line Tipo (from the top
+    // when there is none) up to the next "Aviso de"/"Observaciones de" line, trimmed.
+    static QString ExtraerAviso(const QString& Tipo, const QString& TextoAviso);
+    // Shows that section, if any, in the detail viewer titled Tipo (less a final ":").
+    static void MostrarAviso(const QString& Tipo, const QString& TextoAviso);
+    // The frame's progress window with its title and message translated (a
+    // message with "..." keeps its text up to a second "..." untranslated).
+    static void MensajeProgreso(const QString& Funcion, const QString& Titulo, const QString& Mensaje,
+                                const QString& Valor);
+    // The stored text of TEXTO (company database); a "Plantilla" comes back
+    // filled in by the user. Without a code or a row the record search picks one.
+    static QString GetTextoFromTEXTO(const QString& Codigo);
+    // The generic one-record entry dialog (the frame's MantenimientoRegistro):
+    // the entered Name=Value lines, empty when cancelled. Null: the frame's,
+    // called by name.
+    using TMantenimientoRegistro = QString (*)(const QString& Parametros, const QString& Datos);
+    static inline TMantenimientoRegistro ServicioMantenimientoRegistro = nullptr;
 
     // --- What the form configuration uses (ModuloDatos_Formularios.cpp) ---
     // The name as used in SQL: unchanged with "dbo." in it, or for a working
@@ -37,14 +148,50 @@ public:
     static void SetTextHora(TField* Sender, const QString& Text);
     static void GetTextHora(TField* Sender, QString& Text, bool DisplayText);
     static void GetTextFecha(TField* Sender, QString& Text, bool DisplayText);
-    // Users and rights come with the login. Until then no right is known, so
-    // access is "Ninguno", and a user's settings are those written in this
-    // run (ValorPorDefecto when missing or empty).
+
+    // --- Login, users and rights (ModuloDatos_Usuarios.cpp) ---
+    // Table USUARIO of the general database. Rights and settings other than
+    // the user's own search keys come from the profile row (the user's
+    // CodigoUsuarioPerfil, else his own). "Silencio" in Opciones (also
+    // "Silenciosa") quiets the category checks, "Silenciosa" the access check.
+    // The login of the program run: true when it succeeded; CodUsuario gets
+    // the code as stored. Sets CodigoUsuarioActual, ClaveAccesoUsuarioActual
+    // and ListaCamposNoVisiblesUsuario. An administrator without password
+    // sets one first ("P=", or typed twice); an old plain one is rehashed.
+    bool AccesoAutorizado(QString& CodUsuario);
+    bool AccesoEmpresaAutorizado(const QString& CodUsuario, int CodigoEmpresa);
+    // "Total", "Solo Lectura" or "Ninguno" (told unless "Silenciosa").
     QString TipoAccesoPrograma(const QString& CodUsuario, const QString& TituloPrograma, const QString& Opciones);
+    bool AccesoProgramaAutorizado(const QString& CodUsuario, const QString& TituloPrograma, const QString& Opciones);
+    bool EsProgramaDeActivacionInicial(const QString& CodUsuario, const QString& TituloPrograma);
+    bool EsUsuarioAdministrador(const QString& CodUsuario, const QString& Opciones);
+    // Administrators count as configurators.
+    bool EsUsuarioConfigurador(const QString& CodUsuario, const QString& Opciones);
+    bool EsProcesoAutorizado(const QString& CodUsuario, const QString& IdProceso);
+    bool EsTablaAccesible(const QString& CodUsuario, const QString& NombreTabla);
+    // A saved query of FILTRO (company database) limited by its "UsuariosAutorizados=".
+    bool EsConsultaSQLAutorizada(const QString& Descripcion, const QString& CodUsuario);
+    // The current user's index number for the table; -1 when none.
+    int IndiceBusquedaUsuario(const QString& NombreTabla);
+    // By ListaCamposNoVisiblesUsuario, fixed at login.
+    static bool EsCampoNoVisibleUsuarioActual(const QString& NombreCampo);
+    // The profile code, else CodUsuario.
+    static QString GetCodigoUsuarioPerfil(const QString& CodUsuario);
+    // A key of the user's configuration (or one of the memo columns
+    // Empresas, Favoritos, ProgramasActivos, ProgramasNoAccesibles,
+    // ProgramasSoloLectura by name). Before the module's Usuario table
+    // exists the read answers ValorPorDefecto and the write does nothing;
+    // an empty Valor removes the key's line.
     static QString LeerConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable,
                                             const QString& ValorPorDefecto);
     static void GrabarConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable,
                                            const QString& Valor);
+    // The stored form of a password: "pbkdf2-sha256$<iterations>$<salt>$<hash>"
+    // (Base64), a new random salt each time; empty for an empty password.
+    static QString GenerarHashClaveAcceso(const QString& Clave);
+    // Constant-time check of a typed password against the stored form; a
+    // stored text not in that form is an old password kept as typed.
+    static bool ClaveAccesoCoincide(const QString& ClaveTecleada, const QString& ClaveAlmacenada);
 
     // --- INI files (ModuloDatos_INI.cpp); an empty file name is ArchivoINI ---
     // The value of the first line "NombreCampo=..." anywhere in the file;
@@ -211,3 +358,17 @@ inline TModuloDatos* ModuloDatos = nullptr;
 // The translation cache: lines of a Spanish text, "=" and its translation
 // into the language of the run (the frame creates it empty).
 inline TStringList CacheTraducciones;
+
+// The lookups behind GetMsgIdioma (ModuloDatos_Traducciones.cpp).
+// A text's translation from the cache or TXIDIOMA (a text that is already a
+// translation in the cache answers itself); empty when there is none.
+// "BuscarEnBD" in Opciones asks the table even for a cached text.
+QString BuscarTraduccion(const QString& Texto, const QString& Idioma, const QString& Opciones);
+// The translation through a TXIDIOMA key with "\X1", "\X2"... markers whose
+// words match the text's; empty when no such template fits.
+QString TraducirPlantillaConMarcadores(const QString& Texto, const QString& Idioma);
+// Modo "Directo": every Separador on a line of its own; "Inverso": undone.
+QString SepararPorLineas(const QString& Texto, const QString& Separador, const QString& Modo);
+// The lines of TEXTO template Codigo filled in by the user, each its label,
+// ": " and the value typed; empty when cancelled.
+QString RellenarTextoDeTEXTO(const QString& Codigo);

@@ -4,8 +4,6 @@
 #include "genew/common/VariablesGlobales.h"
 #include "platform/db/TField.h"
 
-#include <QHash>
-
 QString TModuloDatos::NombreTablaReal(const QString& NombreTabla)
 {
     if (NombreTabla.contains(QLatin1String("dbo.")))
@@ -47,37 +45,4 @@ void TModuloDatos::GetTextFecha(TField* Sender, QString& Text, bool DisplayText)
     const QString texto = Sender->AsString();
     if (!texto.contains(QLatin1String("1899")))
         Text = texto;
-}
-
-QString TModuloDatos::TipoAccesoPrograma(const QString& CodUsuario, const QString& TituloPrograma,
-                                         const QString& Opciones)
-{
-    Q_UNUSED(CodUsuario);
-    Q_UNUSED(TituloPrograma);
-    Q_UNUSED(Opciones);
-    return QStringLiteral("Ninguno");
-}
-
-namespace {
-
-// The settings written in this run, by user; the user table keeps them once it exists.
-QHash<QString, TStringList>& ConfiguracionesUsuario()
-{
-    static QHash<QString, TStringList> configuraciones;
-    return configuraciones;
-}
-
-} // namespace
-
-QString TModuloDatos::LeerConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable,
-                                               const QString& ValorPorDefecto)
-{
-    const QString valor = ConfiguracionesUsuario().value(CodUsuario.toUpper()).Values(NombreVariable);
-    return valor.isEmpty() ? ValorPorDefecto : valor;
-}
-
-void TModuloDatos::GrabarConfiguracionUsuario(const QString& CodUsuario, const QString& NombreVariable,
-                                              const QString& Valor)
-{
-    ConfiguracionesUsuario()[CodUsuario.toUpper()].SetValues(NombreVariable, Valor);
 }

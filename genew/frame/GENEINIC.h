@@ -35,6 +35,7 @@ class TKVODatabase;   // connections (GENEINIC_Conexiones.cpp)
 class TADOConnection;
 // form tables and standard handlers (GENEINIC_AbrirTablas.cpp, GENEINIC_Teclado.cpp)
 #include "platform/ui/KeyEvents.h"
+#include "platform/ui/TApplicationEvents.h" // hints
 class TField;
 class TKVODBGrid;
 
@@ -210,6 +211,9 @@ public:
 
     // True once the main form has been activated.
     bool MainFormActivated = false;
+    // The main form's OnActivate, every time (GENEINIC_Activacion.cpp): the
+    // theme notice once per user and version; on the first one, its menu.
+    void MainFormActivateStandard(TComponent* Sender);
     // The main form's active MDI child when the progress window was opened.
     QPointer<TForm> MDIChildForm;
 
@@ -274,8 +278,9 @@ public:
 
     // --- Translation of forms (GENEINIC_Traduccion.cpp) ---
     // Translates the visible texts of a form, report or data module; nothing
-    // without a language (Idioma, else IdiomaAplicacion).
-    void SetInternacionalizacion(TComponent* Componente, const QString& Idioma);
+    // without a language (Idioma, else IdiomaAplicacion). Static: the splash
+    // is translated before the frame exists.
+    static void SetInternacionalizacion(TComponent* Componente, const QString& Idioma);
 
     // --- Themes, colours, standard bitmaps, backgrounds, logo (GENEINIC_Temas.cpp) ---
     // The active theme (loaded in styled mode by CargarConfiguracionTema).
@@ -485,6 +490,15 @@ public:
     // --- Standard display handlers (GENEINIC_Dibujo.cpp) ---
     // A float shown with its DisplayFormat, else FormatoImporte; not a number shows as 0.
     static void OnGetTextFloat(TField* Sender, QString& Text, bool DisplayText);
+    // Long hints stay longer: 60 milliseconds per character.
+    static void HintAppEventShowHint(QString& HintStr, bool& CanShow, THintInfo& HintInfo);
+    // The application's hint events, made by the frame's creation.
+    TApplicationEvents* HintAppEvent = nullptr;
+    // Suspends (Lock) or resumes the drawing of a control and redraws it
+    // whole; nothing for a control whose window does not exist yet.
+    static void LockControl(QWidget* C, bool Lock);
+    // Opens the menu just below the control, aligned with its left edge.
+    static void ShowPopUpMenu(TPopupMenu* PopUpMenu, QWidget* Control, const QString& Opciones);
 
     // --- Connections, company switching, transactions (GENEINIC_Conexiones.cpp) ---
     // The frame's connections by name ("Database", "DatabaseGeneral",
@@ -499,6 +513,10 @@ public:
     // Database on company CodEmpresa (0: the general database) and
     // ADOConnection on its database (0: the model database).
     void ActivarBaseDatosEmpresa(int CodEmpresa);
+    // The user chooses a company in the record search over EMPRESA and the
+    // company connections move to it; a cancelled search leaves
+    // CodigoEmpresaActual 0 and the connections where they were.
+    void CambioEmpresa();
     // DatabaseAlt and ADOConnectionAlt on a second company (-1: the database
     // NombreBaseDatos); nothing when already there.
     void ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos);

@@ -2,6 +2,7 @@
 // strings and the transactions that keep each connection and its twin together.
 #include "genew/frame/GENEINIC.h"
 
+#include "genew/common/RutinasBusqueda.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasSQL.h"
@@ -268,6 +269,24 @@ void TfGENEINIC::ActivarBaseDatosEmpresa(int CodEmpresa)
     ado.Close();
     ado.SetConnectionString(GetADOConnectionString(DatabaseNameEmpresa(CodEmpresa), NombreServidorSQL));
     ado.Open();
+}
+
+void TfGENEINIC::CambioEmpresa()
+{
+    Variant valores;
+    if (!BuscarDatos(QStringLiteral("EMPRESA"), 0, QString(), valores) || !valores.IsArray()
+        || valores.ArrayCount() == 0) {
+        CodigoEmpresaActual = 0;
+        return;
+    }
+    bool ok = false;
+    const int codigo = valores[0].AsString().trimmed().toInt(&ok);
+    if (!ok) {
+        CodigoEmpresaActual = 0;
+        return;
+    }
+    CodigoEmpresaActual = codigo;
+    ActivarBaseDatosEmpresa(CodigoEmpresaActual);
 }
 
 void TfGENEINIC::ActivarBaseDatosAltEmpresa(int CodEmpresa, const QString& NombreBaseDatos)

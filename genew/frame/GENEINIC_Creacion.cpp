@@ -76,6 +76,11 @@ void TfGENEINIC::FormCreate(TComponent* /*Sender*/)
 {
     MainFormActivated = false;
     IntroComoTabulador = true;
+    if (!HintAppEvent) {
+        HintAppEvent = new TApplicationEvents(this);
+        HintAppEvent->SetName(QStringLiteral("HintAppEvent"));
+        HintAppEvent->OnShowHint = &TfGENEINIC::HintAppEventShowHint;
+    }
 
     if (fGENEMENS) {
         EscalaFormulario(fGENEMENS, DPIAplicacion, true);

@@ -196,6 +196,7 @@ void TForm::Activate()
 {
     m_active = true;
     OnActivate(this);
+    Screen()->OnActiveFormChange();
 }
 
 TForm* ParentForm(QWidget* widget)

@@ -1,6 +1,8 @@
 #pragma once
 // The screen: the forms that exist, in creation order, and the cursor shown
 // over the whole application while a process runs.
+#include "platform/rtl/TEvent.h"
+
 #include <vector>
 
 class TForm;
@@ -20,6 +22,9 @@ public:
 
     TCursor Cursor() const { return m_cursor; }
     void SetCursor(TCursor cursor);
+
+    // Runs each time a form becomes the active one.
+    TEvent<> OnActiveFormChange;
 
 private:
     friend class TForm;

@@ -1,4 +1,5 @@
 #include "FormularioPrueba.h"
+#include "../datamodule/UsuariosPrueba.h"
 
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -27,6 +28,7 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -44,7 +46,8 @@ protected:
         CamposPlantillasNumericas[3].Add("Bruto");
         CamposPlantillasNumericas[3].Add("Peso");
     }
-    TfGENEINIC marco;
+    // Owned by the application, as in the program: the data module's tables find its connections.
+    TfGENEINIC marco{Application()};
 };
 
 QStringList Titulos(const TMenuItem* item)
@@ -240,6 +243,11 @@ TEST_F(Configuracion, DialogoDeBordeFijo)
 
 TEST_F(Configuracion, ControlesOcultosPorConfiguracion)
 {
+    QTemporaryDir dir;
+    EntornoUsuarios usuarios(marco, dir.path());
+    usuarios.Alta("ADMIN", "Administrador", HashRapido("x"));
+    usuarios.CrearModulo();
+    CodigoUsuarioActual = "ADMIN";
     ModuloDatosCreado = true;
     ModoControlesNoVisiblesActivado = true;
     TModuloDatos::GrabarConfiguracionUsuario("ADMIN", "ControlesNoVisibles",
@@ -278,6 +286,11 @@ TEST_F(Configuracion, ControlesOcultosPorConfiguracion)
 
 TEST_F(Configuracion, ModoAdministrador)
 {
+    QTemporaryDir dir;
+    EntornoUsuarios usuarios(marco, dir.path());
+    usuarios.Alta("ADMIN", "Administrador", HashRapido("x"));
+    usuarios.CrearModulo();
+    CodigoUsuarioActual = "ADMIN";
     ModuloDatosCreado = true;
     ModoAdministradorActivado = true;
     ModoControlesNoVisiblesActivado = true;
@@ -304,16 +317,47 @@ TEST_F(Configuracion, ModoAdministrador)
     TModuloDatos::GrabarConfiguracionUsuario("ADMIN", "ControlesNoVisibles", "");
 }
 
+// The user's right to the program comes from his row: a closed program
+// closes its form without a word, a read-only one gets read-only tables.
+TEST_F(Configuracion, DerechoDelUsuarioAlFormulario)
+{
+    QTemporaryDir dir;
+    EntornoUsuarios usuarios(marco, dir.path());
+    usuarios.Alta("ANA", "Normal", HashRapido("x"));
+    usuarios.Fijar("ANA", "ProgramasNoAccesibles", "Ficha de Artículos");
+    usuarios.Alta("LUIS", "Normal", HashRapido("x"));
+    usuarios.Fijar("LUIS", "ProgramasSoloLectura", "ficha de artículos");
+    usuarios.Alta("PEPE", "Normal", HashRapido("x"));
+    usuarios.CrearModulo();
+    ASSERT_TRUE(ModuloDatosCreado);
+    struct Caso {
+        QString usuario;
+        bool abierto, soloLectura;
+    };
+    for (const Caso& c : {Caso{"ANA", false, false}, Caso{"LUIS", true, true}, Caso{"PEPE", true, false}}) {
+        SCOPED_TRACE(c.usuario.toStdString());
+        CodigoUsuarioActual = c.usuario;
+        mensajesUsuarios.clear();
+        TfArticulosPrueba f;
+        f.show();
+        marco.ConfigurarForm(&f);
+        EXPECT_EQ(f.isVisible(), c.abierto);
+        EXPECT_EQ(f.Table1->ReadOnly(), c.soloLectura);
+        EXPECT_TRUE(mensajesUsuarios.isEmpty()) << mensajesUsuarios.join("\n").toStdString();
+    }
+}
+
 TEST_F(Configuracion, UnModuloDeDatosNoSeToca)
 {
     TModuloDatos modulo;
+    const int propios = modulo.ComponentCount();
     auto* etiqueta = new TMenuItem(&modulo);
     etiqueta->SetCaption("Código");
     IdiomaAplicacion = "English";
     CacheTraducciones.Add("Código=Code");
     Escala(144);
     marco.ConfigurarForm(&modulo);
-    EXPECT_EQ(modulo.ComponentCount(), 1);
+    EXPECT_EQ(modulo.ComponentCount(), propios + 1);
     EXPECT_EQ(etiqueta->Caption(), "Código");
 }
 

@@ -210,6 +210,9 @@ TEST_F(Creacion, CierreAsignaControlesNoVisibles)
 {
     Arrancar();
     ASSERT_TRUE(marco->FrameCreado);
+    TModuloDatos modulo(Application());
+    for (const char* usuario : {"ANA", "PEPE"})
+        Sql(QString("INSERT INTO USUARIO (Codigo, Categoria) VALUES ('%1', 'Normal')").arg(usuario));
     ModoAdministradorActivado = true;
     ListaControlesNoVisibles.Add("fCLIENTES.Edit1");
     ListaControlesNoVisibles.Add("fARTICULOS.Panel2");

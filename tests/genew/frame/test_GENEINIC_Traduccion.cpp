@@ -12,23 +12,97 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
 
+#include "genew/kvo/KVODatabase.h"
+#include "platform/component/TApplication.h"
+#include "platform/db/TADOConnection.h"
+#include "platform/db/sqlite/SqlDates.h"
+#include "platform/db/sqlite/SqliteDbSession.h"
+#include "platform/os/Dialogos.h"
+
 #include "support/TestSupport.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
+// Plain messages recorded instead of shown.
+class DialogosPrueba : public TDialogos {
+public:
+    DialogosPrueba() : m_anteriores(SetDialogos(this)) {}
+    ~DialogosPrueba() override { SetDialogos(m_anteriores); }
+    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
+    QStringList mensajes;
+
+private:
+    TDialogos* m_anteriores;
+};
+
+// The translations come from TXIDIOMA of a general database on the
+// embedded engine, created from the installation's structure file.
 class Traduccion : public AspectoPrueba {
 protected:
     void SetUp() override
     {
         AspectoPrueba::SetUp();
+        ASSERT_TRUE(carpeta.isValid());
+        RegisterSqliteProvider();
+        SetSqlDateFormat("mm/dd/yyyy");
+        aliasAnterior = AliasBaseDatosGeneral;
+        pathAnterior = PathBaseDatosGeneral;
+        AliasBaseDatosGeneral = "GENERAL";
+        PathBaseDatosGeneral = QStringLiteral(QUORIX_FIXTURES "/../../installation/");
+        TADOConnection master;
+        master.SetConnectionString("Provider=SQLite;Initial Catalog=master;Data Source=" + carpeta.path());
+        master.Open();
+        master.Execute("CREATE DATABASE GENERAL");
+        auto* general = new TKVODatabase(&marco);
+        general->SetName("DatabaseGeneral");
+        general->SetDriverName("SQLite");
+        general->SetServerName(carpeta.path());
+        general->SetDatabaseName("GENERAL");
+        general->Open();
+        marco.InicializarListaMensajes("ON");
+        Ejecutar("CREATE TABLE CAMPOUSR (NombreTabla VARCHAR(20), OrdenCampo SMALLINT, NombreCampo VARCHAR(25), "
+                 "TipoCampo VARCHAR(15), LongitudCampo SMALLINT, NombreTablaConexion VARCHAR(20))");
         for (const char* linea : {"Ficha de Artículos=Item record", "Código=Code", "Descripción=Description",
                                   "Precio=Price", "Precios=Prices", "Grabar=Save", "Salir=Exit", "Ficha=Record",
                                   "Campos de Usuario=User fields", "Tornillo=Screw",
                                   "Filtrar Registros por Valor Contiene a...=Filter records containing...",
-                                  "Pulse para ver las opciones disponibles=Click to see the options"})
-            CacheTraducciones.Add(QString::fromUtf8(linea));
+                                  "Pulse para ver las opciones disponibles=Click to see the options"}) {
+            const QString texto = QString::fromUtf8(linea);
+            Traducir("English", texto.section('=', 0, 0), texto.section('=', 1));
+        }
+        for (const char* linea : {"Ficha de Artículos=Fiche d'articles", "Código=Code", "Descripción=Désignation",
+                                  "Precio=Prix", "Grabar=Enregistrer"}) {
+            const QString texto = QString::fromUtf8(linea);
+            Traducir("Français", texto.section('=', 0, 0), texto.section('=', 1));
+        }
     }
-    TfGENEINIC marco;
+    void TearDown() override
+    {
+        EXPECT_EQ(ListaMensajes, "");
+        EXPECT_EQ(dialogos.mensajes, QStringList());
+        marco.InicializarListaMensajes("OFF");
+        AliasBaseDatosGeneral = aliasAnterior;
+        PathBaseDatosGeneral = pathAnterior;
+        SetSqlDateFormat(QString());
+        AspectoPrueba::TearDown();
+    }
+    static void Ejecutar(const QString& sql)
+    {
+        ASSERT_EQ(TModuloDatos::EjecutarSentenciaSQL(sql, "DatabaseGeneral", "XML"), "");
+    }
+    static QString Literal(QString texto) { return "'" + texto.replace("'", "''") + "'"; }
+    static void Traducir(const QString& idioma, const QString& clave, const QString& texto)
+    {
+        Ejecutar("INSERT INTO TXIDIOMA (Idioma, ClaveTexto, Texto) VALUES (" + Literal(idioma) + ", " +
+                 Literal(clave) + ", " + Literal(texto) + ")");
+    }
+
+    DialogosPrueba dialogos;
+    QTemporaryDir carpeta;
+    QString aliasAnterior, pathAnterior;
+    TfGENEINIC marco{Application()}; // the data-access components find its connections through it
 };
 
 } // namespace
@@ -100,4 +174,19 @@ TEST_F(Traduccion, RejillasConYSinFilaDeTitulos)
     marco.SetInternacionalizacion(&f, "");
     EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
     EXPECT_EQ(f.Caption(), "Item record");
+}
+
+TEST_F(Traduccion, OtroIdiomaDesdeLaTabla)
+{
+    IdiomaAplicacion = "Français";
+    TfArticulosPrueba f;
+    marco.SetInternacionalizacion(&f, "");
+    EXPECT_EQ(f.Caption(), "Fiche d'articles");
+    EXPECT_EQ(f.LabelDescripcion->Caption(), "Désignation");
+    EXPECT_EQ(f.pbGrabar2->Caption(), "Enregistrer");
+    EXPECT_EQ(f.TabPrecios->Caption(), "Precios") << "no row in this language";
+    EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
+    EXPECT_EQ(f.GridLineas->Cells(2, 0), "Prix");
+    EXPECT_EQ(f.DBGrid1->Columns()->Items(0)->Title().Caption(), "Prix");
+    EXPECT_EQ(CacheTraducciones.Values("Precios"), "Precios") << "a text without translation is asked once";
 }

@@ -1,0 +1,53 @@
+#pragma once
+// The splash window shown while the program creates its long-lived forms.
+// It lives only during start-up: created with the application as owner,
+// never the main form, freed before the message loop starts.
+#include "platform/ui/TForm.h"
+
+#include <QCursor>
+#include <QPixmap>
+#include <QString>
+
+class TImage;
+class TLabel;
+class TPanel;
+
+// Number of the drag-and-copy pointer the program adds to the screen's cursors.
+constexpr int crCatDragCopy = -23;
+// The pointer of one of the program's own cursor numbers (crCatDragCopy);
+// the arrow for any other number.
+QCursor CursorPrograma(int Numero);
+
+// The fixed caption of the splash's version label.
+inline const QString VersionPantallaInicio = QStringLiteral("Quorix ERP 26 Wexo");
+
+class TfGENEPANT : public TForm {
+    Q_OBJECT
+public:
+    explicit TfGENEPANT(TComponent* owner = nullptr);
+    ~TfGENEPANT() override;
+
+    static constexpr int AnchoCliente = 512;
+    static constexpr int AltoCliente = 315;
+
+    TPanel* PanelFondo;
+    QWidget* Shape1;
+    TPanel* PanelImagen;
+    TImage* Image1;
+    TLabel* Label5;
+    TLabel* Version;
+    TLabel* LabelFabricante;
+
+    // The picture the form holds when the installation has no "LOGOINI.BMP".
+    static QPixmap ImagenIncorporada();
+    // The maker's notice of the bottom label for a year.
+    static QString AvisoFabricante(int Anio);
+
+public slots:
+    // Picture from "LOGOINI.BMP" of the current folder, the maker's notice.
+    void FormCreate(TComponent* Sender);
+    void FormShow(TComponent* Sender);
+    void FormActivate(TComponent* Sender);
+};
+
+inline TfGENEPANT* fGENEPANT = nullptr;

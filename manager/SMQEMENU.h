@@ -1,0 +1,121 @@
+#pragma once
+// The application manager's main window: an MDI parent with the menu of the
+// whole program, a launcher of module buttons over its background picture,
+// and a popup menu that hides or shows the menu bar. Its first show logs the
+// user in; closing it ends the program.
+#include "platform/ui/TForm.h"
+
+#include <QString>
+#include <array>
+
+class QMdiArea;
+class TImage;
+class TImageList;
+class TKVOTable;
+class TMainMenu;
+class TMenuItem;
+class TPanel;
+class TPopupMenu;
+class TSpeedButton;
+
+// The database of a company: AliasBaseDatosModelo followed by the code
+// (the model database alone for code 0).
+QString NombreBaseDatosEmpresa(int CodEmpresa);
+
+// The installation's executable of each program the manager starts
+// (section "Aplicaciones" of the INI file; defaults beside the program).
+enum class TProgramaGestor {
+    Finanzas = 1,
+    Comercial,
+    Almacen,
+    Compras,
+    Calidad,
+    Produccion,
+    Obras,
+    Personal,
+    ConversorIBAN,
+};
+QString EjecutableProgramaGestor(TProgramaGestor Programa);
+// The default command of special application n (1..5).
+QString EjecutableApEspecialDefecto(int n);
+
+class TfSMQEMENU : public TForm {
+    Q_OBJECT
+public:
+    explicit TfSMQEMENU(TComponent* owner = nullptr);
+    ~TfSMQEMENU() override;
+
+    TPanel* Panel1 = nullptr;
+    TImage* Image1 = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* VerMenu1 = nullptr;
+    TKVOTable* Configuracion = nullptr; // CONFAPLI
+    TKVOTable* Empresa = nullptr;       // EMPRESA
+    TImageList* ImageList1 = nullptr;   // styled light look
+    TImageList* ImageList2 = nullptr;   // plain look
+    TImageList* ImageList3 = nullptr;   // styled dark look
+    QMdiArea* ClienteMDI = nullptr;
+
+    // Every menu item of the form by name (null when none).
+    TMenuItem* Item(const QString& Nombre) const;
+
+    // From creation until the first show has opened the tables.
+    bool EsFormCreate = true;
+    // The client size at the first show, before the launcher is laid out.
+    int FormClientWidth = 0;
+    int FormClientHeight = 0;
+
+    // Special-application items and launcher buttons from CONFAPLI, and the
+    // window's size for two or three rows of buttons.
+    void ConstruirMenuAplicaciones();
+    // Starts the special application the sender names ("AplicacionEspecial<n>").
+    void EjecutarAplicacionEspecial(TComponent* Sender);
+    // The handler of "Actualización de la Base de Datos".
+    void ActualizacionBaseDatos();
+    // The first show's question about a pending database update (INI key
+    // "ActualizacionBDPendiente"), and the flag written back.
+    void PreguntarActualizacionPendiente();
+
+public slots:
+    void FormCreate(TComponent* Sender);
+    void FormShow(TComponent* Sender);
+    void FormActivate(TComponent* Sender);
+    void FormResize(TComponent* Sender);
+    void FormClose(TComponent* Sender);
+    void VerMenu1Click(TComponent* Sender);
+    void Salir1Click(TComponent* Sender);
+    void ImagenesClick(TComponent* Sender);
+    void Finanzas1Click(TComponent* Sender);
+    void Comercial1Click(TComponent* Sender);
+    void Almacn1Click(TComponent* Sender);
+    void Compras1Click(TComponent* Sender);
+    void Calidad1Click(TComponent* Sender);
+    void Produccin1Click(TComponent* Sender);
+    void ControldeObras1Click(TComponent* Sender);
+    void Personal1Click(TComponent* Sender);
+    void ConversindeCCCaIBANyBIC1Click(TComponent* Sender);
+    void AplicacionEspecial1Click(TComponent* Sender);
+    void AplicacionEspecial2Click(TComponent* Sender);
+    void AplicacionEspecial3Click(TComponent* Sender);
+    void AplicacionEspecial4Click(TComponent* Sender);
+    void AplicacionEspecial5Click(TComponent* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CrearMenu();
+    void CrearImagenesLanzador();
+    void RefrescarFormularioActivo();
+    // The user is an administrator; otherwise the data module has said so.
+    bool Administrador() const;
+    void LanzarPrograma(TProgramaGestor Programa);
+    // The launcher buttons 1..12 (index 0 unused).
+    std::array<TSpeedButton*, 13> Imagenes{};
+    bool m_cerrando = false;
+};
+
+inline TfSMQEMENU* fSMQEMENU = nullptr;

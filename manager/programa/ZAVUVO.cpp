@@ -1,0 +1,99 @@
+// The application manager: start-up, splash, the long-lived forms in their
+// order (the main form first, the data module last), then the message loop.
+#include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/GENEMENS.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
+#include "genew/tools/GENEBUSG.h"
+#include "genew/tools/GENEPROG.h"
+#include "manager/GENEPANT.h"
+#include "manager/SMQEMENU.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/TApplication.h"
+#include "platform/db/sqlite/SqliteDbSession.h"
+#include "platform/ui/ApplicationTerminate.h"
+#include "platform/ui/TLabel.h"
+#include "platform/ui/TQuorixApplication.h"
+
+#include <QEventLoop>
+#include <cstdio>
+
+namespace {
+
+// Forms owned by the application; the first one created becomes the main form.
+template <typename T>
+T* CrearFormulario()
+{
+    auto* formulario = new T(Application());
+    if (!Application()->MainForm())
+        Application()->SetMainForm(formulario);
+    return formulario;
+}
+
+void LiberarPantallaInicio(TfGENEPANT*& pantalla)
+{
+    if (!pantalla)
+        return;
+    pantalla->hide();
+    delete pantalla;
+    pantalla = nullptr;
+}
+
+int Ejecutar(TQuorixApplication& aplicacion)
+{
+    // The embedded engine answers for provider "SQLite" of the INI file.
+    RegisterSqliteProvider();
+    // The frame's progress window is created by class name.
+    RegisterClass<TfGENEPROG>();
+
+    InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
+
+    auto* pantalla = new TfGENEPANT(Application());
+    pantalla->show();
+    // Painted now: the steps that follow run without a message loop.
+    pantalla->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    Application()->SetTitle(QStringLiteral("Gestor de Aplicaciones"));
+
+    TForm* principal = CrearFormulario<TfSMQEMENU>();
+    CrearFormulario<TfGENEMENS>();
+    auto* marco = CrearFormulario<TfGENEINIC>();
+    marco->FormCreate(marco);
+    // The frame has told why the start-up cannot go on and asked to end.
+    if (ApplicationTerminated()) {
+        LiberarPantallaInicio(pantalla);
+        return 0;
+    }
+    pantalla->Version->SetCaption(VersionPantallaInicio);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // The record search of the tools; the classic search is not part of this build.
+    RegistrarBusquedaDatos();
+
+    new TModuloDatos(Application());
+
+    LiberarPantallaInicio(pantalla);
+    if (ApplicationTerminated())
+        return 0;
+
+    // The main form's first show logs the user in.
+    principal->show();
+    return aplicacion.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TQuorixApplication aplicacion(argc, argv);
+    try {
+        return Ejecutar(aplicacion);
+    } catch (...) {
+        // A failure outside any event: told through the installed handler
+        // (the frame's, once it exists), else on the standard error.
+        ApplicationHandleException(nullptr);
+        std::fflush(stderr);
+        return 1;
+    }
+}
