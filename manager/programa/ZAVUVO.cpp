@@ -10,6 +10,7 @@
 #include "manager/SMQEMENU.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
+#include "platform/db/odbc/OdbcDbSession.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/TLabel.h"
@@ -43,6 +44,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
 {
     // The embedded engine answers for provider "SQLite" of the INI file.
     RegisterSqliteProvider();
+    // SQL Server providers of the INI file go through ODBC.
+    RegisterOdbcProviders();
     // The frame's progress window is created by class name.
     RegisterClass<TfGENEPROG>();
 
@@ -79,6 +82,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
 
     // The main form's first show logs the user in.
     principal->show();
+    // A refused login has asked to end before the loop starts.
+    if (ApplicationTerminated())
+        return 0;
     return aplicacion.exec();
 }
 
