@@ -265,6 +265,8 @@ void TfSMQEMENU::CrearMenu()
 void TfSMQEMENU::FormCreate(TComponent*)
 {
     EsFormCreate = true;
+    // The form set-up may replace it with the frame's, which calls FormResize too.
+    OnResize = [this](TComponent* Sender) { FormResize(Sender); };
     Screen()->OnActiveFormChange = [this] { RefrescarFormularioActivo(); };
     Item(QStringLiteral("LoNuevodelaVersin1"))->SetCaption(QStringLiteral("Lo Nuevo de la Versión 26 Wexo"));
 }
@@ -363,21 +365,18 @@ void TfSMQEMENU::FormClose(TComponent* Sender)
 
 void TfSMQEMENU::closeEvent(QCloseEvent* event)
 {
+    // The close question first; the close handler runs only for a close
+    // that goes ahead.
+    TForm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
     if (!m_cerrando) {
         m_cerrando = true;
         FormClose(this);
         m_cerrando = false;
     }
-    TForm::closeEvent(event);
     // Closing the main window ends the program.
-    if (event->isAccepted())
-        ApplicationTerminate();
-}
-
-void TfSMQEMENU::resizeEvent(QResizeEvent* event)
-{
-    TForm::resizeEvent(event);
-    FormResize(this);
+    ApplicationTerminate();
 }
 
 bool TfSMQEMENU::eventFilter(QObject* watched, QEvent* event)

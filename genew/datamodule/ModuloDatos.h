@@ -20,6 +20,7 @@ class TDataSet;  // catalogue and positions
 class TKVOTable;
 class TKVOQuery;
 class TKVODataSource;
+class TKVODBGrid; // grid columns
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -351,6 +352,21 @@ public:
     // Deletes the rows other tables keep about the table's current record;
     // each failure is warned about and the next table still runs. True when all ran.
     static bool EliminarRegistrosAsociados(TKVOTable* Tabla);
+
+    // --- Search tables of controls (ModuloDatos_Busquedas.cpp) ---
+    // BUSQUEDA.TXT of the installation folder: "control=table" lines. The
+    // table of a control; empty when none (or no file).
+    static QString GetTablaBusqueda(const QString& NombreControl);
+    // Stores the control's table; a failed save is warned about. Answers
+    // the empty text.
+    static QString SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla);
+
+    // --- Grid columns (ModuloDatos_Rejillas.cpp) ---
+    // Width of the visible columns, their lines and the indicator.
+    static int GeTKVODBGridColumnsSize(TKVODBGrid* DBGrid);
+    // Widens the last visible column to fill the grid's client width
+    // ("AjustarScrollBar" leaves room for a vertical scroll bar).
+    static void AjustarUltimaColumna(TKVODBGrid* Grid, const QString& Opciones);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;

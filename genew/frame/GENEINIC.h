@@ -19,6 +19,8 @@
 #include <array>
 
 class TStatusBar;
+struct TStatusPanel; // standard drawing handlers (GENEINIC_Dibujo.cpp)
+class TCanvas;
 class TStringList; // file loading (GENEINIC_RutinasArchivos.cpp)
 class QPixmap;
 class TDataSet; // exception handling (GENEINIC_Excepciones.cpp)
@@ -499,6 +501,15 @@ public:
     static void LockControl(QWidget* C, bool Lock);
     // Opens the menu just below the control, aligned with its left edge.
     static void ShowPopUpMenu(TPopupMenu* PopUpMenu, QWidget* Control, const QString& Opciones);
+    // A memo cell tells whether the memo holds text: " ->" in red, " ..." when empty.
+    void DBGridDrawColumnCellStandard(TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol,
+                                      TColumn* Column, int State);
+    // Combo and list box items written in the application's language.
+    static void OnDrawItemStandard(QWidget* Control, TCanvas& Canvas, int Index, const QRect& Rect, int State);
+    // Status-bar panels on the background of their form; nothing in styled mode.
+    static void OnStatusBarDrawPanel(TStatusBar* StatusBar, TCanvas& Canvas, TStatusPanel& Panel, const QRect& Rect);
+    // The form's published "FormResize" gets its active control.
+    static void OnFormResize(TComponent* Sender);
 
     // --- Connections, company switching, transactions (GENEINIC_Conexiones.cpp) ---
     // The frame's connections by name ("Database", "DatabaseGeneral",
@@ -568,6 +579,22 @@ public:
     // its restore; server errors reach the caller.
     bool DoBackupBaseDatos(const QString& NombreBaseDatos, const QString& Carpeta);
     bool DoRestoreBaseDatos(const QString& NombreBaseDatos, const QString& NombreArchivoBackup);
+
+    // --- List, option, range and text dialogs (GENEINIC_Dialogos.cpp) ---
+    // The option form over the lines of Datos ("*" marks a preselected
+    // line); Parametros: "Titulo", "Formato", "Modo" ("Multiple"),
+    // "Opciones" ("MenuOFF", "Ordenada", "AccionCancelarON"), "Descripcion",
+    // "Font" ("Normal"). The chosen lines joined by CR LF; when cancelled,
+    // "Cancelar" with "AccionCancelarON", else empty.
+    QString SeleccionOpciones(const QString& Parametros, const QString& Datos);
+    // The text form over Texto ("Titulo", "Formato"); the edited text on OK
+    // (lines joined by CR LF), else Texto.
+    QString EditarTexto(const QString& Parametros, const QString& Texto);
+
+    // --- Search table of an edit (GENEINIC_DobleClick.cpp) ---
+    // The search over the table associated with the edit (asked for the
+    // first time); the chosen key, or the text for "TEXTO", fills the edit.
+    void OnDblClick(TComponent* Sender);
 
 private:
     // An MDI child was active when the progress window opened (it may have

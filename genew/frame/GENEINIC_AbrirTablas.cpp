@@ -5,6 +5,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
+#include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/component/ClassRegistry.h"
@@ -125,6 +126,8 @@ void TfGENEINIC::AbrirTablasForm(TComponent* Sender)
     }
 
     SetInternacionalizacion(Sender, QString());
+    for (TKVODBGrid* grid : Propios<TKVODBGrid>(Sender))
+        TModuloDatos::AjustarUltimaColumna(grid, QString());
 }
 
 void TfGENEINIC::RefrescarTablasForm(TComponent* Sender, const QString& Modo)
@@ -226,7 +229,6 @@ bool TfGENEINIC::IrARegistroRelacionado(TField* Field, TForm* Formulario)
         MensajeInformacion(sinAcceso);
         return false;
     }
-    // Rights come with the login: until then no program is authorised.
     if (!ModuloDatos ||
         ModuloDatos->TipoAccesoPrograma(CodigoUsuarioActual, relacionado->Caption(), QString()) ==
             QLatin1String("Ninguno"))

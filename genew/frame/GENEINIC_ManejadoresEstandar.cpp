@@ -2,6 +2,10 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TComboBox.h"
+#include "platform/ui/TListBox.h"
+#include "platform/ui/TStatusBar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -148,6 +152,55 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
             if (!form->findChild<QObject*>(FiltroTecladoEstandar::Nombre(), Qt::FindDirectChildrenOnly)) {
                 auto* filtro = new FiltroTecladoEstandar(form, this);
                 filtro->Vigilar(form);
+            }
+            if (!form->OnCloseQuery.assigned()) {
+                QPointer<TfGENEINIC> marco(this);
+                form->OnCloseQuery = [marco](TComponent* s, bool& CanClose) {
+                    if (marco)
+                        marco->FormCloseQueryStandard(s, CanClose);
+                };
+            }
+        }
+        break;
+    case TFaseManejadores::DibujoListas:
+        if (!Sender)
+            break;
+        for (int i = 0; i < Sender->ComponentCount(); ++i) {
+            if (auto* combo = dynamic_cast<TComboBox*>(Sender->Components(i))) {
+                if (combo->Style() != csDropDown && !combo->OnDrawItem.assigned()) {
+                    combo->SetStyle(csOwnerDrawFixed);
+                    combo->SetItemHeight(15);
+                    combo->OnDrawItem = &TfGENEINIC::OnDrawItemStandard;
+                }
+            } else if (auto* lista = dynamic_cast<TListBox*>(Sender->Components(i))) {
+                if (!lista->OnDrawItem.assigned())
+                    lista->OnDrawItem = &TfGENEINIC::OnDrawItemStandard;
+            }
+        }
+        break;
+    case TFaseManejadores::Redimension:
+        if (auto* form = dynamic_cast<TForm*>(Sender))
+            form->OnResize = &TfGENEINIC::OnFormResize;
+        break;
+    case TFaseManejadores::BarrasEstado:
+        if (!Sender)
+            break;
+        for (int i = 0; i < Sender->ComponentCount(); ++i)
+            if (auto* barra = dynamic_cast<TStatusBar*>(Sender->Components(i)))
+                barra->OnDrawPanel = &TfGENEINIC::OnStatusBarDrawPanel;
+        break;
+    case TFaseManejadores::DobleClick:
+        // Plain edits only: other edit classes have double clicks of their own.
+        if (!Sender)
+            break;
+        for (int i = 0; i < Sender->ComponentCount(); ++i) {
+            auto* edit = dynamic_cast<TEdit*>(Sender->Components(i));
+            if (edit && edit->metaObject() == &TEdit::staticMetaObject && !edit->OnDblClick.assigned()) {
+                QPointer<TfGENEINIC> marco(this);
+                edit->OnDblClick = [marco](TComponent* s) {
+                    if (marco)
+                        marco->OnDblClick(s);
+                };
             }
         }
         break;

@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TEdit.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include <QAbstractButton>
@@ -150,6 +151,8 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
             return; // the grid's calculator and double click are not there yet
         if (ExisteMetodo(form, QStringLiteral("BuscarDatosDBEdit")) && activo)
             EjecutarMetodoConObjeto(form, QStringLiteral("BuscarDatosDBEdit"), activo);
+        else if (auto* edit = dynamic_cast<TEdit*>(activo); edit && edit->metaObject() == &TEdit::staticMetaObject)
+            OnDblClick(edit);
     });
     fila(Qt::Key_B, ctrl, [&] {
         TComponent* boton = form->FindComponent(QStringLiteral("pbBuscar_BusquedaEspecial"));

@@ -6,6 +6,8 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEPROG.h"
+#include "genew/tools/GENESELE.h"
+#include "genew/tools/GENETEXT.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
 #include "platform/component/ClassRegistry.h"
@@ -48,6 +50,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterOdbcProviders();
     // The frame's progress window is created by class name.
     RegisterClass<TfGENEPROG>();
+    // So are its option and text dialogs.
+    RegisterClass<TfGENESELE>();
+    RegisterClass<TfGENETEXT>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

@@ -3,6 +3,7 @@
 // owner-drawn styles only choose among the items. ItemHeight is the height
 // of each item of the open list.
 #include "platform/component/TComponent.h"
+#include "platform/ui/TCanvas.h"
 
 #include <QComboBox>
 
@@ -20,6 +21,12 @@ public:
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int value);
     QString Text() const { return currentText(); }
+    // The owner-drawn styles draw their items (and the closed box's
+    // current item, with odComboBoxEdit) through it when it is assigned.
+    TDrawItemEvent OnDrawItem;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TComboBoxStyle m_style = csDropDown;

@@ -989,7 +989,7 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
             p->setBrush(Qt::NoBrush);
         }
     } else {
-        const TColumn* columna = m_columns->Items(ACol - IndicatorOffset());
+        TColumn* columna = m_columns->Items(ACol - IndicatorOffset());
         const bool seleccionada = actual && (m_options.testFlag(dgRowSelect) ||
                                              columna == m_columns->Items(m_selectedIndex));
         const bool resaltar = marcada || (seleccionada && (hasFocus() || m_options.testFlag(dgAlwaysShowSelection)));
@@ -1007,6 +1007,17 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
             p->drawText(ARect.adjusted(2, 0, -2, 0), Alineacion(columna->Alignment()),
                         QFontMetrics(font()).elidedText(texto.simplified(), Qt::ElideRight,
                                                         std::max(0, ARect.width() - 4)));
+            if (OnDrawColumnCell.assigned()) {
+                TGridDrawState estado = AState;
+                if (resaltar)
+                    estado |= gdSelected;
+                if (seleccionada && hasFocus())
+                    estado |= gdFocused;
+                p->save();
+                TCanvas canvas(*p, font(), resaltar ? clHighlightText : clWindowText, resaltar ? clHighlight : m_color);
+                OnDrawColumnCell(this, canvas, ARect, ACol - IndicatorOffset(), columna, estado);
+                p->restore();
+            }
         }
     }
     p->setPen(lineas);

@@ -14,6 +14,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/Menus.h"
 
@@ -154,6 +155,9 @@ enum TGridDrawStateFlag { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 using TGridDrawState = int;
 
 using TDBGridClickEvent = TEvent<TColumn*>;
+// A data cell drawn by the form after the grid drew it: Sender, Canvas,
+// Rect, DataCol (index in Columns), Column, State.
+using TDrawColumnCellEvent = TEvent<TDBGrid*, TCanvas&, const QRect&, int, TColumn*, TGridDrawState>;
 
 class TDBGrid : public QAbstractScrollArea, public TComponent {
     Q_OBJECT
@@ -251,6 +255,7 @@ public:
     // The form's handlers.
     TKeyEvent OnKeyDown;
     TDBGridClickEvent OnTitleClick;
+    TDrawColumnCellEvent OnDrawColumnCell;
 
     // The notifications, as the grid receives them.
     // Key-down: the form's OnKeyDown, then the grid's own keys (KeyDown).

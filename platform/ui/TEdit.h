@@ -27,6 +27,12 @@ public:
         ApplyControlColor(this, QPalette::Base, value);
     }
 
+    // A double click of the mouse, after the edit's own word selection; Sender is the edit.
+    TNotifyEvent OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     TColor m_color = clWindow;
     QChar m_passwordChar;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QResizeEvent>
 #include <QScreen>
 
 TForm::TForm(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(this, owner)
@@ -140,9 +141,21 @@ void TForm::hideEvent(QHideEvent* event)
 
 void TForm::closeEvent(QCloseEvent* event)
 {
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     if (m_modal && m_modalResult == mrNone)
         SetModalResult(mrCancel);
     event->accept();
+}
+
+void TForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnResize(this);
 }
 
 void TForm::keyPressEvent(QKeyEvent* event)

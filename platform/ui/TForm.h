@@ -70,6 +70,11 @@ public:
     TNotifyEvent OnShow;
     TNotifyEvent OnActivate;
     TNotifyEvent OnHide;
+    // The form's size changed.
+    TNotifyEvent OnResize;
+    // Asked before the form closes (its close button, close()); CanClose
+    // false keeps it open, a modal form included.
+    TEvent<TComponent*, bool&> OnCloseQuery;
 
 signals:
     // The modal state ended (a result was set or the form was hidden).
@@ -79,6 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 

@@ -1,11 +1,11 @@
 #include "platform/ui/TListBox.h"
 
-#include "platform/ui/ItemHeightDelegate.h"
+#include "platform/ui/DrawItemDelegate.h"
 
 TListBox::TListBox(TComponent* owner, QWidget* parent) : QListWidget(parent), TComponent(this, owner)
 {
     setUniformItemSizes(true);
-    setItemDelegate(new TItemHeightDelegate(this, &m_itemHeight));
+    setItemDelegate(new TDrawItemDelegate(this, &m_itemHeight, &OnDrawItem, nullptr));
 }
 
 void TListBox::SetItemHeight(int value)

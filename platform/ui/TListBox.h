@@ -2,6 +2,7 @@
 // A list of texts, each item ItemHeight pixels high.
 #include "platform/component/TComponent.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/TCanvas.h"
 
 #include <QListWidget>
 
@@ -17,6 +18,8 @@ public:
     void SetItemHeight(int value);
     TColor Color() const { return m_color; }
     void SetColor(TColor value);
+    // Draws the items when assigned.
+    TDrawItemEvent OnDrawItem;
 
 private:
     int m_itemHeight = 13;

@@ -43,9 +43,16 @@ void TStatusBar::paintEvent(QPaintEvent*)
         return;
     }
     int x = 0;
-    for (const TStatusPanel& panel : m_panels) {
+    for (TStatusPanel& panel : m_panels) {
         const QRect cell(x, 0, panel.Width, height());
         painter.drawText(cell.adjusted(margin, 0, -margin, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
+        if (panel.Style == psOwnerDraw && OnDrawPanel.assigned()) {
+            painter.save();
+            TCanvas canvas(painter, font(), QColorToColor(palette().color(QPalette::WindowText)),
+                           QColorToColor(palette().color(QPalette::Window)));
+            OnDrawPanel(this, canvas, panel, cell.adjusted(1, 1, -1, -1));
+            painter.restore();
+        }
         x += panel.Width;
         painter.drawLine(x, 2, x, height() - 3);
         x += 2;

@@ -2,6 +2,7 @@
 // A status bar: either one simple text (SimplePanel) or a row of panels,
 // each with its text and width in pixels.
 #include "platform/component/TComponent.h"
+#include "platform/ui/TCanvas.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,10 @@ struct TStatusPanel {
     // An owner-drawn panel is painted by whoever draws the bar's panels.
     TStatusPanelStyle Style = psText;
 };
+
+class TStatusBar;
+// An owner-drawn panel drawn by the form: StatusBar, Canvas, Panel, Rect.
+using TDrawPanelEvent = TEvent<TStatusBar*, TCanvas&, TStatusPanel&, const QRect&>;
 
 class TStatusBar : public QWidget, public TComponent {
     Q_OBJECT
@@ -35,6 +40,9 @@ public:
     int TextWidth(const QString& text) const;
 
     QSize sizeHint() const override;
+
+    // Draws the owner-drawn panels over the bar's own drawing of them.
+    TDrawPanelEvent OnDrawPanel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -200,7 +200,7 @@ TEST_F(Teclado, TheKeystrokeBufferKeepsTheWordsTyped)
     marco.BufferFormKeyDown.clear();
     QTest::keyClicks(form.Edit1, "PIE");
     QTest::keyClick(form.Edit1, Qt::Key_T, Qt::ControlModifier);
-    QTest::keyClick(form.Edit1, Qt::Key_F2);
+    QTest::keyClick(form.Edit1, Qt::Key_F9); // no command of its own
     QTest::keyClicks(form.Edit1, "OK");
     EXPECT_EQ(marco.BufferFormKeyDown, "PIE|OK");
     // a buffer past 10000 characters starts again

@@ -1,0 +1,52 @@
+#include "genew/tools/GENETEXT.h"
+
+#include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEINIC_Dialogos.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TPanel.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TfGENETEXT::TfGENETEXT(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("fGENETEXT"));
+    SetCaption(QStringLiteral("Editor de Textos"));
+    setWindowFlags(Qt::Dialog);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Panel1 = new TPanel(this, this);
+    Panel1->SetName(QStringLiteral("Panel1"));
+    pbAceptar = new TButton(this, Panel1);
+    pbAceptar->SetName(QStringLiteral("pbAceptar"));
+    pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
+    pbAceptar->SetModalResult(mrOk);
+    pbCancelar = new TButton(this, Panel1);
+    pbCancelar->SetName(QStringLiteral("pbCancelar"));
+    pbCancelar->SetCaption(QStringLiteral("&Cancelar"));
+    pbCancelar->SetModalResult(mrCancel);
+    pbCancelar->SetCancel(true);
+    auto* botones = new QHBoxLayout(Panel1);
+    botones->addWidget(pbAceptar);
+    botones->addWidget(pbCancelar);
+    auto* capas = new QVBoxLayout(this);
+    capas->addWidget(Memo1, 1);
+    capas->addWidget(Panel1, 0, Qt::AlignHCenter);
+
+    resize(500, 400);
+    AplicarGeometriaDialogo(this, GeometriaGENETEXT, true);
+    if (fGENEINIC) {
+        fGENEINIC->ConfigurarForm(this);
+        fGENEINIC->ConfigurarAspecto(this);
+        TfGENEINIC::SetInternacionalizacion(this, QString());
+    }
+    fGENETEXT = this;
+}
+
+TfGENETEXT::~TfGENETEXT()
+{
+    if (fGENETEXT == this)
+        fGENETEXT = nullptr;
+}

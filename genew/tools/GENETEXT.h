@@ -1,0 +1,25 @@
+#pragma once
+// The text editor form: a memo and its accept and cancel buttons. The
+// frame's text dialog creates it by class name (register it with
+// RegisterClass<TfGENETEXT>()), fills it, shows it modally and frees it.
+// It opens with the remembered geometry and, unlike the option form, does
+// not keep where the user left it.
+#include "platform/ui/TForm.h"
+
+class QPlainTextEdit;
+class TButton;
+class TPanel;
+
+class TfGENETEXT : public TForm {
+    Q_OBJECT
+public:
+    explicit TfGENETEXT(TComponent* owner = nullptr);
+    ~TfGENETEXT() override;
+
+    QPlainTextEdit* Memo1;
+    TPanel* Panel1;
+    TButton* pbAceptar;
+    TButton* pbCancelar;
+};
+
+inline TfGENETEXT* fGENETEXT = nullptr;
