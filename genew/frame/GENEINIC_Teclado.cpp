@@ -63,6 +63,46 @@ void Servicio(TComponent* Destino, const QString& Nombre, TComponent* Argumento)
         EjecutarMetodoConObjeto(Destino, Nombre, Argumento);
 }
 
+// Ctrl+T: the stored text joined to what the control holds, as a new last line.
+QString JuntarTexto(const QString& Texto, const QString& Actual)
+{
+    QString junto = Texto.isEmpty() ? Actual : Actual.isEmpty() ? Texto : Actual + QStringLiteral("\r\n") + Texto;
+    junto = QuitarCRLFFinal(junto);
+    qsizetype inicio = 0, fin = junto.size();
+    while (inicio < fin && junto[inicio] <= u' ')
+        ++inicio;
+    while (fin > inicio && junto[fin - 1] <= u' ')
+        --fin;
+    return junto.mid(inicio, fin - inicio);
+}
+
+void AsignarTextoFijo(TForm* Form, TComponent* Activo, const QString& Buffer)
+{
+    try {
+        if (auto* rejilla = dynamic_cast<TKVODBGrid*>(Activo)) {
+            TField* campo = rejilla->SelectedField();
+            TDataSet* ds = DataSetDe(rejilla);
+            if (!campo || !ds)
+                return;
+            const QString texto = TModuloDatos::GetTextoFromTEXTO(ExtraerElementoDesdeFinal(1, Buffer, QStringLiteral("|")));
+            if (texto.isEmpty())
+                return;
+            ds->Edit();
+            campo->SetAsString(JuntarTexto(texto, campo->AsString()));
+        } else if (auto* edit = dynamic_cast<TEdit*>(Activo)) {
+            const QString texto = TModuloDatos::GetTextoFromTEXTO(edit->Text());
+            if (!texto.isEmpty())
+                edit->SetText(JuntarTexto(texto, edit->Text()));
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(Form->focusWidget())) {
+            const QString texto = TModuloDatos::GetTextoFromTEXTO(memo->toPlainText());
+            if (!texto.isEmpty())
+                memo->setPlainText(JuntarTexto(texto, memo->toPlainText()));
+        }
+    } catch (const std::exception& e) {
+        ::MensajeAviso(QStringLiteral("¡No ha sido posible asignar el texto! Motivo: ") + QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 bool TfGENEINIC::EjecutarShortCutMenu(TMenuItem* Item, int Atajo)
@@ -154,6 +194,7 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         else if (auto* edit = dynamic_cast<TEdit*>(activo); edit && edit->metaObject() == &TEdit::staticMetaObject)
             OnDblClick(edit);
     });
+    fila(Qt::Key_T, ctrl, [&] { AsignarTextoFijo(form, activo, BufferFormKeyDown); });
     fila(Qt::Key_B, ctrl, [&] {
         TComponent* boton = form->FindComponent(QStringLiteral("pbBuscar_BusquedaEspecial"));
         if (auto* rapido = dynamic_cast<TSpeedButton*>(boton))

@@ -199,8 +199,8 @@ TEST_F(Teclado, TheKeystrokeBufferKeepsTheWordsTyped)
 {
     marco.BufferFormKeyDown.clear();
     QTest::keyClicks(form.Edit1, "PIE");
-    QTest::keyClick(form.Edit1, Qt::Key_T, Qt::ControlModifier);
-    QTest::keyClick(form.Edit1, Qt::Key_F9); // no command of its own
+    QTest::keyClick(form.Edit1, Qt::Key_K, Qt::ControlModifier); // no command of its own
+    QTest::keyClick(form.Edit1, Qt::Key_F9); // nor this one
     QTest::keyClicks(form.Edit1, "OK");
     EXPECT_EQ(marco.BufferFormKeyDown, "PIE|OK");
     // a buffer past 10000 characters starts again
