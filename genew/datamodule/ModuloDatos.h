@@ -360,6 +360,8 @@ public:
     // Stores the control's table; a failed save is warned about. Answers
     // the empty text.
     static QString SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla);
+    // True when an MDI child of the main form has that name (ModuloDatos_Busquedas.cpp).
+    static bool FormActivado(const QString& NombreForm);
 
     // --- Grid columns (ModuloDatos_Rejillas.cpp) ---
     // Width of the visible columns, their lines and the indicator.

@@ -482,6 +482,9 @@ public:
     // Refuses (silent abort) the delete of a printed document under the
     // print control, and deletes the record's associated rows.
     void DataSetBeforeDeleteStandard(TDataSet* DataSet);
+    // While the electronic-documentation form is open, the owner of the
+    // table shows the documents of the record the table moved to.
+    static void TablaAfterScroll(TDataSet* DataSet);
     // The print control that applies to a table ("Ninguno" when none).
     QString GetControlImpresionEfectivo(const QString& NombreTabla);
     // Pending edits of the form: cancelled on "SI", otherwise saved.

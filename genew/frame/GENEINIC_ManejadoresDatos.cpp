@@ -228,8 +228,24 @@ bool TfGENEINIC::FiltrarRegistrosporValorClick(TComponent* Sender, TKVODBGrid* D
 
     QString nombreCampo = DBGrid->SelectedField()->FieldName();
     const int p = Opciones.indexOf(QLatin1String("Campo="));
-    if (p >= 0)
+    if (p >= 0) {
         nombreCampo = Opciones.mid(p + 6).section(u',', 0, 0);
+    } else if (DBGrid->Options() & TDBGrid::dgRowSelect) {
+        // A whole-row grid has no selected cell: the user names the column.
+        QStringList campos;
+        for (int i = 0; i < DBGrid->Columns()->Count(); ++i) {
+            const QString nombre = DBGrid->Columns()->Items(i)->FieldName();
+            if (!nombre.isEmpty() && nombre != QLatin1String("GENEMLISLinea"))
+                campos << nombre;
+        }
+        const QString elegido = SeleccionOpciones(QStringLiteral("Titulo=Seleccione el campo\r\nFormato=0,0,400,0"),
+                                                  campos.join(QStringLiteral("\r\n")))
+                                    .section(QStringLiteral("\r\n"), 0, 0)
+                                    .trimmed();
+        if (elegido.isEmpty() || elegido == QLatin1String("Cancelar"))
+            return false;
+        nombreCampo = elegido;
+    }
     TField* campo = ds->FindField(nombreCampo);
     if (!campo)
         return false;

@@ -1,5 +1,7 @@
 #include "genew/frame/GENEINIC.h"
 
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/TEdit.h"
@@ -116,6 +118,17 @@ private:
 
 } // namespace
 
+void TfGENEINIC::TablaAfterScroll(TDataSet* DataSet)
+{
+    if (!DataSet || !TModuloDatos::FormActivado(QStringLiteral("fGENEDOCE")))
+        return;
+    TComponent* propietario = DataSet->Owner();
+    if (!propietario)
+        return;
+    if (TComponent* doc = propietario->FindComponent(QStringLiteral("DocumentacionElectronica1")))
+        EjecutarMetodoConObjeto(propietario, QStringLiteral("DocumentacionElectronica1Click"), doc);
+}
+
 // Each phase installs the frame's standard handlers only where the form
 // left them to the frame; a phase without handlers yet keeps the form's own.
 void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadores Fase)
@@ -177,6 +190,21 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
                     lista->OnDrawItem = &TfGENEINIC::OnDrawItemStandard;
             }
         }
+        break;
+    case TFaseManejadores::DocumentacionElectronica:
+        // The form's own Table1 handlers, when it publishes them, stay.
+        if (Sender && Sender->FindComponent(QStringLiteral("DocumentacionElectronica1")))
+            if (auto* tabla = dynamic_cast<TDataSet*>(Sender->FindComponent(QStringLiteral("Table1")))) {
+                if (!ExisteMetodo(Sender, QStringLiteral("Table1AfterScroll")))
+                    tabla->AfterScroll = &TfGENEINIC::TablaAfterScroll;
+                if (!ExisteMetodo(Sender, QStringLiteral("Table1BeforeDelete"))) {
+                    QPointer<TfGENEINIC> marco(this);
+                    tabla->BeforeDelete = [marco](TDataSet* d) {
+                        if (marco)
+                            marco->DataSetBeforeDeleteStandard(d);
+                    };
+                }
+            }
         break;
     case TFaseManejadores::Redimension:
         if (auto* form = dynamic_cast<TForm*>(Sender))

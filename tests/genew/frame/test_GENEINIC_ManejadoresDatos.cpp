@@ -7,6 +7,8 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENESELE.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Menus.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/TForm.h"
 #include "platform/ui/TLabel.h"
 
+#include <QListWidget>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -239,6 +242,38 @@ TEST_F(ManejadoresDatos, FilterByValueNarrowsTheGridsTable)
     EXPECT_FALSE(marco->FiltrarRegistrosporValorClick(contiene, rejilla, "Campo=Nombre"));
     EXPECT_EQ(dialogos.Shown(), 3);
     EXPECT_EQ(tabla->RecordCount(), 1);
+}
+
+TEST_F(ManejadoresDatos, AWholeRowGridAsksWhichColumnToFilter)
+{
+    RegisterClass<TfGENESELE>();
+    auto* fuente = new TDataSource(form.get());
+    fuente->SetDataSet(tabla);
+    auto* rejilla = new TKVODBGrid(form.get(), form.get());
+    rejilla->SetDataSource(fuente);
+    rejilla->SetOptions(rejilla->Options() | TDBGrid::dgRowSelect);
+    auto* igual = new TMenuItem(form.get());
+    igual->SetName("FiltrarRegistrosporValorIgualA");
+
+    // The column chooser lists the grid's fields; "Nombre" is chosen, then its value typed.
+    QStringList ofrecidas;
+    dialogos.Add([&ofrecidas](TForm& f) {
+        auto* lista = f.findChild<QListWidget*>("ListBox1");
+        for (int i = 0; i < lista->count(); ++i)
+            ofrecidas << lista->item(i)->text();
+        lista->setCurrentRow(int(ofrecidas.indexOf("Nombre")));
+        f.findChild<TButton*>("pbAceptar")->click();
+    });
+    Escribir("O'Neil");
+    ASSERT_TRUE(marco->FiltrarRegistrosporValorClick(igual, rejilla, ""));
+    EXPECT_TRUE(ofrecidas.contains("Nombre") && ofrecidas.contains("Precio")) << ofrecidas.join(",").toStdString();
+    EXPECT_EQ(tabla->FiltroUsuario(), "(Nombre = 'O''Neil')");
+
+    // No column chosen: nothing is asked or filtered.
+    dialogos.Add([](TForm& f) { f.findChild<TButton*>("pbCancelar")->click(); });
+    EXPECT_FALSE(marco->FiltrarRegistrosporValorClick(igual, rejilla, ""));
+    EXPECT_EQ(dialogos.Pending(), 0);
+    EXPECT_EQ(tabla->FiltroUsuario(), "(Nombre = 'O''Neil')");
 }
 
 } // namespace
