@@ -16,7 +16,10 @@
 #include "platform/os/Sistema.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumConv.h"
+#include "platform/ui/Dialogs.h"
 
+#include <QGuiApplication>
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -78,6 +81,14 @@ TKVODataSource* NuevaFuente(TModuloDatos* Modulo, const char* Nombre, TDataSet* 
     fuente->SetName(QString::fromLatin1(Nombre));
     fuente->SetDataSet(Tabla);
     return fuente;
+}
+
+template <typename T>
+T* NuevoComponente(TModuloDatos* Modulo, const char* Nombre)
+{
+    auto* componente = new T(Modulo);
+    componente->SetName(QString::fromLatin1(Nombre));
+    return componente;
 }
 
 QString BaseDatosConexion(const QString& Nombre)
@@ -164,6 +175,16 @@ TModuloDatos::TModuloDatos(TComponent* owner) : QObject(nullptr), TComponent(thi
     DSQR_Export_Table = NuevaFuente(this, "DSQR_Export_Table", QR_Export_Table);
     Query1 = new TKVOQuery(this);
     Query1->SetName(QStringLiteral("Query1"));
+    PrintDialog1 = NuevoComponente<TPrintDialog>(this, "PrintDialog1");
+    PrinterSetupDialog1 = NuevoComponente<TPrinterSetupDialog>(this, "PrinterSetupDialog1");
+    OpenDialog1 = NuevoComponente<TOpenDialog>(this, "OpenDialog1");
+    SaveDialog1 = NuevoComponente<TSaveDialog>(this, "SaveDialog1");
+    FontDialog1 = NuevoComponente<TFontDialog>(this, "FontDialog1");
+    ColorDialog1 = NuevoComponente<TColorDialog>(this, "ColorDialog1");
+    const QString filtroTexto = QStringLiteral("Archivos de Texto (*.TXT)|*.TXT|Todos los Archivos (*.*)|*.*");
+    OpenDialog1->SetFilter(filtroTexto);
+    OpenDialog1->SetTitle(QStringLiteral("Abrir Archivo"));
+    SaveDialog1->SetFilter(filtroTexto);
     LoadedAll();
 
     // A failure while creating is shown and the module stays, as a form's
@@ -210,6 +231,12 @@ void TModuloDatos::ModuloDatosCreate()
     FormatoImporte = QStringLiteral("#,###.##");
     BufferActivado = false;
     EsEliminacionMultiple = false;
+    const QFont aplicacion = FuenteAplicacion.value_or(QGuiApplication::font());
+    QFont fuente = FontDialog1->Font();
+    fuente.setFamily(aplicacion.family());
+    if (aplicacion.pointSize() > 0)
+        fuente.setPointSize(std::max(1, TfGENEINIC::ScaleValue(aplicacion.pointSize())));
+    FontDialog1->SetFont(fuente);
 
     // The tables reach the frame's connections through the module's owner
     // (the application): a module without one has no database to read.

@@ -21,6 +21,12 @@ class TKVOTable;
 class TKVOQuery;
 class TKVODataSource;
 class TKVODBGrid; // grid columns
+class TPrintDialog; // the shared standard dialogs
+class TPrinterSetupDialog;
+class TOpenDialog;
+class TSaveDialog;
+class TFontDialog;
+class TColorDialog;
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -44,6 +50,13 @@ public:
     TKVOTable* QR_Export_LTable = nullptr;
     TKVODataSource* DSQR_Export_Table = nullptr;
     TKVOQuery* Query1 = nullptr;
+    // Standard dialogs shared by every unit.
+    TPrintDialog* PrintDialog1 = nullptr;
+    TPrinterSetupDialog* PrinterSetupDialog1 = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    TSaveDialog* SaveDialog1 = nullptr;
+    TFontDialog* FontDialog1 = nullptr;
+    TColorDialog* ColorDialog1 = nullptr;
 
     // --- Lifecycle, general parameters and currencies (ModuloDatos.cpp, ModuloDatos_Parametros.cpp) ---
     // Run by the constructor and the destructor.

@@ -1,6 +1,8 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_Dialogos.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ TfGENEINIC::TfGENEINIC(TComponent* owner) : TForm(owner)
         // The common message wrappers reach the frame from below.
         ServicioMensaje = &MensajeDelMarco;
         ServicioProgreso = &ProgresoDelMarco;
+        TModuloDatos::SeleccionDesdeHasta = &SeleccionDesdeHastaMarco;
     }
 }
 
@@ -36,5 +39,7 @@ TfGENEINIC::~TfGENEINIC()
         fGENEINIC = nullptr;
         ServicioMensaje = nullptr;
         ServicioProgreso = nullptr;
+        if (TModuloDatos::SeleccionDesdeHasta == &SeleccionDesdeHastaMarco)
+            TModuloDatos::SeleccionDesdeHasta = nullptr;
     }
 }

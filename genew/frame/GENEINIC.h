@@ -593,6 +593,15 @@ public:
     // The text form over Texto ("Titulo", "Formato"); the edited text on OK
     // (lines joined by CR LF), else Texto.
     QString EditarTexto(const QString& Parametros, const QString& Texto);
+    // The list form over the "|"-separated rows of Datos ("Titulo",
+    // "Formato", "Modo", "NumeroCampos", "DefinicionCampos",
+    // "CamposTotalizadores", "Opciones"): the rows kept or picked, one per
+    // line ("·" for a line break inside a value).
+    QString MantenimientoLista(const QString& Parametros, const QString& Datos);
+    // The list form as a From/To grid, one row per field of
+    // "DefinicionCampos"; Datos: "desde|hasta|inferior|superior" lines. The
+    // lines back on OK; "Cancelar" and Datos when cancelled.
+    QString SeleccionDesdeHasta(const QString& Parametros, const QString& Datos);
 
     // --- Search table of an edit (GENEINIC_DobleClick.cpp) ---
     // The search over the table associated with the edit (asked for the

@@ -2,15 +2,26 @@
 #include "genew/frame/GENEINIC_Dialogos.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasPalabras.h"
+#include "genew/common/RutinasSQL.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
+#include "genew/kvo/KVOTable.h"
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasTexto.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/FormMenu.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TListBox.h"
+#include "platform/ui/TScreen.h"
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +52,88 @@ T* Componente(TForm* Form, const char* Nombre)
 {
     return dynamic_cast<T*>(Form->FindComponent(QLatin1String(Nombre)));
 }
+
+// The hourglass while the rows load, the default cursor afterwards.
+class CursorEspera {
+public:
+    CursorEspera() { Screen()->SetCursor(crHourGlass); }
+    ~CursorEspera() { Screen()->SetCursor(crDefault); }
+};
+
+QStringList LineasDe(const QString& Texto)
+{
+    TStringList lineas;
+    lineas.SetText(Texto);
+    return lineas.Lines();
+}
+
+// A column name from the caller goes into the working table's structure:
+// only plain identifiers.
+bool EsNombreColumna(const QString& Nombre)
+{
+    static const QRegularExpression patron(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+    return patron.match(Nombre).hasMatch();
+}
+
+TColumn* ColumnaDe(TDBGrid* Grid, const QString& Campo)
+{
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+        if (Grid->Columns()->Items(i)->FieldName().compare(Campo, Qt::CaseInsensitive) == 0)
+            return Grid->Columns()->Items(i);
+    return nullptr;
+}
+
+void OcultarColumna(TDBGrid* Grid, const QString& Campo)
+{
+    if (TColumn* columna = ColumnaDe(Grid, Campo))
+        columna->SetVisible(false);
+}
+
+// A value refused by its field stays empty.
+void AsignarValor(TField* Campo, const QString& Valor)
+{
+    if (!Campo)
+        return;
+    try {
+        Campo->SetAsString(Valor);
+    } catch (const Exception&) {
+    }
+}
+
+// Fields 1 .. Numero of the current row joined by "|"; a line break inside
+// a value travels as "·" so that each row stays on one line.
+QString FilaActual(TDataSet* Tabla, int Numero)
+{
+    QStringList valores;
+    for (int j = 1; j <= Numero && j < Tabla->FieldCount(); ++j) {
+        QString valor = Tabla->Fields(j)->AsString();
+        valor.replace(CRLF, QStringLiteral("·")).replace(u'\n', u'·').replace(u'\r', u'·');
+        valores << valor;
+    }
+    return valores.join(u'|');
+}
+
+void AceptarEdicion(TDataSet* Tabla)
+{
+    if (Tabla->State() == dsEdit || Tabla->State() == dsInsert)
+        Tabla->Post();
+}
+
+// The working table goes whatever happens to it.
+void EliminarTablaTrabajo(TKVOTable* Tabla)
+{
+    try {
+        if (Tabla->State() == dsEdit || Tabla->State() == dsInsert)
+            Tabla->Cancel();
+        Tabla->Close();
+        Tabla->DeleteTable();
+    } catch (...) {
+    }
+}
+
+const QString TablaDesdeHasta = QStringLiteral(
+    "Tabla Temporal\r\n/C/1/GENEMLISLinea/ftInteger/0/*/\r\n/C/2/Campo/ftString/100/\r\n"
+    "/C/3/ValorDesde/ftString/100/\r\n/C/4/ValorHasta/ftString/100/\r\n/I/1/<Primary>/GENEMLISLinea");
 
 } // namespace
 
@@ -152,4 +245,274 @@ QString TfGENEINIC::EditarTexto(const QString& Parametros, const QString& Texto)
     if (form->ShowModal() != mrOk)
         return Texto;
     return memo->toPlainText().replace(u'\n', CRLF);
+}
+
+QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString& Datos)
+{
+    const QString modo = LeerValorTexto(QStringLiteral("Modo"), Parametros);
+    const QString opciones = LeerValorTexto(QStringLiteral("Opciones"), Parametros);
+    const bool consulta = Contiene(modo, "Consulta");
+    const bool eliminar = Contiene(modo, "Eliminar");
+    QString resultado = consulta && !eliminar ? QString() : Datos;
+
+    bool numeroOk = false;
+    const int numero = LeerValorTexto(QStringLiteral("NumeroCampos"), Parametros).trimmed().toInt(&numeroOk);
+    if (!numeroOk || numero < 0)
+        return resultado;
+
+    struct TColumnaLista {
+        QString nombre, tipo, opciones, regla, tablaConexion;
+        int ancho = 0;
+        bool anchoOk = false;
+    };
+    const QStringList definiciones = LeerValorTexto(QStringLiteral("DefinicionCampos"), Parametros).split(u';');
+    QList<TColumnaLista> columnas;
+    QString estructura = QStringLiteral("Tabla Temporal") + CRLF + QStringLiteral("/C/1/GENEMLISLinea/ftInteger/0/*/") + CRLF;
+    for (int j = 0; j < numero; ++j) {
+        const QStringList partes = definiciones.value(j).split(u',');
+        TColumnaLista c;
+        c.nombre = partes.value(0).trimmed();
+        if (!EsNombreColumna(c.nombre)) {
+            MensajeError(QStringLiteral("El nombre de columna «%1» no es válido.").arg(c.nombre));
+            return resultado;
+        }
+        c.tipo = NombreTipoCampo(TipoCampoDeNombre(partes.value(1).trimmed()));
+        c.ancho = partes.value(2).trimmed().toInt(&c.anchoOk);
+        c.opciones = partes.value(3);
+        c.regla = partes.value(4);
+        c.tablaConexion = partes.value(6);
+        const bool texto = c.tipo == QLatin1String("ftString") || c.tipo == QLatin1String("ftMemo");
+        const int longitud = c.ancho < 0 ? (texto ? 30 : 0) : c.ancho;
+        estructura += QStringLiteral("/C/%1/%2/%3/%4/").arg(j + 2).arg(c.nombre, c.tipo).arg(longitud) + CRLF;
+        columnas << c;
+    }
+    estructura += QStringLiteral("/I/1/<Primary>/GENEMLISLinea");
+
+    GeometriaGENEMLIS = {};
+    LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
+    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
+    auto* datos = dynamic_cast<TDatosListaDialogo*>(form.get());
+    auto* tabla = form ? Componente<TKVOTable>(form.get(), "Temporal") : nullptr;
+    auto* grid = form ? Componente<TDBGrid>(form.get(), "DBGrid1") : nullptr;
+    if (!datos || !tabla || !grid)
+        return resultado;
+    auto* restablecer = Componente<TButton>(form.get(), "pbRestablecer");
+    auto* aceptar = Componente<TButton>(form.get(), "pbAceptar");
+    auto* cancelar = Componente<TButton>(form.get(), "pbCancelar");
+    form->SetCaption(LeerValorTexto(QStringLiteral("Titulo"), Parametros));
+
+    if (consulta) {
+        grid->SetReadOnly(!eliminar);
+        if (restablecer)
+            restablecer->setVisible(false);
+        if (aceptar)
+            aceptar->SetCaption(QStringLiteral("&Conforme"));
+        const bool sinSeleccion = Contiene(modo, "Sin Seleccion");
+        if (aceptar)
+            aceptar->setToolTip(sinSeleccion ? QString() : QStringLiteral("Aceptar los datos seleccionados"));
+        if (cancelar)
+            cancelar->setToolTip(sinSeleccion ? QStringLiteral("Abandonar")
+                                              : QStringLiteral("Abandonar sin seleccionar ningún dato"));
+        if (!sinSeleccion)
+            grid->SetOptions(grid->Options() | TDBGrid::dgRowSelect);
+    } else if (cancelar) {
+        cancelar->setToolTip(QStringLiteral("Rechazar los datos y Abandonar"));
+    }
+
+    tabla->Mostrar100Percent = true;
+    if (!CreacionTablaOK(tabla, estructura, -1))
+        return resultado;
+
+    try {
+        {
+            CursorEspera espera;
+            const QStringList filas = Datos.isEmpty() ? QStringList() : LineasDe(Datos);
+            const QString cargando = QStringLiteral("Cargando...");
+            MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Carga de datos"), cargando);
+            for (int i = 0; i < filas.size(); ++i) {
+                MensajeProgreso(QString(), QString(), cargando + QString::number(i + 1) + u'/' + QString::number(filas.size()));
+                const QStringList valores = filas[i].split(u'|');
+                tabla->Append();
+                for (int j = 0; j < columnas.size(); ++j) {
+                    QString valor = valores.value(j);
+                    if (columnas[j].tipo == QLatin1String("ftMemo"))
+                        valor.replace(QStringLiteral("·"), CRLF);
+                    AsignarValor(tabla->FindField(columnas[j].nombre), valor);
+                }
+                try {
+                    tabla->Post();
+                } catch (const Exception&) {
+                    tabla->Cancel();
+                }
+            }
+            MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        }
+        TModuloDatos::RefrescarTabla(tabla, QString());
+
+        datos->ListaReglasCalculo.Clear();
+        datos->ListaTablasConexion.Clear();
+        for (const TColumnaLista& c : columnas) {
+            TField* campo = tabla->FindField(c.nombre);
+            TColumn* columna = ColumnaDe(grid, c.nombre);
+            if (c.opciones.contains(QLatin1String("ReadOnly"))) {
+                if (campo)
+                    campo->SetReadOnly(true);
+                if (columna)
+                    columna->SetReadOnly(true);
+            }
+            if (!c.regla.isEmpty())
+                datos->ListaReglasCalculo.Add(c.nombre + u':' + c.regla);
+            if (!c.tablaConexion.isEmpty())
+                datos->ListaTablasConexion.Add(c.tablaConexion + u'>' + c.nombre);
+            if (columna && c.ancho == -1)
+                columna->SetVisible(false);
+            else if (columna && c.ancho > 0)
+                columna->SetWidth(c.ancho);
+            if (columna && c.nombre.compare(QLatin1String("EstiloLinea"), Qt::CaseInsensitive) == 0)
+                columna->SetVisible(false);
+        }
+        for (int i = 0; i < tabla->FieldCount(); ++i)
+            ReasignaPlantillaComponente(tabla->Fields(i));
+        datos->CamposTotalizadores = LeerValorTexto(QStringLiteral("CamposTotalizadores"), Parametros);
+        datos->OpcionNoRedimensionarDBGrid = Contiene(opciones, "NoRedimensionarGrid");
+        if (Contiene(opciones, "Multiseleccion"))
+            grid->SetOptions(grid->Options() | TDBGrid::dgMultiSelect);
+        datos->PermitirInsercion = !Contiene(opciones, "NoPermitirInsercion");
+        OcultarColumna(grid, QStringLiteral("GENEMLISLinea"));
+        tabla->First();
+
+        if (form->ShowModal() == mrOk) {
+            AceptarEdicion(tabla);
+            QString filas;
+            const int n = static_cast<int>(columnas.size());
+            if (consulta && grid->Options().testFlag(TDBGrid::dgMultiSelect)) {
+                for (int i = 0; i < grid->SelectedRows().Count(); ++i) {
+                    // the grid keeps the dataset's own row bookmarks, not the table's key ones;
+                    // a chosen row removed meanwhile is left out
+                    try {
+                        static_cast<TDataSet*>(tabla)->GotoBookmark(grid->SelectedRows().Items(i));
+                    } catch (const Exception&) {
+                        continue;
+                    }
+                    filas += FilaActual(tabla, n) + CRLF;
+                }
+            } else if (consulta && !eliminar) {
+                if (!tabla->IsEmpty())
+                    filas = FilaActual(tabla, n) + CRLF;
+            } else {
+                tabla->First();
+                while (!tabla->Eof()) {
+                    filas += FilaActual(tabla, n) + CRLF;
+                    tabla->Next();
+                }
+            }
+            resultado = filas;
+        } else if (!consulta) {
+            QString respuesta;
+            MensajeConfirmacion(QStringLiteral("¿Desea dejar en blanco la lista de datos?"), QStringLiteral("NO"), respuesta);
+            resultado = respuesta == QLatin1String("SI") ? QString() : Datos;
+        }
+    } catch (...) {
+        MensajeProgreso(QStringLiteral("OFF"), QString(), QString());
+        EliminarTablaTrabajo(tabla);
+        throw;
+    }
+    EliminarTablaTrabajo(tabla);
+    if (resultado.endsWith(CRLF))
+        resultado.chop(2);
+    return resultado;
+}
+
+QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString& Datos)
+{
+    QStringList definiciones;
+    for (const QString& d : LeerValorTexto(QStringLiteral("DefinicionCampos"), Parametros).split(u';'))
+        if (!d.trimmed().isEmpty())
+            definiciones << d;
+    QStringList lineas = Datos.isEmpty() ? QStringList() : LineasDe(Datos);
+    while (lineas.size() < definiciones.size())
+        lineas << QString();
+    QString cancelado = QStringLiteral("Cancelar") + CRLF;
+    QString sinCambios;
+    for (const QString& l : lineas)
+        sinCambios += l + CRLF;
+    cancelado += sinCambios;
+
+    GeometriaGENEMLIS = {};
+    LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
+    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
+    auto* datos = dynamic_cast<TDatosListaDialogo*>(form.get());
+    auto* tabla = form ? Componente<TKVOTable>(form.get(), "Temporal") : nullptr;
+    auto* grid = form ? Componente<TDBGrid>(form.get(), "DBGrid1") : nullptr;
+    if (!datos || !tabla || !grid)
+        return cancelado;
+    datos->TipoInterfaz = QStringLiteral("SeleccionDesdeHasta");
+    form->SetCaption(LeerValorTexto(QStringLiteral("Titulo"), Parametros));
+    tabla->Mostrar100Percent = true;
+    if (!CreacionTablaOK(tabla, TablaDesdeHasta, -1))
+        return cancelado;
+
+    QString resultado;
+    try {
+        for (int i = 0; i < definiciones.size(); ++i) {
+            tabla->Append();
+            AsignarValor(tabla->FindField(QStringLiteral("Campo")), AbreviarTexto(definiciones[i].section(u',', 0, 0), 1));
+            AsignarValor(tabla->FindField(QStringLiteral("ValorDesde")), lineas[i].section(u'|', 0, 0));
+            AsignarValor(tabla->FindField(QStringLiteral("ValorHasta")), lineas[i].section(u'|', 1, 1));
+            tabla->Post();
+        }
+        TModuloDatos::RefrescarTabla(tabla, QString());
+
+        datos->PermitirInsercion = false;
+        datos->ListaCampos.Clear();
+        datos->ListaValoresLimite.Clear();
+        datos->ListaTablasConexion.Clear();
+        for (int i = 0; i < definiciones.size(); ++i) {
+            datos->ListaCampos.Add(definiciones[i]);
+            datos->ListaValoresLimite.Add(lineas[i].section(u'|', 2, 2) + u'|' + lineas[i].section(u'|', 3, 3));
+            const QString conexion = definiciones[i].section(u',', 4, 4);
+            if (!conexion.isEmpty())
+                datos->ListaTablasConexion.Add(conexion.contains(u'>') ? conexion
+                                                                      : conexion + u'>' + definiciones[i].section(u',', 0, 0));
+        }
+        if (TField* campo = tabla->FindField(QStringLiteral("Campo")))
+            campo->SetReadOnly(true);
+        if (TColumn* columna = ColumnaDe(grid, QStringLiteral("Campo")))
+            columna->SetReadOnly(true);
+        OcultarColumna(grid, QStringLiteral("GENEMLISLinea"));
+        tabla->First();
+
+        const TModalResult respuesta = form->ShowModal();
+        if (respuesta == mrOk) {
+            AceptarEdicion(tabla);
+            tabla->First();
+            for (int i = 0; !tabla->Eof(); ++i) {
+                resultado += tabla->FieldByName(QStringLiteral("ValorDesde"))->AsString() + u'|' +
+                             tabla->FieldByName(QStringLiteral("ValorHasta"))->AsString() + u'|' +
+                             (i < datos->ListaValoresLimite.Count() ? datos->ListaValoresLimite.Strings(i) : QString()) + CRLF;
+                tabla->Next();
+            }
+        } else {
+            resultado = respuesta == mrCancel ? cancelado : sinCambios;
+        }
+    } catch (...) {
+        EliminarTablaTrabajo(tabla);
+        throw;
+    }
+    EliminarTablaTrabajo(tabla);
+    return resultado;
+}
+
+QString SeleccionDesdeHastaMarco(const QString& Parametros, const QString& Valores)
+{
+    if (!fGENEINIC)
+        return QStringLiteral("Cancelar") + CRLF + Valores;
+    const QString respuesta = fGENEINIC->SeleccionDesdeHasta(Parametros, Valores);
+    if (respuesta.startsWith(QLatin1String("Cancelar")))
+        return respuesta;
+    // The data module reads "desde|hasta": the limits stay with the dialog.
+    QStringList lineas;
+    for (const QString& l : LineasDe(respuesta))
+        lineas << l.section(u'|', 0, 0) + u'|' + l.section(u'|', 1, 1);
+    return lineas.join(CRLF);
 }

@@ -2,6 +2,8 @@
 // The remembered window geometry of the frame's dialog forms. The forms
 // live with the record tools; the frame sets these before creating one by
 // class name and each form applies them when it is created.
+#include "platform/rtl/TStringList.h"
+
 #include <QString>
 
 class TForm;
@@ -16,6 +18,8 @@ struct TGeometriaDialogo {
 // The option form (TfGENESELE) and the text form (TfGENETEXT).
 inline TGeometriaDialogo GeometriaGENESELE;
 inline TGeometriaDialogo GeometriaGENETEXT;
+// The list form (TfGENEMLIS), for the list and the range dialogs.
+inline TGeometriaDialogo GeometriaGENEMLIS;
 
 // "left,top,width,height" (a trailing ";" allowed): each readable number
 // replaces its value, the others keep theirs.
@@ -24,3 +28,21 @@ void LeerFormatoDialogo(const QString& Formato, TGeometriaDialogo& Geometria);
 // centred on the main form (on the screen without one, or when EnPantalla).
 void AplicarGeometriaDialogo(TForm* Form, const TGeometriaDialogo& Geometria, bool EnPantalla = false);
 void GuardarGeometriaDialogo(const TForm* Form, TGeometriaDialogo& Geometria);
+
+// What the frame sets on the list form besides its components (the form
+// class lives with the record tools and derives from this).
+struct TDatosListaDialogo {
+    virtual ~TDatosListaDialogo() = default;
+    TStringList ListaReglasCalculo;  // "Campo:regla" lines
+    TStringList ListaTablasConexion; // "Tabla>Campo" lines
+    TStringList ListaCampos;         // range dialog: one definition per field
+    TStringList ListaValoresLimite;  // range dialog: "inferior|superior" per field
+    QString CamposTotalizadores;
+    QString TipoInterfaz;
+    bool OpcionNoRedimensionarDBGrid = false;
+    bool PermitirInsercion = true;
+};
+
+// The data module's range dialog answered by the frame's (installed when
+// the frame is created): "Desde|Hasta" lines, or "Cancelar" and the lines.
+QString SeleccionDesdeHastaMarco(const QString& Parametros, const QString& Valores);

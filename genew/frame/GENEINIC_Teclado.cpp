@@ -11,9 +11,11 @@
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/db/TDataSource.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TStringGrid.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -185,6 +187,22 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
     fila(Qt::Key_H, ctrl, [&] {
         if (rejilla)
             rejilla->Columns()->SetState(TDBGridColumns::csDefault);
+    });
+    fila(Qt::Key_L, ctrl, [&] {
+        QWidget* foco = form->focusWidget();
+        if (!foco || !ModuloDatos || !ModuloDatos->FontDialog1)
+            return;
+        TFontDialog* dialogo = ModuloDatos->FontDialog1;
+        dialogo->SetFont(foco->font());
+        if (!dialogo->Execute())
+            return;
+        if (rejilla) {
+            rejilla->SetTitleFont(dialogo->Font());
+            rejilla->SetTitleFontColor(GetBetterColor(TColor(0x800000)));
+            rejilla->setFont(dialogo->Font());
+        } else if (dynamic_cast<TStringGrid*>(activo) || EsMemo(foco)) {
+            foco->setFont(dialogo->Font());
+        }
     });
     fila(Qt::Key_F2, ninguno, [&] {
         if (rejilla)

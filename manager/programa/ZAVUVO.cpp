@@ -5,6 +5,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBUSG.h"
+#include "genew/tools/GENEMLIS.h"
 #include "genew/tools/GENEPROG.h"
 #include "genew/tools/GENESELE.h"
 #include "genew/tools/GENETEXT.h"
@@ -50,7 +51,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterOdbcProviders();
     // The frame's progress window is created by class name.
     RegisterClass<TfGENEPROG>();
-    // So are its option and text dialogs.
+    // So are its list, option and text dialogs.
+    RegisterClass<TfGENEMLIS>();
     RegisterClass<TfGENESELE>();
     RegisterClass<TfGENETEXT>();
 

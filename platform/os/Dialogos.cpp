@@ -4,9 +4,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QColorDialog>
+#include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 bool TDialogos::ElegirArchivo(const TDialogoArchivo&, QString&) { return false; }
+bool TDialogos::ElegirFuente(QFont&) { return false; }
+bool TDialogos::ElegirColor(QColor&) { return false; }
+bool TDialogos::ElegirImpresora(bool) { return false; }
 
 namespace {
 
@@ -21,7 +29,9 @@ public:
     bool ElegirArchivo(const TDialogoArchivo& dialogo, QString& elegido) override
     {
         QFileDialog ventana(nullptr, dialogo.Titulo);
-        ventana.setAcceptMode(QFileDialog::AcceptOpen);
+        ventana.setAcceptMode(dialogo.Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (!dialogo.Filtros.isEmpty())
+            ventana.setNameFilters(dialogo.Filtros);
         switch (dialogo.Modo) {
         case TDialogoArchivo::TModo::Carpetas:
             ventana.setFileMode(QFileDialog::Directory);
@@ -45,6 +55,35 @@ public:
             return false;
         elegido = elegidos.first();
         return true;
+    }
+
+    bool ElegirFuente(QFont& fuente) override
+    {
+        bool aceptado = false;
+        const QFont elegida = QFontDialog::getFont(&aceptado, fuente);
+        if (aceptado)
+            fuente = elegida;
+        return aceptado;
+    }
+
+    bool ElegirColor(QColor& color) override
+    {
+        const QColor elegido = QColorDialog::getColor(color);
+        if (!elegido.isValid())
+            return false;
+        color = elegido;
+        return true;
+    }
+
+    bool ElegirImpresora(bool configurar) override
+    {
+        QPrinter impresora;
+        if (configurar) {
+            QPageSetupDialog ventana(&impresora);
+            return ventana.exec() == QDialog::Accepted;
+        }
+        QPrintDialog ventana(&impresora);
+        return ventana.exec() == QDialog::Accepted;
     }
 };
 

@@ -2,7 +2,10 @@
 // The dialogs the routines show, behind a seam: the real ones are Qt's
 // message boxes and file dialogs; tests install a scripted fake and never
 // wait on a user.
+#include <QColor>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 // What a file-open dialog asks for.
 struct TDialogoArchivo {
@@ -17,6 +20,8 @@ struct TDialogoArchivo {
     QString NombreInicial; // the name proposed
     TModo Modo = TModo::Defecto;
     bool MostrarOcultos = false;
+    bool Guardar = false;  // a save dialog: the name may be new
+    QStringList Filtros;   // "Descripción (*.a *.b)" each; empty: every file
 };
 
 class TDialogos {
@@ -25,10 +30,18 @@ public:
     // A plain message with an OK button, at the default position, titled with
     // the application's name.
     virtual void MostrarMensaje(const QString& texto) = 0;
-    // A file-open dialog: true and the chosen path in Elegido when the user
+    // A file dialog (open, or save when asked): true and the chosen path in Elegido when the user
     // confirms; false and Elegido untouched otherwise. Dialogs that do not
     // offer it answer as a user who cancels.
     virtual bool ElegirArchivo(const TDialogoArchivo& dialogo, QString& elegido);
+    // Font and colour choosers: true and the choice in the argument (which
+    // holds the one shown first) when the user confirms; false and the
+    // argument untouched otherwise. The defaults answer as a user who cancels.
+    virtual bool ElegirFuente(QFont& fuente);
+    virtual bool ElegirColor(QColor& color);
+    // The printer dialog, or the page set-up when Configurar: true when the
+    // user confirms.
+    virtual bool ElegirImpresora(bool configurar);
 };
 
 // The process-wide dialogs: Qt's unless replaced.

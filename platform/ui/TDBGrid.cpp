@@ -359,6 +359,12 @@ void TDBGrid::SetTitleFont(const QFont& value)
     viewport()->update();
 }
 
+void TDBGrid::SetTitleFontColor(TColor value)
+{
+    m_titleFontColor = value;
+    viewport()->update();
+}
+
 void TDBGrid::SetDrawingStyle(TGridDrawingStyle value)
 {
     m_drawingStyle = value;
@@ -965,7 +971,7 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
             const TColumn* columna = m_columns->Items(ACol - IndicatorOffset());
             if (columna) {
                 p->setFont(m_titleFont);
-                p->setPen(ColorToQColor(clBtnText));
+                p->setPen(ColorToQColor(m_titleFontColor));
                 p->drawText(ARect.adjusted(2, 0, -2, 0), Alineacion(columna->Title().Alignment()),
                             QFontMetrics(m_titleFont).elidedText(columna->Title().Caption(), Qt::ElideRight,
                                                                  std::max(0, ARect.width() - 4)));

@@ -167,6 +167,7 @@ class TDBGrid : public QAbstractScrollArea, public TComponent {
     Q_PROPERTY(int Color READ Color WRITE SetColor)
     Q_PROPERTY(int FixedColor READ FixedColor WRITE SetFixedColor)
     Q_PROPERTY(QFont TitleFont READ TitleFont WRITE SetTitleFont)
+    Q_PROPERTY(int TitleFontColor READ TitleFontColor WRITE SetTitleFontColor)
     Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
     Q_PROPERTY(TGridDrawingStyle DrawingStyle READ DrawingStyle WRITE SetDrawingStyle)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
@@ -236,6 +237,8 @@ public:
     void SetFixedColor(TColor value);
     QFont TitleFont() const { return m_titleFont; }
     void SetTitleFont(const QFont& value);
+    TColor TitleFontColor() const { return m_titleFontColor; }
+    void SetTitleFontColor(TColor value);
     TGridDrawingStyle DrawingStyle() const { return m_drawingStyle; }
     void SetDrawingStyle(TGridDrawingStyle value);
 
@@ -326,6 +329,7 @@ private:
     TColor m_color = clWindow;
     TColor m_fixedColor = clBtnFace;
     QFont m_titleFont;
+    TColor m_titleFontColor = clBtnText;
     TGridDrawingStyle m_drawingStyle = gdsThemed;
     int m_vertPos = 0;
     bool m_wndCreated = false;

@@ -8,9 +8,11 @@
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TForm.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -140,6 +142,24 @@ TEST_F(CicloModuloDatos, ANewInstallationGetsOneAdministratorOnce)
     EXPECT_EQ(CodigoUsuarioActual, "ANA");
     EXPECT_TRUE(MensajesPropios().isEmpty()) << Mensajes().join("\n").toStdString();
     EXPECT_TRUE(simples.mensajes.isEmpty()) << simples.mensajes.join("\n").toStdString();
+}
+
+TEST_F(CicloModuloDatos, TheSharedDialogsAndTheFontDialogsApplicationFont)
+{
+    const std::optional<QFont> fuenteAnterior = FuenteAplicacion;
+    FuenteAplicacion = QFont(QStringLiteral("DejaVu Sans"), 10);
+    Crear();
+    FuenteAplicacion = fuenteAnterior;
+    for (const char* nombre :
+         {"PrintDialog1", "PrinterSetupDialog1", "OpenDialog1", "SaveDialog1", "FontDialog1", "ColorDialog1"})
+        EXPECT_NE(modulo->FindComponent(QString::fromLatin1(nombre)), nullptr) << nombre;
+    EXPECT_EQ(modulo->FindComponent("FontDialog1"), modulo->FontDialog1);
+    const QString filtro = "Archivos de Texto (*.TXT)|*.TXT|Todos los Archivos (*.*)|*.*";
+    EXPECT_EQ(modulo->OpenDialog1->Filter(), filtro);
+    EXPECT_EQ(modulo->OpenDialog1->Title(), "Abrir Archivo");
+    EXPECT_EQ(modulo->SaveDialog1->Filter(), filtro);
+    EXPECT_EQ(modulo->FontDialog1->Font().family(), "DejaVu Sans");
+    EXPECT_EQ(modulo->FontDialog1->Font().pointSize(), TfGENEINIC::ScaleValue(10));
 }
 
 TEST_F(CicloModuloDatos, TheAdministratorCodeIsAnInstallationSetting)
