@@ -144,3 +144,6 @@ inline double CambioMonedaBase = 1;
 inline QString AbreviaturaMonedaBase;
 inline QString DescripcionMonedaBase;
 inline TStringList ListaEmpresas;
+
+// The record clipboard of the run (copy and paste of whole records).
+inline QString BufferRegistroCopiado;

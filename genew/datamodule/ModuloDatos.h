@@ -366,6 +366,16 @@ public:
     // each failure is warned about and the next table still runs. True when all ran.
     static bool EliminarRegistrosAsociados(TKVOTable* Tabla);
 
+    // --- The record clipboard (ModuloDatos_Portapapeles.cpp) ---
+    // The current record's values, each followed by "|" (a "|" in a value
+    // becomes a blank; time fields as their time of day), kept in
+    // BufferRegistroCopiado and answered; empty for an empty dataset.
+    static QString CopiarRegistroAlBuffer(TDataSet* DataSet);
+    // Each field takes the clipboard element at its position (missing ones
+    // empty it); "SinIndices" leaves the fields of the current index alone;
+    // a field that refuses its value is skipped. The record is not posted.
+    static void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones);
+
     // --- Search tables of controls (ModuloDatos_Busquedas.cpp) ---
     // BUSQUEDA.TXT of the installation folder: "control=table" lines. The
     // table of a control; empty when none (or no file).

@@ -169,7 +169,12 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
     });
     fila(Qt::Key_C, ctrlAlt, [&] {
         if (rejilla)
-            Servicio(ModuloDatos, QStringLiteral("CopiarRegistroAlBuffer"), DataSetDe(rejilla));
+            TModuloDatos::CopiarRegistroAlBuffer(DataSetDe(rejilla));
+    });
+    fila(Qt::Key_V, ctrlAlt, [&] {
+        TDataSet* ds = DataSetDe(rejilla);
+        if (ds && (ds->State() == dsEdit || ds->State() == dsInsert || ds->State() == dsSetKey))
+            TModuloDatos::PegarRegistroDelBuffer(ds, QStringLiteral("SinIndices"));
     });
     fila(Qt::Key_Z, ctrl, [&] {
         Servicio(this, QStringLiteral("VisualizarCamposRegistro"), DataSetRegistro(form, activo));
