@@ -366,6 +366,14 @@ public:
     // each failure is warned about and the next table still runs. True when all ran.
     static bool EliminarRegistrosAsociados(TKVOTable* Tabla);
 
+    // --- Filling a new record from another (ModuloDatos_Duplicacion.cpp) ---
+    // The record at the position (key values each followed by ";") gives
+    // every field that is not of the primary key to the table's current
+    // record, as text; keys of 1 to 6 fields. Failures are silent.
+    static void AgregarConDuplicacion(TKVOTable* Tabla, const QString& PosicionRegistroDuplicacion);
+    // The same for the one field Campo (keys of 1 to 5 fields).
+    static void DuplicarValorCampo(TKVOTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion);
+
     // --- The record clipboard (ModuloDatos_Portapapeles.cpp) ---
     // The current record's values, each followed by "|" (a "|" in a value
     // becomes a blank; time fields as their time of day), kept in

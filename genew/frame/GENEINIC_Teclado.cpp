@@ -167,6 +167,14 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
                                                    : QStringLiteral("&Agregar"));
         }
     });
+    fila(Qt::Key_F5, Qt::ShiftModifier, [&] {
+        // The field takes its value in the last record with the same leading key.
+        auto* tabla = qobject_cast<TKVOTable*>(DataSetDe(rejilla));
+        if (tabla && rejilla->SelectedField() &&
+            (tabla->State() == dsEdit || tabla->State() == dsInsert || tabla->State() == dsSetKey))
+            TModuloDatos::DuplicarValorCampo(tabla, rejilla->SelectedField()->FieldName(),
+                                             TModuloDatos::PosicionUltima(tabla));
+    });
     fila(Qt::Key_C, ctrlAlt, [&] {
         if (rejilla)
             TModuloDatos::CopiarRegistroAlBuffer(DataSetDe(rejilla));

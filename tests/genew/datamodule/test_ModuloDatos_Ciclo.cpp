@@ -506,3 +506,29 @@ TEST_F(CicloModuloDatos, AFormMovesToAnotherCompanysDatabase)
 }
 
 } // namespace
+
+// A new record filled from the record at a position (the add-with-duplication
+// of the forms and Shift+F5 of a grid).
+TEST_F(CicloModuloDatos, UnRegistroNuevoDesdeOtroPorSuPosicion)
+{
+    Empresa1();
+    Crear();
+    TKVOTable* monedas = modulo->Moneda;
+    ASSERT_TRUE(TModuloDatos::AbrirEIniciarTablaOK(monedas));
+    monedas->Append();
+    monedas->FieldByName("Codigo")->SetAsInteger(9);
+    TModuloDatos::AgregarConDuplicacion(monedas, "2;");
+    EXPECT_EQ(monedas->FieldByName("Codigo")->AsInteger(), 9); // the key stays
+    EXPECT_EQ(monedas->FieldByName("Abreviatura")->AsString(), "USD");
+    EXPECT_EQ(monedas->FieldByName("Decimales")->AsInteger(), 3);
+
+    // One field only; a position that is not there changes nothing.
+    TModuloDatos::DuplicarValorCampo(monedas, "Abreviatura", "1;");
+    EXPECT_EQ(monedas->FieldByName("Abreviatura")->AsString(), "EUR");
+    EXPECT_EQ(monedas->FieldByName("Descripcion")->AsString(), "Dólar");
+    TModuloDatos::DuplicarValorCampo(monedas, "Abreviatura", "99;");
+    TModuloDatos::AgregarConDuplicacion(monedas, "99;");
+    EXPECT_EQ(monedas->FieldByName("Abreviatura")->AsString(), "EUR");
+    monedas->Cancel();
+    EXPECT_TRUE(MensajesPropios().isEmpty()) << Mensajes().join("\n").toStdString();
+}

@@ -73,3 +73,4 @@ TEST_F(Portapapeles, UnaTablaVaciaNoCopiaNada)
     EXPECT_EQ(TModuloDatos::CopiarRegistroAlBuffer(&consulta), "");
     EXPECT_EQ(BufferRegistroCopiado, "");
 }
+
