@@ -355,22 +355,6 @@ QString DescripcionRangos(const QString& Rangos)
     return r;
 }
 
-namespace {
-
-// Blanks and control characters off both ends.
-QString RecortarControl(const QString& Texto)
-{
-    qsizetype a = 0;
-    qsizetype b = Texto.size();
-    while (a < b && Texto[a].unicode() <= u' ')
-        ++a;
-    while (b > a && Texto[b - 1].unicode() <= u' ')
-        --b;
-    return Texto.mid(a, b - a);
-}
-
-} // namespace
-
 QString TablaDeSentenciaSQL(const QString& Sentencia)
 {
     QString s = Sentencia;

@@ -207,3 +207,14 @@ QString TextosEntreParentesis(const QString& Texto)
     }
     return result;
 }
+
+QString RecortarControl(const QString& Texto)
+{
+    qsizetype a = 0;
+    qsizetype b = Texto.size();
+    while (a < b && Texto[a].unicode() <= u' ')
+        ++a;
+    while (b > a && Texto[b - 1].unicode() <= u' ')
+        --b;
+    return Texto.mid(a, b - a);
+}

@@ -5,7 +5,6 @@
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
-#include "platform/rtl/DateTime.h"
 
 #include <memory>
 
@@ -34,22 +33,6 @@ std::unique_ptr<TKVOTable> RegistroEnPosicion(TKVOTable* Tabla, const QString& P
     return origen;
 }
 
-QString TextoCampo(const TField* Campo)
-{
-    return EsCampoHora(Campo) && !Campo->IsNull() ? FormatDateTime(QStringLiteral("hh:nn:ss"), Campo->AsDateTime())
-                                                  : Campo->AsString();
-}
-
-void AsignarTexto(TField* Campo, const QString& Texto)
-{
-    if (Texto.isEmpty())
-        Campo->Clear();
-    else if (EsCampoHora(Campo))
-        Campo->SetAsDateTime(StrToTime(Texto));
-    else
-        Campo->SetAsString(Texto);
-}
-
 } // namespace
 
 void TModuloDatos::AgregarConDuplicacion(TKVOTable* Tabla, const QString& PosicionRegistroDuplicacion)
@@ -69,7 +52,7 @@ void TModuloDatos::AgregarConDuplicacion(TKVOTable* Tabla, const QString& Posici
             if (!hacia)
                 continue;
             try {
-                AsignarTexto(hacia, TextoCampo(desde));
+                AsignarTextoCampoRegistro(hacia, TextoCampoRegistro(desde));
             } catch (const std::exception&) {
                 // A field that refuses the value keeps its own.
             }

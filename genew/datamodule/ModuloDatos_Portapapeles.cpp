@@ -7,7 +7,6 @@
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
-#include "platform/rtl/DateTime.h"
 
 QString TModuloDatos::CopiarRegistroAlBuffer(TDataSet* DataSet)
 {
@@ -16,11 +15,7 @@ QString TModuloDatos::CopiarRegistroAlBuffer(TDataSet* DataSet)
         return BufferRegistroCopiado;
     QString texto;
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
-        const TField* campo = DataSet->Fields(i);
-        QString valor = EsCampoHora(campo) && !campo->IsNull()
-            ? FormatDateTime(QStringLiteral("hh:nn:ss"), campo->AsDateTime())
-            : campo->AsString();
-        texto += valor.replace(u'|', u' ') + u'|';
+        texto += TextoCampoRegistro(DataSet->Fields(i)).replace(u'|', u' ') + u'|';
     }
     BufferRegistroCopiado = texto;
     return BufferRegistroCopiado;
@@ -47,14 +42,8 @@ void TModuloDatos::PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opci
         TField* campo = DataSet->Fields(i);
         if (indice.contains(campo->FieldName(), Qt::CaseInsensitive))
             continue;
-        const QString elemento = elementos.value(i);
         try {
-            if (elemento.isEmpty())
-                campo->Clear();
-            else if (EsCampoHora(campo))
-                campo->SetAsDateTime(StrToTime(elemento));
-            else
-                campo->SetAsString(elemento);
+            AsignarTextoCampoRegistro(campo, elementos.value(i));
         } catch (const std::exception&) {
             // A field that refuses the value keeps its own.
         }

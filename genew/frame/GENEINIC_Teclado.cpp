@@ -68,14 +68,8 @@ void Servicio(TComponent* Destino, const QString& Nombre, TComponent* Argumento)
 // Ctrl+T: the stored text joined to what the control holds, as a new last line.
 QString JuntarTexto(const QString& Texto, const QString& Actual)
 {
-    QString junto = Texto.isEmpty() ? Actual : Actual.isEmpty() ? Texto : Actual + QStringLiteral("\r\n") + Texto;
-    junto = QuitarCRLFFinal(junto);
-    qsizetype inicio = 0, fin = junto.size();
-    while (inicio < fin && junto[inicio] <= u' ')
-        ++inicio;
-    while (fin > inicio && junto[fin - 1] <= u' ')
-        --fin;
-    return junto.mid(inicio, fin - inicio);
+    const QString junto = Texto.isEmpty() ? Actual : Actual.isEmpty() ? Texto : Actual + QStringLiteral("\r\n") + Texto;
+    return RecortarControl(QuitarCRLFFinal(junto));
 }
 
 void AsignarTextoFijo(TForm* Form, TComponent* Activo, const QString& Buffer)

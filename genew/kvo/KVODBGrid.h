@@ -44,6 +44,11 @@ bool EsCampoHora(const TField* Field);
 // the zero date), memos with LF line breaks and no "<ULTIMALINEA>", other
 // fields their display text.
 QString TextoCampoExportacion(const TField* Field);
+// A field's value as text for another record: time fields as their time of
+// day, others as text.
+QString TextoCampoRegistro(const TField* Field);
+// The reverse: an empty text clears the field, a time field reads a time.
+void AsignarTextoCampoRegistro(TField* Field, const QString& Texto);
 
 class TKVODBGrid : public TDBGrid, public TKVOGridTabla {
     Q_OBJECT

@@ -65,6 +65,21 @@ QString Fecha(const TField* Field) { return FormatDateTime(QStringLiteral("dd/mm
 
 } // namespace
 
+QString TextoCampoRegistro(const TField* Field)
+{
+    return EsCampoHora(Field) && !Field->IsNull() ? Hora(Field) : Field->AsString();
+}
+
+void AsignarTextoCampoRegistro(TField* Field, const QString& Texto)
+{
+    if (Texto.isEmpty())
+        Field->Clear();
+    else if (EsCampoHora(Field))
+        Field->SetAsDateTime(StrToTime(Texto));
+    else
+        Field->SetAsString(Texto);
+}
+
 QString TextoCampoExportacion(const TField* Field)
 {
     if (EsCampoHora(Field))

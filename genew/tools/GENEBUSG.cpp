@@ -31,16 +31,9 @@ TfGENEBUSG::TfGENEBUSG(TComponent* owner) : TForm(owner)
     DBGrid1 = new TKVODBGrid(this, this);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DataSource1);
-    pbAceptar = new TButton(this, this);
-    pbAceptar->SetName(QStringLiteral("pbAceptar"));
-    pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    pbAceptar->SetModalResult(mrOk);
+    pbAceptar = CrearBotonDialogo(this, this, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
     pbAceptar->SetDefault(true);
-    pbCancelar = new TButton(this, this);
-    pbCancelar->SetName(QStringLiteral("pbCancelar"));
-    pbCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    pbCancelar->SetModalResult(mrCancel);
-    pbCancelar->SetCancel(true);
+    pbCancelar = CrearBotonDialogo(this, this, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
 
     auto* botones = new QHBoxLayout;
     botones->addStretch();

@@ -42,15 +42,8 @@ TfGENEMLIS::TfGENEMLIS(TComponent* owner) : TForm(owner)
         if (Temporal->State() == dsEdit || Temporal->State() == dsInsert)
             Temporal->Cancel();
     });
-    pbAceptar = new TButton(this, Panel1);
-    pbAceptar->SetName(QStringLiteral("pbAceptar"));
-    pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    pbAceptar->SetModalResult(mrOk);
-    pbCancelar = new TButton(this, Panel1);
-    pbCancelar->SetName(QStringLiteral("pbCancelar"));
-    pbCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    pbCancelar->SetModalResult(mrCancel);
-    pbCancelar->SetCancel(true);
+    pbAceptar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
+    pbCancelar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
     auto* botones = new QHBoxLayout(Panel1);
     botones->addWidget(pbRestablecer);
     botones->addStretch(1);

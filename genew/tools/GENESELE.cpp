@@ -43,16 +43,9 @@ TfGENESELE::TfGENESELE(TComponent* owner) : TForm(owner)
 
     Panel1 = new TPanel(this, this);
     Panel1->SetName(QStringLiteral("Panel1"));
-    pbAceptar = new TButton(this, Panel1);
-    pbAceptar->SetName(QStringLiteral("pbAceptar"));
-    pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    pbAceptar->SetModalResult(mrOk);
+    pbAceptar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
     pbAceptar->SetDefault(true);
-    pbCancelar = new TButton(this, Panel1);
-    pbCancelar->SetName(QStringLiteral("pbCancelar"));
-    pbCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    pbCancelar->SetModalResult(mrCancel);
-    pbCancelar->SetCancel(true);
+    pbCancelar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
     auto* botones = new QHBoxLayout(Panel1);
     botones->addWidget(pbAceptar);
     botones->addWidget(pbCancelar);

@@ -19,15 +19,8 @@ TfGENETEXT::TfGENETEXT(TComponent* owner) : TForm(owner)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Panel1 = new TPanel(this, this);
     Panel1->SetName(QStringLiteral("Panel1"));
-    pbAceptar = new TButton(this, Panel1);
-    pbAceptar->SetName(QStringLiteral("pbAceptar"));
-    pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
-    pbAceptar->SetModalResult(mrOk);
-    pbCancelar = new TButton(this, Panel1);
-    pbCancelar->SetName(QStringLiteral("pbCancelar"));
-    pbCancelar->SetCaption(QStringLiteral("&Cancelar"));
-    pbCancelar->SetModalResult(mrCancel);
-    pbCancelar->SetCancel(true);
+    pbAceptar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
+    pbCancelar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
     auto* botones = new QHBoxLayout(Panel1);
     botones->addWidget(pbAceptar);
     botones->addWidget(pbCancelar);

@@ -101,20 +101,7 @@ void AnadirItems(const TForm* Form, QMenu* Menu, const TMenuItem* Padre)
             FillFormMenu(Form, sub, item);
             continue;
         }
-        QAction* accion = Menu->addAction(item->Caption());
-        if (!item->Bitmap().isNull())
-            accion->setIcon(QIcon(item->Bitmap()));
-        accion->setObjectName(item->Name());
-        accion->setEnabled(item->Enabled());
-        accion->setCheckable(item->Checked());
-        accion->setChecked(item->Checked());
-        if (item->ShortCut())
-            accion->setShortcut(QKeySequence(item->ShortCut()));
-        QPointer<TMenuItem> destino(item);
-        QObject::connect(accion, &QAction::triggered, accion, [destino] {
-            if (destino)
-                destino->Click();
-        });
+        AnadirAccionItem(Menu, item);
     }
 }
 

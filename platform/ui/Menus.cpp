@@ -82,6 +82,25 @@ TMenu::~TMenu()
     delete m_root;
 }
 
+QAction* AnadirAccionItem(QMenu* Menu, TMenuItem* Item)
+{
+    QAction* accion = Menu->addAction(Item->Caption());
+    if (!Item->Bitmap().isNull())
+        accion->setIcon(QIcon(Item->Bitmap()));
+    accion->setObjectName(Item->Name());
+    accion->setEnabled(Item->Enabled());
+    accion->setCheckable(Item->Checked());
+    accion->setChecked(Item->Checked());
+    if (Item->ShortCut())
+        accion->setShortcut(QKeySequence(Item->ShortCut()));
+    QPointer<TMenuItem> destino(Item);
+    QObject::connect(accion, &QAction::triggered, accion, [destino] {
+        if (destino)
+            destino->Click();
+    });
+    return accion;
+}
+
 QMenu* TMenu::BuildQMenu(const TMenuItem* Parent, QWidget* QtParent) const
 {
     auto* menu = new QMenu(QtParent);
@@ -102,20 +121,7 @@ QMenu* TMenu::BuildQMenu(const TMenuItem* Parent, QWidget* QtParent) const
             menu->addMenu(sub);
             continue;
         }
-        QAction* accion = menu->addAction(item->Caption());
-        if (!item->Bitmap().isNull())
-            accion->setIcon(QIcon(item->Bitmap()));
-        accion->setObjectName(item->Name());
-        accion->setEnabled(item->Enabled());
-        accion->setCheckable(item->Checked());
-        accion->setChecked(item->Checked());
-        if (item->ShortCut())
-            accion->setShortcut(QKeySequence(item->ShortCut()));
-        QPointer<TMenuItem> destino(item);
-        QObject::connect(accion, &QAction::triggered, accion, [destino] {
-            if (destino)
-                destino->Click();
-        });
+        AnadirAccionItem(menu, item);
     }
     return menu;
 }

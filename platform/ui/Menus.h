@@ -80,6 +80,10 @@ private:
     TMenu* m_menu = nullptr; // set on the root item only
 };
 
+// A menu entry as a Qt action on Menu: caption, picture, name, state,
+// shortcut, and a click that reaches the item while it exists.
+QAction* AnadirAccionItem(QMenu* Menu, TMenuItem* Item);
+
 class TMenu : public QObject, public TComponent {
     Q_OBJECT
     Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)

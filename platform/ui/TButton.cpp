@@ -12,3 +12,14 @@ TButton::TButton(TComponent* owner, QWidget* parent) : QPushButton(parent), TCom
                 form->SetModalResult(m_modalResult);
     });
 }
+
+TButton* CrearBotonDialogo(TComponent* Owner, QWidget* Parent, const QString& Nombre, const QString& Caption,
+                           TModalResult Resultado)
+{
+    auto* boton = new TButton(Owner, Parent);
+    boton->SetName(Nombre);
+    boton->SetCaption(Caption);
+    boton->SetModalResult(Resultado);
+    boton->SetCancel(Resultado == mrCancel);
+    return boton;
+}

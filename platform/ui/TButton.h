@@ -30,3 +30,8 @@ private:
     bool m_default = false;
     bool m_cancel = false;
 };
+
+// A dialog's button: named, captioned, ending the modal form with Resultado;
+// the mrCancel one is also the form's Escape button.
+TButton* CrearBotonDialogo(TComponent* Owner, QWidget* Parent, const QString& Nombre, const QString& Caption,
+                           TModalResult Resultado);
