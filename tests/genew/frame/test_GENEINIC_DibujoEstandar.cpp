@@ -23,23 +23,12 @@
 
 #include <QImage>
 #include <QPainter>
+#include "support/PixelesPrueba.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-int Pixeles(const QImage& imagen, const QRect& rect, TColor color)
-{
-    const QRgb buscado = ColorToQColor(color).rgb();
-    int n = 0;
-    const QRect r = rect.intersected(imagen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += imagen.pixel(x, y) == buscado;
-    return n;
-}
-
-QImage Captura(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 // What a text drawn with TextRect over a blank cell of that size looks like.
 QImage Esperada(QSize tamano, const QFont& fuente, TColor color, TColor fondo, int y, const QString& texto)
