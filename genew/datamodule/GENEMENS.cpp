@@ -183,6 +183,8 @@ void TfGENEMENS::FormShow(TComponent*)
             EditRespuesta->SetPasswordChar(QChar());
         }
         EditRespuesta->setFocus();
+        if (fGENEINIC && TecladoNumericoActivado == QLatin1String("SI"))
+            fGENEINIC->ActivarKeyPad(this, QStringLiteral("Posicion=Derecha"));
     }
     if (imagen) {
         imagen->move(ImagenInformacion->pos());

@@ -21,6 +21,7 @@ class TKVOTable;
 class TKVOQuery;
 class TKVODataSource;
 class TKVODBGrid; // grid columns
+class TDBGrid;
 class TPrintDialog; // the shared standard dialogs
 class TPrinterSetupDialog;
 class TOpenDialog;
@@ -400,6 +401,44 @@ public:
     // Widens the last visible column to fill the grid's client width
     // ("AjustarScrollBar" leaves room for a vertical scroll bar).
     static void AjustarUltimaColumna(TKVODBGrid* Grid, const QString& Opciones);
+    // Sizes the columns to the grid's width in proportion to their fields'
+    // display widths, from the column after "ColumnaInicial:" in Opciones
+    // (0 by default); a column without a field leaves the grid as it was.
+    static void RedimensionarDBGrid(TDBGrid* DBGrid, const QString& Opciones);
+    // Ctrl+G: the same with no options.
+    Q_INVOKABLE void RedimensionarDBGrid(TComponent* DBGrid);
+
+    // --- Clearing the value behind a control (ModuloDatos_Controles.cpp) ---
+    // Ctrl+I: a lookup combo box, a data-aware combo box or edit, a plain
+    // image or edit, or a grid's lookup column is emptied.
+    Q_INVOKABLE void InicializaCampoControl(TComponent* Ctrl);
+    // The combo's key and field: 0 for an integer field, otherwise an
+    // empty text (failures ignored).
+    static void InicializaDBLookUpComboBox(TComponent* Combo);
+    // A browsing dataset is put in edit (a refusal ends quietly); numbers
+    // and date-times get 0, strings and memos an empty text, blobs are cleared.
+    static void InicializaValorCampo(TField* Campo);
+
+    // --- Records by table name and document responsibility (ModuloDatos_Responsabilidad.cpp) ---
+    // True when the table (schema added; general tables in the general
+    // database) has a row whose primary-key values are those of Posicion
+    // (";"-separated); "ClaveParcial" leaves out the empty values.
+    static bool ExisteRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Opciones);
+    // Every column named in Campos (";"-separated, all when empty) of the
+    // row whose primary key is Posicion (an empty value also matches NULL,
+    // a d/m/y value is a date), as texts; Null when none or on error.
+    static Variant MirarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Campos);
+    // RESPDOC of a record: one text per name of Campos (each followed by
+    // ";"; empty: every column and the three operator names), the names
+    // "NombreRealizadoPor", "NombreAprobadoPor", "NombreRegistradoPor"
+    // giving the operator's name. A key ending in "|" is also found without
+    // it. Null without a row or on error.
+    static Variant MirarRegistroResponsabilidad(const QString& NombreTabla, const QString& ClaveTabla,
+                                                const QString& Campos);
+    // The destination record gets the source record's operators and dates
+    // (not its registration date), through Responsabilidad.
+    void AsignaResponsabilidadDocumental(const QString& NombreTablaOrigen, const QString& ClaveTablaOrigen,
+                                         const QString& NombreTablaDestino, const QString& ClaveTablaDestino);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;

@@ -1,11 +1,13 @@
 // Column widths of the suite's grids.
 #include "genew/datamodule/ModuloDatos.h"
 
+#include "genew/common/RutinasSQL.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "platform/db/TDataSet.h"
 
 #include <QStyle>
+#include <cmath>
 
 int TModuloDatos::GeTKVODBGridColumnsSize(TKVODBGrid* DBGrid)
 {
@@ -43,4 +45,80 @@ void TModuloDatos::AjustarUltimaColumna(TKVODBGrid* Grid, const QString& Opcione
             return;
         }
     }
+}
+
+namespace {
+
+// Rounding to the nearest integer, halves to the even one.
+int RedondeoBancario(double Valor)
+{
+    return static_cast<int>(std::nearbyint(Valor));
+}
+
+// The number after "ColumnaInicial:" (options separated by ","); 0 when
+// missing or not a number.
+int ColumnaInicial(const QString& Opciones)
+{
+    const QString marca = QStringLiteral("ColumnaInicial:");
+    const qsizetype inicio = Opciones.indexOf(marca);
+    if (inicio < 0)
+        return 0;
+    bool numero = false;
+    const int valor = Opciones.mid(inicio + marca.size()).section(u',', 0, 0).trimmed().toInt(&numero);
+    return numero && valor > 0 ? valor : 0;
+}
+
+} // namespace
+
+void TModuloDatos::RedimensionarDBGrid(TDBGrid* DBGrid, const QString& Opciones)
+{
+    if (!DBGrid || DBGrid->Columns()->Count() == 0)
+        return;
+    TDBGridColumns* columnas = DBGrid->Columns();
+    const int ancho = DBGrid->Options().testFlag(TDBGrid::dgIndicator)
+                          ? DBGrid->viewport()->width() - TfGENEINIC::ScaleValue(12)
+                          : DBGrid->width();
+    const int inicial = ColumnaInicial(Opciones);
+
+    // The content widths first: a column without a field changes nothing.
+    int fijo = 0;
+    int contenido = 0;
+    for (int i = 0; i < columnas->Count(); ++i) {
+        const TColumn* columna = columnas->Items(i);
+        if (!columna->Visible())
+            continue;
+        if (i < inicial) {
+            fijo += columna->Width();
+        } else {
+            if (!columna->Field())
+                return;
+            contenido += AnchoCampo(columna->Field());
+        }
+    }
+    // Nothing visible to share the width with.
+    const int suma = fijo + contenido;
+    if (suma <= 0)
+        return;
+
+    int total = fijo;
+    for (int i = inicial; i < columnas->Count(); ++i) {
+        TColumn* columna = columnas->Items(i);
+        if (!columna->Visible())
+            continue;
+        const int nuevo = RedondeoBancario(static_cast<double>(AnchoCampo(columna->Field())) * ancho / suma);
+        columna->SetWidth(nuevo);
+        total += nuevo + 1;
+    }
+    TColumn* ultima = columnas->Items(0);
+    for (int i = columnas->Count() - 1; i >= 0; --i)
+        if (columnas->Items(i)->Visible()) {
+            ultima = columnas->Items(i);
+            break;
+        }
+    ultima->SetWidth(ultima->Width() + ancho - total - 1);
+}
+
+void TModuloDatos::RedimensionarDBGrid(TComponent* DBGrid)
+{
+    RedimensionarDBGrid(dynamic_cast<TDBGrid*>(DBGrid), QString());
 }

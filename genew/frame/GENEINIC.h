@@ -40,6 +40,7 @@ class TADOConnection;
 #include "platform/ui/TApplicationEvents.h" // hints
 class TField;
 class TKVODBGrid;
+class QTimer; // timers (GENEINIC_Actividad.cpp)
 
 // --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
 // Enter moves to the next control (user setting).
@@ -52,6 +53,20 @@ inline int UltimaTeclaPulsada = 0;
 constexpr int TeclaDecimalNumerico = int(Qt::Key_Period) | int(Qt::KeypadModifier);
 // The user's last activity; posting and deleting count as activity.
 inline double UltimaActividad = 0;
+
+// --- Activity watch and on-screen keypad: unit variables (GENEINIC_Actividad.cpp) ---
+// The on-screen keypad switch; "NO" keeps the keypad closed.
+inline QString TecladoNumericoActivado = QStringLiteral("NO");
+// The keypad form while it exists (TfGENEKPAD, made by class name).
+inline QPointer<TForm> fGENEKPAD;
+// What the frame sets on the keypad form (the form class lives with the
+// record tools and derives from this): the form that receives the keys,
+// and "," after the comma key was pressed on a grid cell.
+struct TDatosTecladoNumerico {
+    virtual ~TDatosTecladoNumerico() = default;
+    QPointer<TForm> ParentForm;
+    QString Coma;
+};
 
 // --- Exception handling (GENEINIC_Excepciones.cpp) ---
 // What the exception handler makes of an exception's text: the message
@@ -583,6 +598,36 @@ public:
     bool DoBackupBaseDatos(const QString& NombreBaseDatos, const QString& Carpeta);
     bool DoRestoreBaseDatos(const QString& NombreBaseDatos, const QString& NombreArchivoBackup);
 
+    // --- Activity watch, keypad and internal messaging (GENEINIC_Actividad.cpp) ---
+    // Every 15 seconds: ends the program after TiempoForzarTerminacionAplicacion
+    // minutes without activity (0 or not a number: at the first tick).
+    QTimer* TimerAplicacion = CrearTemporizador(QStringLiteral("TimerAplicacion"), 15000, &TfGENEINIC::TimerAplicacionTimer);
+    // One shot, 100 ms after ActivarKeyPad.
+    QTimer* TimerKeyPad = CrearTemporizador(QStringLiteral("TimerKeyPad"), 100, &TfGENEINIC::TimerKeyPadTimer);
+    void TimerAplicacionTimer(TComponent* Sender);
+    void TimerKeyPadTimer(TComponent* Sender);
+    // UltimaActividad := now and, when TiempoForzarTerminacionAplicacion is
+    // set, the inactivity timer runs (the frame's creation).
+    void IniciarControlInactividad();
+    // Both only record the activity (UltimaActividad := now).
+    static void OnMouseMoveStandard(TComponent* Sender, TShiftState Shift, int X, int Y);
+    static void OnKeyUpStandard(TComponent* Sender, int& Key, TShiftState Shift);
+    // The two activity handlers on a form that has none of its own.
+    static void InstalarManejadoresActividad(TForm* Form);
+    // Remembers the form and the options ("Posicion=Derecha", "Arriba",
+    // "Abajo"; otherwise centred on the screen) and opens the keypad 100 ms
+    // later, unless TecladoNumericoActivado is "NO".
+    void ActivarKeyPad(TForm* ParentForm, const QString& Opciones);
+    // Frees the keypad when it is visible.
+    void DesactivarKeyPad();
+    QPointer<TForm> KeyPadParentForm;
+    QString KeyPadOpciones;
+    // Ctrl+M: with MensajeriaInternaActivada, starts the internal-messaging
+    // program (INI "EjecutableMensajeriaInterna" of [Configuración], beside
+    // the program) with the user code, the scrambled password (or
+    // "Indefinida") and Parametros; a failed start is not reported.
+    Q_INVOKABLE void AccesoMensajeriaInterna(const QString& Parametros);
+
     // --- List, option, range and text dialogs (GENEINIC_Dialogos.cpp) ---
     // The option form over the lines of Datos ("*" marks a preselected
     // line); Parametros: "Titulo", "Formato", "Modo" ("Multiple"),
@@ -608,7 +653,32 @@ public:
     // first time); the chosen key, or the text for "TEXTO", fills the edit.
     void OnDblClick(TComponent* Sender);
 
+    // --- Document responsibility (GENEINIC_Responsabilidad.cpp) ---
+    // With "ResponsabilidadDocumentalActivada" and a CONFRESP row for the
+    // table: the responsibility form (TfGENERESP, by class name) on the
+    // table's current record, shown only when it has something to ask.
+    Q_INVOKABLE void VisualizarResponsabilidadDocumental(TComponent* Tabla);
+
+    // --- Record viewers and calculator (GENEINIC_Visores.cpp) ---
+    // The calculator (fGENECALC) on ValorPorDefecto: the number it holds
+    // when it closes; ValorPorDefecto when it shows an error or is missing.
+    double Calculadora(double ValorPorDefecto);
+    // Every field of the dataset's current record in the field viewer (read only).
+    Q_INVOKABLE void VisualizarCamposRegistro(TComponent* Tabla);
+    // The record's user-defined fields (CAMPOUSR) in the viewer, saved on "Grabar".
+    Q_INVOKABLE void VisualizarCamposUsuarioRegistro(TComponent* Tabla);
+    // The record's access history (REGACCES) while the access log is on.
+    Q_INVOKABLE void VisualizarHistorialRegistroAccesos(TComponent* Tabla);
+    // One record's values in the viewer: Parametros "Titulo", "Opciones",
+    // "DefinicionCampos" (name,type,size,attribute,table,values,options;...),
+    // Datos one value per line. Name=value lines, empty when cancelled.
+    Q_INVOKABLE QString MantenimientoRegistro(const QString& Parametros, const QString& Datos);
+    // Unless NivelCapturaIncidencias is "Ninguno", the data module records it.
+    void GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender);
+
 private:
+    // A timer of the frame whose timeout runs Manejador (GENEINIC_Actividad.cpp).
+    QTimer* CrearTemporizador(const QString& Nombre, int Intervalo, void (TfGENEINIC::*Manejador)(TComponent*));
     // An MDI child was active when the progress window opened (it may have
     // been closed since).
     bool m_habiaHijoActivo = false;

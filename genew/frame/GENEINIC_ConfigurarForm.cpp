@@ -274,8 +274,10 @@ void TfGENEINIC::ConfigurarForm(TComponent* Sender, const QString& Opciones)
 
     // 11, 12. Dataset and form handlers.
     InstalarManejadoresEstandar(Sender, TFaseManejadores::Tablas);
-    if (form)
+    if (form) {
         InstalarManejadoresEstandar(Sender, TFaseManejadores::Formulario);
+        InstalarManejadoresActividad(form);
+    }
 
     // 13. Exchange rates read from the left.
     ParaCadaComponente(Sender, [](TComponent* c) {
@@ -540,9 +542,8 @@ void TfGENEINIC::CamposUsuarioClick(TComponent* Sender)
     } else if (auto* fuente = dynamic_cast<TDataSource*>(BuscarComponente(form, QStringLiteral("DataSource1"), false))) {
         datos = fuente->DataSet();
     }
-    // The record's user fields are shown by the record tools' form, which
-    // is not part of the program yet: the record is only looked up.
-    Q_UNUSED(datos);
+    if (datos)
+        VisualizarCamposUsuarioRegistro(datos);
 }
 
 void TfGENEINIC::FiltrarPorContieneClick(TComponent* Sender)

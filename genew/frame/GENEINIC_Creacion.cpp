@@ -101,7 +101,8 @@ void TfGENEINIC::FormCreate(TComponent* /*Sender*/)
         ColorFondoFijo = GetStyleSystemColor(clScrollBar);
     }
 
-    UltimaActividad = QDateTime::currentDateTime().toMSecsSinceEpoch() / 86400000.0 + 25569.0;
+    // Local time, as every later activity is recorded; the inactivity exit starts here.
+    IniciarControlInactividad();
     const bool xp = PlataformaWindows == QLatin1String("Windows XP");
     if (xp)
         AlturaPanelControl = 32;

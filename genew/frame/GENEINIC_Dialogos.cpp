@@ -377,6 +377,8 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
         datos->OpcionNoRedimensionarDBGrid = Contiene(opciones, "NoRedimensionarGrid");
         if (Contiene(opciones, "Multiseleccion"))
             grid->SetOptions(grid->Options() | TDBGrid::dgMultiSelect);
+        if (Contiene(opciones, "ActivarKeyPadEnPantalla"))
+            ActivarKeyPad(form.get(), QStringLiteral("Posicion=Derecha"));
         datos->PermitirInsercion = !Contiene(opciones, "NoPermitirInsercion");
         OcultarColumna(grid, QStringLiteral("GENEMLISLinea"));
         tabla->First();

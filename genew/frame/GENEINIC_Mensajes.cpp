@@ -109,6 +109,8 @@ void TfGENEINIC::Mensaje(const QString& Tipo, const QString& Texto, QString& Res
         // A typed password is handed over, not kept in the box's variable.
         if (clave)
             MensajeRespuesta.clear();
+        if (TecladoNumericoActivado == QLatin1String("SI"))
+            DesactivarKeyPad();
     }
     else if (Tipo == QLatin1String("E"))
         ApplicationTerminate();

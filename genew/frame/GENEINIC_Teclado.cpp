@@ -13,11 +13,14 @@
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBMemo.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStringGrid.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <functional>
@@ -50,12 +53,65 @@ TDataSet* DataSetFuente(TForm* Form)
     return fuente ? fuente->DataSet() : nullptr;
 }
 
-// Ctrl+Z, Ctrl+R, Ctrl+A: the record of the active grid, else of "DataSource1".
+// Ctrl+Z, Ctrl+A: the record of the active grid or data-aware edit, else of "DataSource1".
 TDataSet* DataSetRegistro(TForm* Form, TComponent* Activo)
 {
     if (auto* rejilla = dynamic_cast<TKVODBGrid*>(Activo))
         return DataSetDe(rejilla);
+    if (auto* edit = dynamic_cast<TDBEdit*>(Activo))
+        return edit->DataSource() ? edit->DataSource()->DataSet() : nullptr;
     return DataSetFuente(Form);
+}
+
+// A time typed with the keypad: the field's name says so. A number named
+// so (hours worked, "Horas") still takes the decimal comma.
+bool EsCampoHoraTeclado(const TField* Campo)
+{
+    if (!Campo || !Campo->FieldName().contains(QLatin1String("Hora")))
+        return false;
+    switch (Campo->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint: return false;
+    default: return true;
+    }
+}
+
+bool EsCampoCalculadora(const TField* Campo)
+{
+    return Campo && (Campo->DataType() == ftFloat || Campo->DataType() == ftBCD);
+}
+
+// F2 on a number: the calculator's answer goes to the field.
+void CalculadoraEnCampo(TfGENEINIC* Marco, TField* Campo, TDBEdit* Edit)
+{
+    try {
+        Campo->DataSet()->Edit();
+        if (Edit)
+            Edit->UpdateRecord(); // what was typed counts
+        Campo->SetAsFloat(Marco->Calculadora(Campo->AsFloat()));
+    } catch (const std::exception&) {
+        ::MensajeAviso(QStringLiteral("El registro está siendo bloqueado por otro usuario"));
+    }
+}
+
+// Enter as Tab: the focus goes on to the next control once the key is done.
+void EnfocarSiguiente(TForm* Form)
+{
+    QWidget* actual = Form->focusWidget();
+    if (!actual)
+        return;
+    for (QWidget* w = actual->nextInFocusChain(); w && w != actual; w = w->nextInFocusChain())
+        if (Form->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(Form) && w->isEnabled() &&
+            !w->focusProxy()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 // A published service of the frame or the data module: nothing when it is not there.
@@ -75,7 +131,20 @@ QString JuntarTexto(const QString& Texto, const QString& Actual)
 void AsignarTextoFijo(TForm* Form, TComponent* Activo, const QString& Buffer)
 {
     try {
-        if (auto* rejilla = dynamic_cast<TKVODBGrid*>(Activo)) {
+        // The data-aware controls take the text into their field, joined to the field's value.
+        auto* dbedit = dynamic_cast<TDBEdit*>(Activo);
+        auto* dbmemo = dynamic_cast<TDBMemo*>(Activo);
+        if (dbedit || dbmemo) {
+            TField* enlazado = dbedit ? dbedit->Field() : dbmemo->Field();
+            const QString codigo = dbedit ? dbedit->Text() : dbmemo->Text();
+            if (!enlazado || !enlazado->DataSet())
+                return;
+            const QString texto = TModuloDatos::GetTextoFromTEXTO(codigo);
+            if (texto.isEmpty())
+                return;
+            enlazado->DataSet()->Edit();
+            enlazado->SetAsString(JuntarTexto(texto, enlazado->AsString()));
+        } else if (auto* rejilla = dynamic_cast<TKVODBGrid*>(Activo)) {
             TField* campo = rejilla->SelectedField();
             TDataSet* ds = DataSetDe(rejilla);
             if (!campo || !ds)
@@ -212,8 +281,22 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         }
     });
     fila(Qt::Key_F2, ninguno, [&] {
-        if (rejilla)
-            return; // the grid's calculator and double click are not there yet
+        if (rejilla) {
+            TField* campo = rejilla->SelectedField();
+            if (EsCampoCalculadora(campo) && !rejilla->ReadOnly() && campo->DataSet())
+                CalculadoraEnCampo(this, campo, nullptr);
+            else
+                rejilla->OnDblClick(rejilla);
+            return;
+        }
+        if (auto* dbedit = dynamic_cast<TDBEdit*>(activo)) {
+            TField* campo = dbedit->Field();
+            if (EsCampoCalculadora(campo) && !dbedit->ReadOnly() && campo->DataSet())
+                CalculadoraEnCampo(this, campo, dbedit);
+            else
+                EjecutarMetodoConObjeto(form, QStringLiteral("BuscarDatosDBEdit"), dbedit);
+            return;
+        }
         if (ExisteMetodo(form, QStringLiteral("BuscarDatosDBEdit")) && activo)
             EjecutarMetodoConObjeto(form, QStringLiteral("BuscarDatosDBEdit"), activo);
         else if (auto* edit = dynamic_cast<TEdit*>(activo); edit && edit->metaObject() == &TEdit::staticMetaObject)
@@ -290,12 +373,18 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
             if (rejilla)
                 EjecutarMetodoConObjeto(form, rejilla->Name() + QStringLiteral("EditButtonClick"), rejilla);
         });
+    fila(Qt::Key_M, ctrl, [&] { AccesoMensajeriaInterna(QString()); });
     fila(Qt::Key_A, ctrl, [&] {
         Servicio(this, QStringLiteral("VisualizarHistorialRegistroAccesos"), DataSetRegistro(form, activo));
     });
     fila(Qt::Key_Q, ctrl, [&] {
         // a dialog gives way to the related form
-        if (rejilla && IrARegistroRelacionado(rejilla->SelectedField(), form) && form->FormStyle() != fsMDIChild)
+        TField* campo = nullptr;
+        if (rejilla)
+            campo = rejilla->SelectedField();
+        else if (auto* dbedit = dynamic_cast<TDBEdit*>(activo))
+            campo = dbedit->Field();
+        if (campo && IrARegistroRelacionado(campo, form) && form->FormStyle() != fsMDIChild)
             form->close();
     });
     fila(Qt::Key_D, ctrl, [&] {
@@ -311,12 +400,24 @@ void TfGENEINIC::FormKeyPressStandard(TComponent* Sender, QChar& Key, const QStr
     Q_UNUSED(Opciones);
     TForm* form = FormDe(Sender);
     TComponent* activo = ControlActivo(form);
+    if (IntroComoTabulador && Key == u'\r' && form) {
+        if (dynamic_cast<TKVODBGrid*>(activo) || dynamic_cast<TStringGrid*>(activo)) {
+            Key = u'\t';
+        } else if (!EsMemo(form->focusWidget())) {
+            Key = QChar();
+            QPointer<TForm> destino(form);
+            QMetaObject::invokeMethod(
+                form, [destino] { if (destino) EnfocarSiguiente(destino); }, Qt::QueuedConnection);
+        }
+    }
     // A time cell takes ":" from the keypad's decimal key instead of ",".
     auto esHora = [&]() {
         TField* campo = nullptr;
         if (auto* rejilla = dynamic_cast<TKVODBGrid*>(activo))
             campo = rejilla->SelectedField();
-        return campo && EsCampoHora(campo);
+        else if (auto* edit = dynamic_cast<TDBEdit*>(activo))
+            campo = edit->Field();
+        return EsCampoHoraTeclado(campo);
     };
     if (Key == u'.' && UltimaTeclaPulsada == TeclaDecimalNumerico) {
         const bool hora = esHora();

@@ -4,6 +4,7 @@
 #include "genew/kvo/KVOTable.h"
 
 #include "platform/os/Dialogos.h"
+#include "platform/ui/TDBLookupComboBox.h"
 
 #include <algorithm>
 
@@ -261,6 +262,9 @@ bool TKVOTable::TieneCamposLookup() const
                 return true;
         } else if (const auto* usuario = dynamic_cast<const TKVOUsuarioTabla*>(c)) {
             if (usuario->UsoTabla() == TKVOUsuarioTabla::ListaLookup && usuario->DataSetUsado() == this)
+                return true;
+        } else if (const auto* combo = dynamic_cast<const TDBLookupComboBox*>(c)) {
+            if (combo->ListSource() && combo->ListSource()->DataSet() == this)
                 return true;
         }
     }

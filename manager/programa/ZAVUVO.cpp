@@ -5,10 +5,14 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBUSG.h"
+#include "genew/tools/GENECALC.h"
+#include "genew/tools/GENEKPAD.h"
 #include "genew/tools/GENEMLIS.h"
 #include "genew/tools/GENEPROG.h"
+#include "genew/tools/GENERESP.h"
 #include "genew/tools/GENESELE.h"
 #include "genew/tools/GENETEXT.h"
+#include "genew/tools/GENEVLIS.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
 #include "platform/component/ClassRegistry.h"
@@ -51,10 +55,14 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterOdbcProviders();
     // The frame's progress window is created by class name.
     RegisterClass<TfGENEPROG>();
-    // So are its list, option and text dialogs.
+    // So are its dialogs, viewers and record tools.
+    RegisterClass<TfGENECALC>();
+    RegisterClass<TfGENEKPAD>();
     RegisterClass<TfGENEMLIS>();
+    RegisterClass<TfGENERESP>();
     RegisterClass<TfGENESELE>();
     RegisterClass<TfGENETEXT>();
+    RegisterClass<TfGENEVLIS>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

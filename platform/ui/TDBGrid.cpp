@@ -805,6 +805,13 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
     }
 }
 
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        OnDblClick(this);
+}
+
 bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
     // The wheel over the scroll bar moves lines too, never the thumb.

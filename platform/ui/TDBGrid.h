@@ -258,6 +258,8 @@ public:
     // The form's handlers.
     TKeyEvent OnKeyDown;
     TDBGridClickEvent OnTitleClick;
+    // A double click of the mouse on the grid; Sender is the grid.
+    TNotifyEvent OnDblClick;
     TDrawColumnCellEvent OnDrawColumnCell;
 
     // The notifications, as the grid receives them.
@@ -286,6 +288,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -6,16 +6,102 @@
 #include "platform/ui/TScreen.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+
+namespace {
+
+// Mouse moves and key releases of a form's controls, seen at the
+// application so that untracked moves count too. A move that climbs from
+// a control to its parents (same place, same time) and a release that
+// climbs (same event) reach the form's handler once.
+class TVigilanteEntradaFormularios : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            m_tecla = nullptr;
+            break;
+        case QEvent::MouseMove:
+            // The window system's own window sees the move first: widgets only.
+            if (auto* me = static_cast<QMouseEvent*>(event); watched->isWidgetType() && !MismoMovimiento(me)) {
+                TForm* form = FormDe(watched);
+                if (!form || !form->OnMouseMove.assigned())
+                    break;
+                const QPoint global = me->globalPosition().toPoint();
+                const QPoint p = form->mapFromGlobal(global);
+                const TShiftState shift =
+                    me->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+                form->OnMouseMove(form, shift, p.x(), p.y());
+            }
+            break;
+        case QEvent::KeyRelease:
+            if (watched->isWidgetType() && event != m_tecla) {
+                m_tecla = event;
+                TForm* form = FormDe(watched);
+                if (!form || !form->OnKeyUp.assigned())
+                    break;
+                auto* ke = static_cast<QKeyEvent*>(event);
+                int key = ke->key();
+                form->OnKeyUp(form, key, ShiftStateOf(ke));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Only the control the event was meant for counts: the nearest form of
+    // the first widget that sees it.
+    static TForm* FormDe(QObject* watched)
+    {
+        return watched->isWidgetType() ? ParentForm(static_cast<QWidget*>(watched)) : nullptr;
+    }
+    bool MismoMovimiento(const QMouseEvent* me)
+    {
+        const QPoint global = me->globalPosition().toPoint();
+        if (m_hayRaton && global == m_posRaton && me->timestamp() == m_tiempoRaton)
+            return true;
+        m_hayRaton = true;
+        m_posRaton = global;
+        m_tiempoRaton = me->timestamp();
+        return false;
+    }
+
+    bool m_hayRaton = false;
+    QPoint m_posRaton;
+    quint64 m_tiempoRaton = 0;
+    const QEvent* m_tecla = nullptr;
+};
+
+void VigilarEntradaFormularios()
+{
+    static QPointer<QObject> vigilante;
+    if (vigilante || !QCoreApplication::instance())
+        return;
+    vigilante = new TVigilanteEntradaFormularios(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(vigilante);
+}
+
+} // namespace
 
 TForm::TForm(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(this, owner)
 {
     Screen()->AddForm(this);
+    VigilarEntradaFormularios();
 }
 
 TForm::~TForm() { Screen()->RemoveForm(this); }

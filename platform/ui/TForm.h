@@ -7,6 +7,7 @@
 #include "platform/component/TComponent.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/KeyEvents.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,6 +27,8 @@ enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
 // window's size limits decide whether it can be resized.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+// Sender, Shift, X, Y.
+using TMouseMoveEvent = TEvent<TComponent*, TShiftState, int, int>;
 
 class TForm : public QWidget, public TComponent {
     Q_OBJECT
@@ -75,6 +78,11 @@ public:
     // Asked before the form closes (its close button, close()); CanClose
     // false keeps it open, a modal form included.
     TEvent<TComponent*, bool&> OnCloseQuery;
+    // The mouse moved over the form or any of its controls (X, Y in the
+    // form's coordinates), tracked or not; a key was released in any of
+    // them. Each move or release reaches the handler once.
+    TMouseMoveEvent OnMouseMove;
+    TKeyEvent OnKeyUp;
 
 signals:
     // The modal state ended (a result was set or the form was hidden).

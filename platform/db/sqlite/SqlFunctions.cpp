@@ -648,6 +648,25 @@ void DbId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 void AppName(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, HostOf(ctx)->CurrentApplication()); }
 
+// dbo.fnQuorix_GetToken(index, text, separator): element index (from 0) of
+// the text split at the separator; empty past the last one.
+void GetToken(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const sqlite3_int64 indice = sqlite3_value_int64(argv[0]);
+    const QString separador = IsNull(argv[2]) ? QString() : TextOf(argv[2]);
+    const QString texto = TextOf(argv[1]);
+    if (separador.isEmpty()) {
+        ResultText(ctx, indice == 0 ? texto : QString());
+        return;
+    }
+    const QStringList partes = texto.split(separador);
+    ResultText(ctx, indice >= 0 && indice < partes.size() ? partes[qsizetype(indice)] : QString());
+}
+
 } // namespace
 
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
@@ -696,6 +715,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_db_id", 0, vol, DbId},
         {"tsql_db_id", 1, vol, DbId},
         {"tsql_app_name", 0, vol, AppName},
+        {"tsql_fnquorix_gettoken", 3, det, GetToken},
     };
     for (const Fn& f : fns)
         sqlite3_create_function(db, f.name, f.args, f.flags, host, f.fn, nullptr, nullptr);

@@ -1267,7 +1267,7 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         {"newid", "tsql_newid"}, {"getdate", "tsql_getdate"}, {"scope_identity", "tsql_scope_identity"},
         {"db_name", "tsql_db_name"}, {"db_id", "tsql_db_id"}, {"app_name", "tsql_app_name"},
         {"iif", "iif"},         {"ascii", "unicode"},     {"unicode", "unicode"}, {"char", "char"},
-        {"nchar", "char"},      {"datalength", "length"}};
+        {"nchar", "char"},      {"datalength", "length"}, {"fnquorix_gettoken", "tsql_fnquorix_gettoken"}};
     if (f == QLatin1String("count") && args.size() >= 1 && args[0].IsWord("DISTINCT")) {
         const SqlNodes rest(args.begin() + 1, args.end());
         return call(QStringLiteral("count"), {QStringLiteral("DISTINCT ") + NodesToSql(Rewrite(rest, false))});
@@ -1414,8 +1414,18 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
             }
             if (IsName(n)) {
                 const auto chain = ReadChain(in, i);
-                if (chain->end < in.size() && in[chain->end].group)
+                if (chain->end < in.size() && in[chain->end].group) {
+                    // The company database's own scalar functions are built into the engine.
+                    const QStringList& fp = chain->parts;
+                    if (fp.size() == 2 && Lower(fp[0]) == QLatin1String("dbo") &&
+                        Lower(fp[1]) == QLatin1String("fnquorix_gettoken")) {
+                        const SqlNodes llamada{in[chain->end - 1], in[chain->end]};
+                        RewriteFunction(llamada, 0, out);
+                        i = chain->end + 1;
+                        continue;
+                    }
                     Unsupported(QStringLiteral("la función ") + chain->parts.join(u'.'));
+                }
                 QStringList p = chain->parts;
                 while (p.size() > 2)
                     p.removeFirst();

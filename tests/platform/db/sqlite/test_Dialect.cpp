@@ -308,6 +308,10 @@ TEST_F(Dialect, TextFunctionsAndConcatenation)
          "ISNULL(CAST(Nombre AS VARCHAR(MAX)), '') LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo",
          "1|José Pérez|12.5|2024-01-15 00:00:00|a"},
         {"SELECT UPPER('ñandú'), LOWER('ÁRBOL')", "ÑANDÚ|árbol"},
+        // the company database's token function: element n from 0, empty past the end
+        {"SELECT dbo.fnQuorix_GetToken(0, 'ANA|PC1', '|'), dbo.fnQuorix_GetToken(1, 'ANA|PC1', '|'), "
+         "dbo.fnQuorix_GetToken(2, 'ANA|PC1', '|'), dbo.fnQuorix_GetToken(0, 'ANA', '|')",
+         "ANA|PC1||ANA"},
         {"SELECT CAST('12' AS INT) + 1, CAST(2.567 AS DECIMAL(10,2)), CAST(3.9 AS INT)", "13|2.57|3"},
         {"SELECT N'unicode', 'it''s'", "unicode|it's"},
         // comments and quotes stay intact
