@@ -78,8 +78,12 @@ protected:
             if (c.isNull())
                 return true;
             if (c != ke->text().at(0)) {
-                Reenviar(w, c.unicode() == u',' ? Qt::Key_Comma : (c == u':' ? Qt::Key_Colon : ke->key()),
-                         shift, QString(c));
+                if (c == u'\t') {
+                    // the typed tab moves forward, whatever shift key is down
+                    Reenviar(w, Qt::Key_Tab, shift & ~TShiftState(Qt::ShiftModifier), QString(c));
+                    return true;
+                }
+                Reenviar(w, c == u',' ? Qt::Key_Comma : (c == u':' ? Qt::Key_Colon : ke->key()), shift, QString(c));
                 return true;
             }
         }

@@ -329,6 +329,12 @@ TEST_F(TecladoDatos, IntroEnUnMemoDeDatosEsUnSaltoDeLinea)
         QApplication::processEvents();
         EXPECT_EQ(form.focusWidget(), form.EditRiesgo) << int(estado);
     }
+    // In a grid Shift+Enter, too, moves to the next cell.
+    Enfocar(form.DBGrid1);
+    form.DBGrid1->SetSelectedIndex(0);
+    QTest::keyClick(form.DBGrid1, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(form.DBGrid1->SelectedIndex(), 1);
 }
 
 TEST_F(TecladoDatos, LasHerramientasDelRegistroUsanElDataSetDelEditDeDatos)
