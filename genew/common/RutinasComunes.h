@@ -13,3 +13,4 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasValidacion.h"
 #include "genew/common/RutinasBusqueda.h"
+#include "genew/common/RutinasDetalle.h"

@@ -147,3 +147,8 @@ inline TStringList ListaEmpresas;
 
 // The record clipboard of the run (copy and paste of whole records).
 inline QString BufferRegistroCopiado;
+
+// The data module's activity log (ModuloDatos_Accesos.cpp): its file (no
+// setting gives it a value; empty: off) and the lines written this run.
+inline QString ArchivoLog;
+inline TStringList LineasLog;

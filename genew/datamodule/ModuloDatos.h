@@ -3,6 +3,7 @@
 // frame calls them before the module is created) are static.
 #include "platform/component/TComponent.h"
 #include "platform/db/TADOQuery.h" // parameter direction and field types
+#include "platform/rtl/DateTime.h" // calendar scale (ModuloDatos_Formularios.cpp)
 #include "platform/rtl/TStringList.h"
 #include "platform/rtl/Variant.h"
 
@@ -28,6 +29,10 @@ class TOpenDialog;
 class TSaveDialog;
 class TFontDialog;
 class TColorDialog;
+class TStringGrid; // control and form services (ModuloDatos_Controles.cpp, ModuloDatos_Formularios.cpp)
+class TForm;
+class TCanvas;
+class QRect;
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -292,6 +297,35 @@ public:
     // be stored shows a warning and the caller goes on.
     static void GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones,
                                                QObject* Sender);
+    // The technical service's request for a stored incident row: the path
+    // and the row's values, each URL-encoded.
+    static QString PeticionNotificacionIncidencia(TDataSet* Incidencia);
+
+    // --- Access log, activity log and server processes (ModuloDatos_Accesos.cpp) ---
+    // With MonitorizarActividadUsuario: one line for the form in the Windows
+    // user's ".log" of DirectorioTrabajo (at most 101 lines; an action with
+    // "Start" restarts the file and logs its second comma item). Never reports.
+    static void RegistrarAccesoAPrograma(TForm* Form, const QString& Accion);
+    // With ArchivoLog set: one line in LineasLog, which is saved to it.
+    static void RegistrarLog(const QString& Datos);
+    // Deletes the REGACCES rows older than RegistroAccesoHorizonte weeks.
+    static void LimpiarHistorialRegistroAccesos();
+    // From the server's process list, on the company connection: results
+    // of EjecutarSentenciaSQL; counts are 0 for a failed query.
+    static QString GetNombreUsuariosRed();
+    static QString GetNombreUsuariosAplicacion();
+    static int GetNumeroUsuariosActivos();
+    // Empty CodUsuario: the sessions of every user.
+    static int GetNumeroSesionesActivas(const QString& CodUsuario);
+    static int GetNumeroInstanciasAplicacion(const QString& Aplicacion);
+    // Screen dots per inch.
+    static int GetResolucionH();
+    static int GetResolucionV();
+    // Descriptions of the saved queries (Tipo "ConsultasSQL") or reports of
+    // FILTRO that the user may run in one of the comma list Aplicacion,
+    // each followed by CR LF; every one when both are empty.
+    static QString GetFormatosPersonalizados(const QString& CodUsuario, const QString& Aplicacion,
+                                             const QString& Tipo);
 
     // --- Tables created on demand (ModuloDatos_CreacionTablas.cpp) ---
     // The part after the last "." of a table name (the whole name without one).
@@ -358,6 +392,40 @@ public:
     // Parametros: table|Name=Value|...
     static bool BuscarEnQuery(TKVOQuery* Query, const QString& Parametros, const QString& Opciones);
 
+    // --- Numbering series, line counters, table locks, command queue (ModuloDatos_Series.cpp) ---
+    // The next value of the table's last primary-key field among the records
+    // that share the current record's other key values: the highest one
+    // (within ValorMin..ValorMax, -1 being no bound) plus Incremento. A text
+    // counter counts its numeric values only; a failed read counts as 0.
+    static int ContadorLinea(TKVOTable* Tabla, int Incremento, int ValorMin, int ValorMax);
+    // The highest value of the table's first primary-key field plus Incremento.
+    static int ContadorLinea(const QString& NombreTabla, int Incremento);
+    // The series of a document number (dbo.fnQuorix_GetSerie); 0 when none or on error.
+    static int GetSerie(int NumeroDocumento, const QString& FuncionSerie);
+    // The code followed by zeros and by nines up to the series' digits; series
+    // 0 covers 0..999999999. Bounds that do not fit stay 0.
+    static void GetRangoSerie(int CodigoSerie, int& MinValue, int& MaxValue);
+    // SERIE's Funcion of the series (the result text).
+    static QString GetFuncionSerie(int CodigoSerie);
+    // Codes of the other series whose number ranges overlap this one, joined by ",".
+    static QString GetSerieSolapada(const QString& CodigoSerie);
+    static QString GetSerieSolapada(const QString& CodigoSerie, int NumeroDigitos);
+    // A named lock shared by the programs of the company database (a row of
+    // LOCKTAB), one per program: taken again while held it does nothing;
+    // another program asking for it waits up to the command time-out of the
+    // frame's ADOConnection and then gets an EDatabaseError.
+    void LockTableON(const QString& Funcion);
+    void LockTableOFF();
+    // Open, on the lock's row, while the lock is held.
+    TADOQuery* LockTable = nullptr;
+    // Queues a command for the server's queue manager (QMANAGER): its Id as
+    // text, or "Error". Empty Fecha: today; empty or "Auto" Hora: now.
+    QString InsertarComando(const QString& Comando, const QString& Funcion, const QString& Parametros,
+                            const QString& Origen, const QString& Fecha, const QString& Hora,
+                            const QString& IdInstanciaQM);
+    struct TBloqueoLockTable;
+    std::shared_ptr<TBloqueoLockTable> BloqueoLockTable;
+
     // --- Associated rows of a record (ModuloDatos_Eliminacion.cpp) ---
     // The company's print control (a general parameter, read as text).
     static inline QString ParamGeneralesControlImpresionGeneral;
@@ -419,6 +487,71 @@ public:
     // and date-times get 0, strings and memos an empty text, blobs are cleared.
     static void InicializaValorCampo(TField* Campo);
 
+    // --- Grid layouts kept in FILTRO (ModuloDatos_Rejillas.cpp) ---
+    // A layout row: NombreTabla = form name + "." + grid name, empty
+    // Descripcion, Filtro = "Font=..." CR LF "Campos=field,width,title|...".
+    // Asks, then saves the grid's layout when its columns were moved since
+    // the last save. FILTRO that cannot be opened ends in a silent EAbort.
+    void GuardarConfiguracionGrid(const QString& NombreForm, TKVODBGrid* ElGrid);
+    // Arms the column-moved handler and rebuilds the columns from the saved
+    // layout (design columns it does not name go at the end).
+    void AplicarConfiguracionGrid(const QString& NombreForm, TKVODBGrid* ElGrid);
+    // Forgets the saved layout: the design one returns next time.
+    void EliminarConfiguracionGrid(const QString& NombreForm, TKVODBGrid* ElGrid);
+    // OnColumnMoved of the grids: their key joins ListaRejillasCambiadas.
+    void GuardarRejillaCambiada(TComponent* Sender, int FromIndex, int ToIndex);
+    // The layout of the current columns with display format and visibility
+    // (items joined by "$SEPARADOR$"), and the columns rebuilt from it.
+    static QString GetConfiguracionGrid(TDBGrid* ElGrid);
+    static void SetConfiguracionGrid(TDBGrid* ElGrid, const QString& ConfiguracionGrid);
+    // One "title key,field,width" line per column; then the current user's
+    // hidden fields are hidden.
+    static void AgregarColumnasDBGrid(const QString& ParametrosColumnas, TDBGrid* DBGrid);
+    // The first column of the field shown unless the user may not see the
+    // field; hidden.
+    static void OcultarColumnaNoVisibleUsuario(const QString& NombreCampo, TDBGrid* Grid);
+    static void OcultarColumna(const QString& NombreCampo, TDBGrid* Grid);
+
+private:
+    // Removes the key from ListaRejillasCambiadas; true when it was there.
+    bool QuitarRejillaCambiada(const QString& Clave);
+
+public:
+    // --- Controls, fields and forms (ModuloDatos_Controles.cpp, ModuloDatos_Formularios.cpp) ---
+    // "Desactivado": read-only look, no tab stop; "Activado": editable.
+    static void CambiarEstadoDBEdit(TComponent* Sender, const QString& NuevoEstado);
+    // A date-time field whose name holds "Hora".
+    static bool EsCampoHora(const TField* Campo);
+    // Shows nothing for 0.
+    static void GetTextInteger(TField* Sender, QString& Text, bool DisplayText);
+    static void VaciarStringGrid(TStringGrid* StringGrid);
+    // The distinct values of the first of Campos (";"-separated) in the
+    // company's table, each followed by the separator (CR LF, or the
+    // "Separador=" of Opciones), then the fixed values not already there.
+    QString ListaParaComboBox(const QString& NombreTabla, const QString& Campos, const QString& ValoresFijos,
+                              const QString& FiltroWhere, const QString& Opciones);
+    // Datos: the values of the calculated fields in field order; ListaFiltros
+    // "field;operator;value" lines (=, >=, <=). A Null number becomes 0 in Datos.
+    static bool FiltrarCamposCalculadosOK(TDataSet* DataSet, Variant& Datos, const TStringList& ListaFiltros);
+    // A Filter or a FiltroUsuario that is not empty.
+    static bool TieneFiltros(TKVOTable* Tabla);
+    // The caption path of a menu item, its top level left out.
+    static QString ExtraerCaptiondeArbol(TComponent* Sender);
+    // The main form's MDI child named NombreForm (up to a "_") shown or
+    // restored, else a new form of the registered class Clase ("Create":
+    // always a new one, the old one closed). False, with a warning, when the
+    // class is not in this program.
+    static bool LlamarPrograma(const QString& Clase, TForm*& Form, const QString& NombreForm, const QString& Opciones);
+    // Closes an open MDI child and waits "Delay=" milliseconds (500).
+    static QString CerrarForm(TForm* F, const QString& Opciones);
+    // Day, week and month scale of the horizon over Rect ("Dias",
+    // "Semanas", "Meses", "Hoy" and their "Cabecera ..."/"Linea ..." options).
+    static void DibujaDatosDiasCanvas(TCanvas& Canvas, const QRect& Rect, TDateTime FechaInicioHorizonte,
+                                      TDateTime FechaFinalHorizonte, const QString& Opciones);
+    // The x offset of Fecha over Ancho pixels split into the horizon's days.
+    static int DesplazamientoFechaHorizonte(TDateTime Fecha, TDateTime FechaInicioHorizonte,
+                                            TDateTime FechaFinalHorizonte, int Ancho);
+
     // --- Records by table name and document responsibility (ModuloDatos_Responsabilidad.cpp) ---
     // True when the table (schema added; general tables in the general
     // database) has a row whose primary-key values are those of Posicion
@@ -439,6 +572,46 @@ public:
     // (not its registration date), through Responsabilidad.
     void AsignaResponsabilidadDocumental(const QString& NombreTablaOrigen, const QString& ClaveTablaOrigen,
                                          const QString& NombreTablaDestino, const QString& ClaveTablaDestino);
+
+    // --- Tax identifiers and bank accounts (ModuloDatos_Validacion.cpp) ---
+    // Only the form is checked here (the frame checks control characters).
+    // Not empty and without "-".
+    static bool EsCIFCorrecto(const QString& CIF);
+    // Without "." and blanks.
+    static QString NormalizarDNI(const QString& DNI);
+    // A letter, 7 digits and a letter; 8 digits and a letter; or a letter and 8 digits (any case).
+    static bool EsDocumentoNacionalValido(const QString& Id);
+    // The DNI letter of the number (number mod 23); EConvertError below 0.
+    static QChar CalcularLetraNIF(int NumeroDNI);
+    // An EU VAT number (Spain's excluded) by its prefix's lengths and characters, once normalised.
+    static bool ValidaNIFComunitarioPorLongitud(const QString& AVat);
+    // ISO 7064 MOD 97-10 check digits of Dato + Pais + "00" (digits and
+    // capitals A-Z only, else EConvertError): two digits.
+    static QString DigitosControlSEPA(const QString& Dato, const QString& Pais);
+    // Pais, check digits and the 20-digit account; empty for anything else.
+    static QString CalculaIBAN(const QString& CCC, const QString& Pais);
+    // PaisISO, check digits of CIF, Sufijo, CIF.
+    static QString CalculaIdentificadorAcreedorSEPA(const QString& PaisISO, const QString& Sufijo, const QString& CIF);
+    // The Spanish IBAN, and "|" and the BIC when CodigosBIC.TXT (beside the
+    // executable, "bank;...;BIC" lines) knows the bank.
+    static QString GetInternationalBankId(const QString& CodigoEntidad, const QString& CodigoSucursal,
+                                          const QString& DigitosControl, const QString& NumeroCuenta);
+    // CodigoPaisISO of PAIS (company database); Codigo itself when none.
+    static QString GetCodigoPaisISO(const QString& Codigo);
+    // "A".."Z" as "10".."35"; any other character unchanged.
+    static QString ValorCaracterMod97(QChar Caracter);
+    // Character classes of the VAT check: ASCII digits, and digits or capitals A-Z.
+    static bool SoloDigitos(const QString& Texto);
+    static bool SoloDigitosYMayusculas(const QString& Texto);
+    static bool EnteroEnLista(int Valor, const QList<int>& Lista);
+    // Trimmed, in capitals, without blanks, "-" and ".".
+    static QString NormalizarNIFComunitario(const QString& AVat);
+
+    // --- Amounts in words (ModuloDatos_Letras.cpp) ---
+    // The amount in capitals (masculine) with "EUROS"/"EURO" and, when it
+    // has cents, "CON", the cents and "CENTS"/"CENT". The currency code takes
+    // no part. EConvertError from one thousand million up.
+    static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;
@@ -460,3 +633,9 @@ QString SepararPorLineas(const QString& Texto, const QString& Separador, const Q
 // The lines of TEXTO template Codigo filled in by the user, each its label,
 // ": " and the value typed; empty when cancelled.
 QString RellenarTextoDeTEXTO(const QString& Codigo);
+
+// The number in Spanish words, rounded to cents, each word followed by a
+// blank ("cer0 " for zero, "con" before the cents): lower case and
+// masculine, or capitals and feminine with "FEMENINO" in Opciones.
+// EConvertError from one thousand million up (ModuloDatos_Letras.cpp).
+QString NumeroEnLetras(const QString& Opciones, double Valor);

@@ -1,16 +1,14 @@
 #include "genew/datamodule/ModuloDatos.h"
 
 #include "genew/common/RutinasBusqueda.h"
+#include "genew/common/RutinasDetalle.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/frame/GENEINIC.h"
-#include "platform/component/ClassRegistry.h"
-#include "platform/component/TApplication.h"
 
 #include <QMetaObject>
 #include <QStringList>
-#include <memory>
 
 namespace {
 
@@ -80,11 +78,8 @@ void TModuloDatos::MostrarAviso(const QString& Tipo, const QString& TextoAviso)
     QString titulo = Tipo;
     if (titulo.endsWith(u':'))
         titulo.chop(1);
-    // The detail viewer is a record tool, registered by class name.
-    std::unique_ptr<TComponent> visor(CreateByName(QStringLiteral("TfGENEDETA"), Application()));
-    auto* objeto = dynamic_cast<QObject*>(visor.get());
-    if (!objeto || !QMetaObject::invokeMethod(objeto, "MostrarDetalle", Q_ARG(QString, seccion),
-                                              Q_ARG(QString, titulo), Q_ARG(QString, QString())))
+    // The detail viewer is a record tool, reached by class name.
+    if (!::MostrarDetalle(seccion, titulo, QString()))
         MensajeInformacion(titulo + CRLF + CRLF + seccion);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/TForm.h"
 #include "platform/rtl/Exceptions.h"  // structure files
 #include "platform/rtl/TStringList.h" // structure files
+#include "platform/rtl/DateTime.h"    // week dates (GENEINIC_Identidad.cpp)
 
 #include <QFont>
 #include <QPointer>
@@ -675,6 +676,42 @@ public:
     Q_INVOKABLE QString MantenimientoRegistro(const QString& Parametros, const QString& Datos);
     // Unless NivelCapturaIncidencias is "Ninguno", the data module records it.
     void GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender);
+
+    // --- Spanish identity numbers and ISO 8601 week dates (GENEINIC_Identidad.cpp); no instance needed ---
+    // Eight digits and their control letter (a small letter counts as its capital).
+    static bool EsDNIValido(const QString& DNI);
+    // A letter, seven digits and a control character (characters after the
+    // ninth are not looked at): entities by their letter's rule (a letter
+    // also for non-residents, province "00"), K, L and M
+    // by the DNI letter, X, Y and Z (NIE) by the DNI letter of 0, 1 or 2 and the digits.
+    static bool EsCIFValido(const QString& CIF);
+    // At least seven digits followed by their control letter, in capitals.
+    static bool EsNIFValido(const QString& NIF);
+    // The digits of NIF (any other character dropped) and their control
+    // letter; empty without digits. Any number of digits.
+    static QString CalcularNIF(const QString& NIF);
+    // Monday 1 ... Sunday 7.
+    static int DiaSemana(TDateTime Fecha);
+    // The ISO 8601 week number, 1 to 53.
+    static int Semana(TDateTime Fecha);
+    // Weekday DiaDeSemana of ISO week Semana of ISO year Ejercicio (no time);
+    // out-of-range weeks and weekdays count on from week 1 (week 0 is the
+    // previous year's last).
+    static TDateTime FechaSemana(int Ejercicio, int Semana, int DiaDeSemana);
+    // The ISO week of the date and the year it belongs to.
+    static void EjercicioYSemana(TDateTime Fecha, int& ElEjercicio, int& Semana);
+    // 52 or 53.
+    static int UltimaSemanaEjercicio(int ElEjercicio);
+
+    // --- HTML as plain text, for the detail viewer (GENEINIC_Html.cpp) ---
+    // Line breaks for <br> and <hr>, block tags, scripts, styles and other
+    // tags dropped, entities decoded, blanks and blank lines collapsed.
+    static QString HtmlToText(const QString& Html);
+
+    // --- The maker's web service (GENEINIC_ServicioWeb.cpp) ---
+    // The answer to a request path and query; this system has no such
+    // service, so the answer is always empty.
+    QString ObtenerRespuestaWebKVO(const QString& Peticion);
 
 private:
     // A timer of the frame whose timeout runs Manejador (GENEINIC_Actividad.cpp).

@@ -2,6 +2,7 @@
 // and the shut-down when the main form closes.
 #include "genew/frame/GENEINIC.h"
 
+#include "genew/common/RutinasDetalle.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
@@ -260,19 +261,22 @@ void TfGENEINIC::FormCloseMenu(TComponent* /*Form*/, TComponent* /*Sender*/)
 {
     CheckHayTransaccionActivaNOK();
 
+    // The programs still open leave their closing in the access log.
+    for (int i = Application()->ComponentCount() - 1; i >= 0; --i) {
+        auto* formulario = ComponentCast<TForm>(Application()->Components(i));
+        if (formulario && (!formulario->Name().startsWith(QLatin1String("fGE")) ||
+                           formulario->Name() == QLatin1String("fGENEGANA")))
+            TModuloDatos::RegistrarAccesoAPrograma(formulario, QStringLiteral("Close"));
+    }
+
     if (!ModoAdministradorActivado || ListaControlesNoVisibles.IsEmpty())
         return;
     QString respuesta;
     MensajeConfirmacion(QStringLiteral("¿Desea ver la Lista de Controles No Visibles?"), QStringLiteral("NO"),
                         respuesta);
-    // The detail viewer is a form of its own, reached by name.
-    if (respuesta == QLatin1String("SI") && IsClassRegistered(QStringLiteral("TfGENEDETA"))) {
-        TComponent* visor = CreateByName(QStringLiteral("TfGENEDETA"), Application());
-        if (auto* objeto = dynamic_cast<QObject*>(visor))
-            QMetaObject::invokeMethod(objeto, "MostrarDetalle", Q_ARG(QString, ListaControlesNoVisibles.Text()),
-                                      Q_ARG(QString, QStringLiteral("Controles No Visibles")), Q_ARG(QString, QString()));
-        delete visor;
-    }
+    // The detail viewer is a form of its own, reached by class name.
+    if (respuesta == QLatin1String("SI"))
+        ::MostrarDetalle(ListaControlesNoVisibles.Text(), QStringLiteral("Controles No Visibles"), QString());
     QString usuarios;
     MensajePregunta(QStringLiteral("Introduzca los Códigos de Usuario (separados por coma) a los que desea asignar "
                                    "la lista de Controles No Visibles: "),

@@ -6,12 +6,15 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENECALC.h"
+#include "genew/tools/GENEDETA.h"
+#include "genew/tools/GENEFILT.h"
 #include "genew/tools/GENEKPAD.h"
 #include "genew/tools/GENEMLIS.h"
 #include "genew/tools/GENEPROG.h"
 #include "genew/tools/GENERESP.h"
 #include "genew/tools/GENESELE.h"
 #include "genew/tools/GENETEXT.h"
+#include "genew/tools/GENEVMEM.h"
 #include "genew/tools/GENEVLIS.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -57,6 +60,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEPROG>();
     // So are its dialogs, viewers and record tools.
     RegisterClass<TfGENECALC>();
+    RegisterClass<TfGENEDETA>();
     RegisterClass<TfGENEKPAD>();
     RegisterClass<TfGENEMLIS>();
     RegisterClass<TfGENERESP>();
@@ -76,6 +80,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
 
     TForm* principal = CrearFormulario<TfSMQEMENU>();
     CrearFormulario<TfGENEMENS>();
+    CrearFormulario<TfGENEDETA>();
     auto* marco = CrearFormulario<TfGENEINIC>();
     marco->FormCreate(marco);
     // The frame has told why the start-up cannot go on and asked to end.
@@ -83,6 +88,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
         LiberarPantallaInicio(pantalla);
         return 0;
     }
+    // The long-lived record tools open their tables through the frame.
+    CrearFormulario<TfGENEVMEM>();
+    CrearFormulario<TfGENEFILT>();
     pantalla->Version->SetCaption(VersionPantallaInicio);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

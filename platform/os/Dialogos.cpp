@@ -77,7 +77,8 @@ public:
 
     bool ElegirImpresora(bool configurar) override
     {
-        QPrinter impresora;
+        // The user's choice stays for what is printed next.
+        QPrinter& impresora = Impresora();
         if (configurar) {
             QPageSetupDialog ventana(&impresora);
             return ventana.exec() == QDialog::Accepted;
@@ -98,6 +99,12 @@ TDialogos* g_dialogos = nullptr;
 } // namespace
 
 TDialogos& Dialogos() { return g_dialogos ? *g_dialogos : DialogosReales(); }
+
+QPrinter& Impresora()
+{
+    static QPrinter* impresora = new QPrinter;
+    return *impresora;
+}
 
 TDialogos* SetDialogos(TDialogos* dialogos)
 {

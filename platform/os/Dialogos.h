@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
+
 // What a file-open dialog asks for.
 struct TDialogoArchivo {
     enum class TModo {
@@ -46,5 +48,8 @@ public:
 
 // The process-wide dialogs: Qt's unless replaced.
 TDialogos& Dialogos();
+// The printer the print dialogs set up and printing uses (created on first
+// use, never freed: it may outlive the application object).
+QPrinter& Impresora();
 // Installs other dialogs (null: the real ones again); returns the previous ones.
 TDialogos* SetDialogos(TDialogos* dialogos);

@@ -68,6 +68,20 @@ int TColumn::Index() const
     return -1;
 }
 
+void TColumn::SetIndex(int Value)
+{
+    const int desde = Index();
+    auto& items = m_collection->m_items;
+    const int hasta = std::clamp(Value, 0, static_cast<int>(items.size()) - 1);
+    if (desde < 0 || desde == hasta)
+        return;
+    std::unique_ptr<TColumn> propia = std::move(items[static_cast<size_t>(desde)]);
+    items.erase(items.begin() + desde);
+    items.insert(items.begin() + hasta, std::move(propia));
+    m_collection->m_state = TDBGridColumns::csCustomized;
+    Changed();
+}
+
 void TColumn::SetFieldName(const QString& value)
 {
     m_fieldName = value;
@@ -785,6 +799,7 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
     int columna = -1, fila = -1;
     bool titulo = false;
     CellAt(event->position().toPoint(), columna, fila, titulo);
+    m_titleDragColumn = titulo && event->button() == Qt::LeftButton ? columna : -1;
     if (titulo) {
         if (columna >= 0 && m_options.testFlag(dgTitleClick) && event->button() == Qt::LeftButton)
             OnTitleClick(m_columns->Items(columna));
@@ -803,6 +818,31 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
             m_selectedRows.Clear();
         }
     }
+}
+
+void TDBGrid::ColumnMoved(int FromIndex, int ToIndex)
+{
+    TColumn* columna = m_columns->Items(FromIndex);
+    if (!columna || !m_columns->Items(ToIndex) || FromIndex == ToIndex)
+        return;
+    const bool seleccionada = m_selectedIndex == FromIndex;
+    columna->SetIndex(ToIndex);
+    if (seleccionada)
+        SetSelectedIndex(ToIndex);
+    OnColumnMoved(this, FromIndex, ToIndex);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int desde = m_titleDragColumn;
+    m_titleDragColumn = -1;
+    if (desde < 0 || event->button() != Qt::LeftButton || !m_options.testFlag(dgColumnResize))
+        return;
+    int columna = -1, fila = -1;
+    bool titulo = false;
+    CellAt(event->position().toPoint(), columna, fila, titulo);
+    if (titulo && columna >= 0 && columna != desde)
+        ColumnMoved(desde, columna);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)

@@ -83,6 +83,9 @@ public:
     const QStringList& PickList() const { return m_pickList; }
     TColumnButtonStyle ButtonStyle() const { return m_buttonStyle; }
     void SetButtonStyle(TColumnButtonStyle value) { m_buttonStyle = value; }
+    // Moves the column to Value (0 .. Count-1) among the grid's columns; the
+    // grid's columns stop following the dataset's fields.
+    void SetIndex(int Value);
 
 private:
     friend class TDBGridColumns;
@@ -158,6 +161,8 @@ using TDBGridClickEvent = TEvent<TColumn*>;
 // A data cell drawn by the form after the grid drew it: Sender, Canvas,
 // Rect, DataCol (index in Columns), Column, State.
 using TDrawColumnCellEvent = TEvent<TDBGrid*, TCanvas&, const QRect&, int, TColumn*, TGridDrawState>;
+// The user moved a column: Sender (the grid), FromIndex, ToIndex.
+using TMovedEvent = TEvent<TComponent*, int, int>;
 
 class TDBGrid : public QAbstractScrollArea, public TComponent {
     Q_OBJECT
@@ -261,6 +266,10 @@ public:
     // A double click of the mouse on the grid; Sender is the grid.
     TNotifyEvent OnDblClick;
     TDrawColumnCellEvent OnDrawColumnCell;
+    TMovedEvent OnColumnMoved;
+    // The user's move of a column (a title dragged onto another with
+    // dgColumnResize): the column goes to ToIndex, then OnColumnMoved runs.
+    void ColumnMoved(int FromIndex, int ToIndex);
 
     // The notifications, as the grid receives them.
     // Key-down: the form's OnKeyDown, then the grid's own keys (KeyDown).
@@ -289,6 +298,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -340,5 +350,6 @@ private:
     int m_wheelDelta = 0;
     QPainter* m_canvas = nullptr;
     QPointer<TPopupMenu> m_popupMenu;
+    int m_titleDragColumn = -1; // column whose title the left button went down on
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::TDBGridOptions)

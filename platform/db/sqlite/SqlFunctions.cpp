@@ -648,6 +648,58 @@ void DbId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 void AppName(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, HostOf(ctx)->CurrentApplication()); }
 
+// ISNUMERIC: 1 when the value converts to one of the server's number
+// types: blanks around, an optional currency sign, an optional sign,
+// digits with group commas and one decimal point, an optional exponent.
+// As on the server, a lone sign or point is numeric.
+void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int tipo = sqlite3_value_type(argv[0]);
+    if (tipo == SQLITE_NULL || tipo == SQLITE_BLOB) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const QString t = TextOf(argv[0]).trimmed();
+    qsizetype i = 0;
+    const auto en = [&](QLatin1StringView conjunto) { return i < t.size() && conjunto.contains(t[i]); };
+    if (t.isEmpty()) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    if (i < t.size() && (t[i] == u'$' || t[i] == QChar(0x20AC) || t[i] == QChar(0xA3)))
+        ++i;
+    if (en(QLatin1StringView("+-")))
+        ++i;
+    bool punto = false, digitos = false;
+    for (; i < t.size(); ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            digitos = true;
+        else if (t[i] == u',' && !punto)
+            continue;
+        else if (t[i] == u'.' && !punto)
+            punto = true;
+        else
+            break;
+    }
+    if (i < t.size() && digitos && en(QLatin1StringView("eEdD"))) {
+        ++i;
+        if (en(QLatin1StringView("+-")))
+            ++i;
+        const qsizetype inicio = i;
+        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128)
+            ++i;
+        if (i == inicio) {
+            sqlite3_result_int(ctx, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, i == t.size() ? 1 : 0);
+}
+
 // dbo.fnQuorix_GetToken(index, text, separator): element index (from 0) of
 // the text split at the separator; empty past the last one.
 void GetToken(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -716,6 +768,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_db_id", 1, vol, DbId},
         {"tsql_app_name", 0, vol, AppName},
         {"tsql_fnquorix_gettoken", 3, det, GetToken},
+        {"tsql_isnumeric", 1, det, IsNumeric},
     };
     for (const Fn& f : fns)
         sqlite3_create_function(db, f.name, f.args, f.flags, host, f.fn, nullptr, nullptr);

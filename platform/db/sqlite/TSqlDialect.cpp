@@ -1267,7 +1267,8 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         {"newid", "tsql_newid"}, {"getdate", "tsql_getdate"}, {"scope_identity", "tsql_scope_identity"},
         {"db_name", "tsql_db_name"}, {"db_id", "tsql_db_id"}, {"app_name", "tsql_app_name"},
         {"iif", "iif"},         {"ascii", "unicode"},     {"unicode", "unicode"}, {"char", "char"},
-        {"nchar", "char"},      {"datalength", "length"}, {"fnquorix_gettoken", "tsql_fnquorix_gettoken"}};
+        {"nchar", "char"},      {"datalength", "length"}, {"fnquorix_gettoken", "tsql_fnquorix_gettoken"},
+        {"isnumeric", "tsql_isnumeric"}};
     if (f == QLatin1String("count") && args.size() >= 1 && args[0].IsWord("DISTINCT")) {
         const SqlNodes rest(args.begin() + 1, args.end());
         return call(QStringLiteral("count"), {QStringLiteral("DISTINCT ") + NodesToSql(Rewrite(rest, false))});

@@ -312,6 +312,9 @@ TEST_F(Dialect, TextFunctionsAndConcatenation)
         {"SELECT dbo.fnQuorix_GetToken(0, 'ANA|PC1', '|'), dbo.fnQuorix_GetToken(1, 'ANA|PC1', '|'), "
          "dbo.fnQuorix_GetToken(2, 'ANA|PC1', '|'), dbo.fnQuorix_GetToken(0, 'ANA', '|')",
          "ANA|PC1||ANA"},
+        {"SELECT ISNUMERIC('10'), ISNUMERIC(' -1,234.5 '), ISNUMERIC('1e5'), ISNUMERIC('$3'), ISNUMERIC('-'), "
+         "ISNUMERIC('X'), ISNUMERIC(''), ISNUMERIC('1e'), ISNUMERIC('1.2.3'), ISNUMERIC(NULL), ISNUMERIC(7)",
+         "1|1|1|1|1|0|0|0|0|0|1"},
         {"SELECT CAST('12' AS INT) + 1, CAST(2.567 AS DECIMAL(10,2)), CAST(3.9 AS INT)", "13|2.57|3"},
         {"SELECT N'unicode', 'it''s'", "unicode|it's"},
         // comments and quotes stay intact
