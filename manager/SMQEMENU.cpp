@@ -5,6 +5,8 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
+#include "manager/GENEACER.h"
+#include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/FormMenu.h"
 #include "platform/ui/Menus.h"
@@ -125,7 +127,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Ayuda1", "AyudadelGestordeAplicaciones1", "&Ayuda del Gestor de Aplicaciones", 0, TAccion::Ninguna},
     {"Ayuda1", "LoNuevodelaVersin1", "Lo Nuevo de la Versión", 0, TAccion::Ninguna},
     {"Ayuda1", "N11", "-", 0, TAccion::Ninguna},
-    {"Ayuda1", "AcercadelGestordeAplicaciones1", "A&cerca del Gestor de Aplicaciones", 0, TAccion::Ninguna},
+    {"Ayuda1", "AcercadelGestordeAplicaciones1", "A&cerca del Gestor de Aplicaciones", 0, TAccion::Propia},
 };
 
 // Items that work: the form's own handlers, the menu titles and separators.
@@ -257,6 +259,7 @@ void TfSMQEMENU::CrearMenu()
         {"AplicacionEspecial3", &TfSMQEMENU::AplicacionEspecial3Click},
         {"AplicacionEspecial4", &TfSMQEMENU::AplicacionEspecial4Click},
         {"AplicacionEspecial5", &TfSMQEMENU::AplicacionEspecial5Click},
+        {"AcercadelGestordeAplicaciones1", &TfSMQEMENU::AcercadelGestordeAplicaciones1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -397,6 +400,15 @@ void TfSMQEMENU::VerMenu1Click(TComponent*)
 }
 
 void TfSMQEMENU::Salir1Click(TComponent*) { close(); }
+
+void TfSMQEMENU::AcercadelGestordeAplicaciones1Click(TComponent*)
+{
+    TfGENEACER acerca(Application());
+    acerca.SetCaption(TModuloDatos::GetMsgIdioma(QStringLiteral("Acerca de Quorix ERP - "), QString(), QString()) +
+                      TModuloDatos::GetMsgIdioma(Caption(), QString(), QString()));
+    acerca.NombreProducto->SetCaption(Caption());
+    acerca.ShowModal();
+}
 
 void TfSMQEMENU::RefrescarFormularioActivo()
 {

@@ -100,6 +100,7 @@ public slots:
     void AplicacionEspecial3Click(TComponent* Sender);
     void AplicacionEspecial4Click(TComponent* Sender);
     void AplicacionEspecial5Click(TComponent* Sender);
+    void AcercadelGestordeAplicaciones1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

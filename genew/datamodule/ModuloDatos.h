@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 class TField; // form configuration
@@ -434,14 +435,75 @@ public:
     // Deletes the rows other tables keep about the table's current record;
     // each failure is warned about and the next table still runs. True when all ran.
     static bool EliminarRegistrosAsociados(TKVOTable* Tabla);
+    // Deletes every active record of the dataset after the confirmations
+    // (MensajeConfirmacion a third one when given); records that cannot go
+    // stay, their messages offered at the end. True when all went or the
+    // user declined.
+    bool EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirmacion = QString());
+    // The rows of the query's table chosen by a WHERE clause of the range
+    // dialog, deleted through the query.
+    bool EliminacionMultipleRegistros(TKVOQuery* Tabla);
 
     // --- Filling a new record from another (ModuloDatos_Duplicacion.cpp) ---
     // The record at the position (key values each followed by ";") gives
     // every field that is not of the primary key to the table's current
     // record, as text; keys of 1 to 6 fields. Failures are silent.
     static void AgregarConDuplicacion(TKVOTable* Tabla, const QString& PosicionRegistroDuplicacion);
+    // The same for a query on one table (named after FROM): the columns
+    // after the key ones, into the query's fields of the same name.
+    static void AgregarConDuplicacion(TKVOQuery* Tabla, const QString& PosicionRegistroDuplicacion);
     // The same for the one field Campo (keys of 1 to 5 fields).
     static void DuplicarValorCampo(TKVOTable* Tabla, const QString& Campo, const QString& PosicionRegistroDuplicacion);
+    // The header record and its lines (each line table ranged by the caller
+    // to the header's lines) copied under a new key: the key values asked
+    // of the user, or given as ValorPorDefecto (";"-separated,
+    // "$ValorEnBlanco$" an empty value). Empty when done, "Cancelada" when
+    // cancelled or a value is refused, "Error: " and the reason when the new
+    // header cannot be posted. Lines that cannot be posted are left out.
+    QString DuplicarCabecerasLineas(TKVOTable* TablaCabecera, TKVOTable* TablaLineas);
+    QString DuplicarCabecerasLineas(TKVOTable* TablaCabecera, TKVOTable* TablaLineas, const QString& ValorPorDefecto);
+    QString DuplicarCabecerasLineasX(TKVOTable* TablaCabecera, const QList<TKVOTable*>& TablaLineas);
+    QString DuplicarCabecerasLineasX(TKVOTable* TablaCabecera, const QList<TKVOTable*>& TablaLineas,
+                                     const QString& ValorPorDefecto);
+    // The same on queries: the tables are those named in their SQL, and the
+    // new rows are written with INSERT statements.
+    QString DuplicarCabecerasLineas(TKVOQuery* TablaCabecera, TKVOQuery* TablaLineas);
+    QString DuplicarCabecerasLineas(TKVOQuery* TablaCabecera, TKVOQuery* TablaLineas, const QString& ValorPorDefecto);
+    QString DuplicarCabecerasLineasX(TKVOQuery* TablaCabecera, const QList<TKVOQuery*>& TablaLineas);
+    QString DuplicarCabecerasLineasX(TKVOQuery* TablaCabecera, const QList<TKVOQuery*>& TablaLineas,
+                                     const QString& ValorPorDefecto);
+    // Origen and Destino: a table name line, then "Name=Value" lines ("·" a
+    // line break). Inserts into Destino's table the columns of Origen that
+    // the table has, each valued from Destino when it names it; the SQL
+    // result text.
+    static QString DuplicarRegistro(const QString& Origen, const QString& Destino);
+    // "Name=value" of each field of the current record (time fields as
+    // their time of day); Null without fields.
+    static Variant GuardaValoresAnterioresRegistro(TDataSet* Tabla);
+    // True when one of Campos (";"-list) differs from the snapshot, when
+    // there is no snapshot or while the dataset inserts.
+    static bool HaCambiadoValorCampo(TDataSet* Tabla, const QString& Campos, const Variant& DatosAnteriores);
+    static QString ValorAnteriorCampo(const QString& NombreCampo, const Variant& DatosAnteriores);
+    // Posts the record with Campo's number, raising the number while it
+    // is taken (a primary-key violation), and tells the number given.
+    static void GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo);
+    // Sender a grid whose selected field is Campo: its text must be in the
+    // pick list of the field's column; a data-aware combo box: its text
+    // must be one of its items. Otherwise warned about and false.
+    static bool ValidacionPickList(QObject* Sender, TField* Campo);
+    // A table, column or database name usable as it stands in SQL: plain
+    // identifiers, at most three joined by ".".
+    static bool EsIdentificadorSQL(const QString& Nombre);
+
+private:
+    static QStringList PedirNuevaClave(TDataSet* TablaCabecera, int NumeroCampos, const QString* ValorPorDefecto,
+                                       const std::function<int()>& Propuesta, bool& Aceptada);
+    QString DuplicarCabecerasLineasConsultas(TKVOQuery* TablaCabecera, const QList<TKVOQuery*>& TablaLineas,
+                                             const QString* ValorPorDefecto);
+    QString DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, const QList<TKVOTable*>& TablaLineas,
+                                          const QString* ValorPorDefecto);
+
+public:
 
     // --- The record clipboard (ModuloDatos_Portapapeles.cpp) ---
     // The current record's values, each followed by "|" (a "|" in a value
@@ -452,6 +514,18 @@ public:
     // empty it); "SinIndices" leaves the fields of the current index alone;
     // a field that refuses its value is skipped. The record is not posted.
     static void PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opciones);
+    // "Name=value|" of each field with a value ("FormatoINI": one line each,
+    // line breaks in a value as "·"; "SoloCamposTabla": no calculated
+    // fields), kept in BufferRegistroCopiado and answered.
+    static QString CopiarRegistroAlBufferConNombres(TDataSet* DataSet, const QString& Opciones);
+    // Fields of the same name copied as text (only those of the ";"-list
+    // Campos when given); "NoCopiarBlancos" skips empty values.
+    static void CopiaCamposCoincidentes(TDataSet* TablaOrigen, TDataSet* TablaDestino, const QString& Campos,
+                                        const QString& Opciones);
+    // The origin's rows (its range and filter) copied by SQL to the table of
+    // the same structure: Modo "Agregar" (missing rows only), "Sustituir"
+    // (rows on both sides) or "Agregar/Sustituir" (all, replacing).
+    static void CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo);
 
     // --- Search tables of controls (ModuloDatos_Busquedas.cpp) ---
     // BUSQUEDA.TXT of the installation folder: "control=table" lines. The
@@ -612,9 +686,71 @@ public:
     // has cents, "CON", the cents and "CENTS"/"CENT". The currency code takes
     // no part. EConvertError from one thousand million up.
     static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
+
+    // --- Analysis groups (ModuloDatos_GruposAnalisis.cpp) ---
+    // Profiles come from the general parameter PerfilesCategoriasGA
+    // ("Profile=category,category" lines); GRANALIS holds the groups and
+    // GRANTAB the groups of each record (table without qualifiers, key
+    // values joined by ";").
+    // The categories of the profiles (","-separated), one per line; a
+    // profile whose list equals another's adds nothing.
+    QString ListaCategoriasGAPerfil(const QString& Perfil) const;
+    // "(CategoriaGrupo = 'x') OR (...)" over the profile's categories.
+    QString FiltroGrupoAnalisis(const QString& Perfil) const;
+    QString CategoriaGrupoPorDefecto(const QString& Perfil) const;
+    // The profiles holding the category, each followed by ",".
+    QString PerfilDeCategoria(const QString& CategoriaGrupo) const;
+    // The tables of those profiles, each followed by ",".
+    QString TablaDeCategoria(const QString& CategoriaGrupo) const;
+    // The key field of the category's first profile; empty without one.
+    QString CampoClaveDeCategoria(const QString& CategoriaGrupo) const;
+    // The From/To dialog over the profile's categories: "category|From|To"
+    // lines that have a From or a To (no final line break); also kept in
+    // the frame's SeleccionGruposAnalisis.
+    QString SeleccionGruposAnalisis(const QString& PerfilCategoriasGA, const QString& ValoresIniciales,
+                                    const QString& Opciones);
+    // JOIN and WHERE parts restricting a query to the selected ranges;
+    // ConexionTablaCampo: "TABLE=column" items joined by ",". Connections
+    // whose names are not plain identifiers are refused with a warning.
+    void AsignaCondicionesSQLGA(const QString& GruposAnalisisSeleccionados, const QString& ConexionTablaCampo,
+                                QString& SentenciaJOIN, QString& SentenciaWHERE) const;
+    // Whether the record (key ValorCampoDeReferencia) passes the ranges;
+    // Origen "Filtro" reads through GATablas and GAnalisis.
+    bool CumpleCondicionesRangoGA(const QString& NombreTabla, const QString& ValorCampoDeReferencia,
+                                  const QString& RangoGruposAnalisis, const QString& Origen);
+    // The record's codes joined by "," (one for a single category, every
+    // one for "Todas"); "Verbose": "category|code|description" rows.
+    static QString GrupoAnalisisDelDato(const QString& NombreTabla, const QString& CategoriaGrupo,
+                                        const QString& ClaveTabla, const QString& Opciones);
+    // The user picks the record's groups among those of the "Proceso"
+    // profile; the codes stored, joined by ",".
+    QString SeleccionarYAsignarGruposAnalisis(const QString& NombreTabla, const QString& ClaveTabla,
+                                              const QString& Opciones);
+    // The groups selected in ElGrid (fields GrupoAnalisis, CategoriaGA)
+    // copied to, or removed from, the table's records as filtered, after
+    // the user confirms. The copy leaves the current record alone.
+    static void CopiarGAEnTabla(TKVOTable* Tabla, TDBGrid* ElGrid);
+    static void EliminarGADeTabla(TKVOTable* Tabla, TDBGrid* ElGrid);
+    // Saved range selections of PathBaseDatosActual ("ETIQRECE.TXT" for
+    // "Etiqueta Recepcion", else "RANGOSTD.TXT"): edited, or emptied
+    // ("Inicializar") / added to ("Agregar"); the file's content back.
+    static QString MantenimientoSeleccionRangos(const QString& Identificacion, const QString& Parametros,
+                                                const QString& ValoresIniciales);
+    static QString GestionSeleccionRangos(const QString& Identificacion, const QString& Accion, const QString& Datos);
+    // An account shorter than PARACONT's DigitosCuentas; false on any error.
+    static bool EsGrupo(const QString& CodigoCuenta);
+    // The frame's list and option dialogs (Parametros, Datos -> answer).
+    // Null: the frame's MantenimientoLista and SeleccionOpciones.
+    using TDialogoGruposAnalisis = QString (*)(const QString& Parametros, const QString& Datos);
+    static inline TDialogoGruposAnalisis DialogoMantenimientoLista = nullptr;
+    static inline TDialogoGruposAnalisis DialogoSeleccionOpciones = nullptr;
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;
+
+// The last analysis-group range selection, for the listings' restrictions
+// (ModuloDatos_GruposAnalisis.cpp).
+inline QString SeleccionGruposAnalisis;
 
 // The translation cache: lines of a Spanish text, "=" and its translation
 // into the language of the run (the frame creates it empty).

@@ -2,8 +2,18 @@
 #include "genew/datamodule/ModuloDatos.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasDetalle.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/frame/GENEINIC.h"
+#include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/ui/TScreen.h"
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
 
 bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
 {
@@ -53,5 +63,168 @@ bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
                      QStringLiteral(" con clave ") + clave + QStringLiteral(" no ha sido eliminado.") +
                      QStringLiteral(" Motivo: ") + resultado);
     }
+    return todo;
+}
+
+// --- Deleting every active record of a form ---
+
+namespace {
+
+// Tables keep their own block navigation and deletion.
+void Primero(TDataSet* DataSet)
+{
+    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
+        tabla->First();
+    else
+        DataSet->First();
+}
+
+void Siguiente(TDataSet* DataSet)
+{
+    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
+        tabla->Next();
+    else
+        DataSet->Next();
+}
+
+bool Final(TDataSet* DataSet)
+{
+    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
+        return tabla->Eof();
+    return DataSet->Eof();
+}
+
+void Eliminar(TDataSet* DataSet)
+{
+    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
+        tabla->Delete();
+    else
+        DataSet->Delete();
+}
+
+bool Confirmado(const QString& Texto)
+{
+    QString respuesta;
+    MensajeConfirmacion(Texto, QStringLiteral("NO"), respuesta);
+    return respuesta == QLatin1String("SI");
+}
+
+class CursorEspera {
+public:
+    CursorEspera() { Screen()->SetCursor(crHourGlass); }
+    ~CursorEspera() { Screen()->SetCursor(crDefault); }
+};
+
+} // namespace
+
+bool TModuloDatos::EliminacionMultipleRegistros(TDataSet* Tabla, const QString& MensajeConfirmacion)
+{
+    if (!Tabla || !Tabla->Active())
+        return true;
+    if (!Confirmado(QStringLiteral("¡Esta opción elimina todos los registros activos de la tabla!. Puede utilizar "
+                                   "previamente la opción Filtrar Registros del Menú Ficha para limitar los registros "
+                                   "a eliminar. ¿Desea continuar?")) ||
+        !Confirmado(QStringLiteral("¿Está Vd. realmente seguro de querer eliminar todos los registros activos de la "
+                                   "tabla?")) ||
+        (!MensajeConfirmacion.isEmpty() && !Confirmado(MensajeConfirmacion)))
+        return true;
+
+    bool todo = true;
+    if (fGENEINIC)
+        fGENEINIC->InicializarListaMensajes(QStringLiteral("ON"));
+    {
+        CursorEspera cursor;
+        EsEliminacionMultiple = true;
+        try {
+            Primero(Tabla);
+            while (!Tabla->IsEmpty() && !Final(Tabla)) {
+                try {
+                    Eliminar(Tabla);
+                } catch (const std::exception& e) {
+                    // The record stays; its reason joins the incidents.
+                    todo = false;
+                    MensajeAviso(QString::fromUtf8(e.what()));
+                    try {
+                        if (Tabla->State() != dsBrowse)
+                            Tabla->Cancel();
+                    } catch (const std::exception&) {
+                    }
+                    Siguiente(Tabla);
+                }
+            }
+        } catch (const std::exception& e) {
+            todo = false;
+            MensajeAviso(QString::fromUtf8(e.what()));
+        }
+        EsEliminacionMultiple = false;
+    }
+    const QString incidencias = ListaMensajes;
+    if (fGENEINIC)
+        fGENEINIC->InicializarListaMensajes(QStringLiteral("OFF"));
+    if (!incidencias.trimmed().isEmpty()) {
+        QString respuesta;
+        ::MensajeConfirmacion(QStringLiteral("Han ocurrido incidencias en el proceso de eliminación.¿Desea ver el "
+                                             "detalle de las mismas?"),
+                              QStringLiteral("SI"), respuesta);
+        if (respuesta == QLatin1String("SI"))
+            MostrarDetalle(incidencias, QStringLiteral("Incidencias en proceso de eliminación múltiple"), QString());
+    }
+    return todo;
+}
+
+bool TModuloDatos::EliminacionMultipleRegistros(TKVOQuery* Tabla)
+{
+    if (!Tabla)
+        return true;
+    if (!Confirmado(QStringLiteral("¿Está Vd.realmente seguro de querer realizar una eliminación múltiple?")))
+        return true;
+    const QString tabla = TablaDeSentenciaSQL(Tabla->SQL().Text());
+    if (tabla.isEmpty() || !EsIdentificadorSQL(tabla))
+        return true;
+    QString desdeHasta;
+    const QString clausula = GetClausulaWHERETabla(tabla, desdeHasta, QString(), QString());
+    if (clausula.trimmed().isEmpty() || clausula.trimmed() == QLatin1String("Cancelar"))
+        return true;
+
+    const QStringList claves = NombreCamposIndice(tabla, QString()).split(u';', Qt::SkipEmptyParts);
+    if (claves.isEmpty())
+        return true;
+    bool todo = true;
+    MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Eliminación Múltiple"), QStringLiteral("Eliminando..."),
+                    QString());
+    // Only the key columns are read: they are all the deletion needs.
+    const QString filas = EjecutarSentenciaSQL(QStringLiteral("SELECT ") + claves.join(u',') + QStringLiteral(" FROM ") +
+                                                   tabla + u' ' + clausula,
+                                               QStringLiteral("Database"), QString());
+    if (filas.startsWith(QLatin1String("Error.")))
+        todo = false;
+    else
+        for (const QString& fila : filas.split(CRLF, Qt::SkipEmptyParts)) {
+            const QStringList valores = fila.split(u'|');
+            Variant clave;
+            if (claves.size() == 1) {
+                clave = Variant(valores.value(0));
+            } else {
+                std::vector<Variant> elementos;
+                for (int i = 0; i < claves.size(); ++i)
+                    elementos.emplace_back(valores.value(i));
+                clave = Variant(std::move(elementos));
+            }
+            try {
+                if (!Tabla->Locate(claves.join(u';'), clave))
+                    continue;
+                MensajeProgreso(QString(), QString(), QStringLiteral("Eliminando..."), QString());
+                Tabla->Delete();
+            } catch (const std::exception& e) {
+                todo = false;
+                MensajeAviso(QString::fromUtf8(e.what()));
+                try {
+                    if (Tabla->State() != dsBrowse)
+                        Tabla->Cancel();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    MensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
     return todo;
 }

@@ -2,11 +2,24 @@
 // into another record field by field.
 #include "genew/datamodule/ModuloDatos.h"
 
+#include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasSQL.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/TScreen.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
 
 QString TModuloDatos::CopiarRegistroAlBuffer(TDataSet* DataSet)
 {
@@ -48,4 +61,174 @@ void TModuloDatos::PegarRegistroDelBuffer(TDataSet* DataSet, const QString& Opci
             // A field that refuses the value keeps its own.
         }
     }
+}
+
+QString TModuloDatos::CopiarRegistroAlBufferConNombres(TDataSet* DataSet, const QString& Opciones)
+{
+    BufferRegistroCopiado.clear();
+    if (!DataSet || !DataSet->Active() || DataSet->IsEmpty())
+        return BufferRegistroCopiado;
+    const bool formatoINI = Opciones.contains(QLatin1String("FormatoINI"));
+    const bool soloTabla = Opciones.contains(QLatin1String("SoloCamposTabla"));
+    QString texto;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        const TField* campo = DataSet->Fields(i);
+        if (soloTabla && campo->Calculated())
+            continue;
+        QString valor = TextoCampoRegistro(campo);
+        if (valor.isEmpty())
+            continue;
+        if (formatoINI)
+            valor.replace(CRLF, QStringLiteral("·"));
+        texto += campo->FieldName() + u'=' + valor + (formatoINI ? CRLF : QStringLiteral("|"));
+    }
+    BufferRegistroCopiado = texto;
+    return BufferRegistroCopiado;
+}
+
+void TModuloDatos::CopiaCamposCoincidentes(TDataSet* TablaOrigen, TDataSet* TablaDestino, const QString& Campos,
+                                           const QString& Opciones)
+{
+    if (!TablaOrigen || !TablaDestino)
+        return;
+    QStringList nombres;
+    if (Campos.isEmpty()) {
+        for (int i = 0; i < TablaOrigen->FieldCount(); ++i)
+            nombres << TablaOrigen->Fields(i)->FieldName();
+    } else {
+        for (const QString& nombre : Campos.split(u';')) {
+            if (nombre.isEmpty())
+                break;
+            nombres << nombre;
+        }
+    }
+    const bool sinBlancos = Opciones.contains(QLatin1String("NoCopiarBlancos"));
+    for (const QString& nombre : nombres) {
+        const TField* desde = TablaOrigen->FindField(nombre);
+        TField* hacia = TablaDestino->FindField(nombre);
+        if (!desde || !hacia)
+            continue;
+        const QString valor = desde->AsString();
+        if (sinBlancos && valor.isEmpty())
+            continue;
+        try {
+            hacia->SetAsString(valor);
+        } catch (const std::exception&) {
+            // A field that refuses the value keeps its own.
+        }
+    }
+}
+
+bool TModuloDatos::EsIdentificadorSQL(const QString& Nombre)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*){0,2}$"));
+    return patron.match(Nombre).hasMatch();
+}
+
+namespace {
+
+// The catalog a table's DatabaseName names ("?" + catalog: the same).
+QString CatalogoTabla(const TKVOTable* Tabla)
+{
+    QString nombre = Tabla->DatabaseName();
+    if (nombre.startsWith(u'?'))
+        nombre.remove(0, 1);
+    return nombre;
+}
+
+class CursorEspera {
+public:
+    CursorEspera() { Screen()->SetCursor(crHourGlass); }
+    ~CursorEspera() { Screen()->SetCursor(crDefault); }
+};
+
+} // namespace
+
+void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo)
+{
+    if (!TablaOrigen || !TablaDestino)
+        return;
+    const QString origen = TablaOrigen->TableName();
+    const QString destino = TablaDestino->TableName();
+    const QString baseOrigen = CatalogoTabla(TablaOrigen);
+    const QString baseDestino = CatalogoTabla(TablaDestino);
+    const QStringList claves = NombreCamposIndice(origen, QString()).split(u';', Qt::SkipEmptyParts);
+    bool nombresValidos = !claves.isEmpty();
+    for (const QString& nombre : QStringList{origen, destino, baseOrigen, baseDestino} + claves)
+        nombresValidos = nombresValidos && EsIdentificadorSQL(nombre);
+    if (!nombresValidos) {
+        MensajeAviso(QStringLiteral("¡No es posible copiar los registros: los nombres de tabla o base de datos no son "
+                                    "válidos!"));
+        return;
+    }
+
+    QStringList casts;
+    for (const QString& campo : claves)
+        casts << QStringLiteral(" CAST(") + campo + QStringLiteral(" AS VARCHAR) ");
+    const QString K = casts.join(u'+' + EntrecomillarSQL(QStringLiteral(";")) + u'+');
+    const QString rango = TablaOrigen->CalculaRangoFiltro();
+    const QString W = rango.isEmpty() ? QString() : QStringLiteral(" WHERE (") + rango + u')';
+    QString W2 = W;
+    W2.replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "));
+    // Three-part names: the schema is needed between catalog and table.
+    const auto completo = [](const QString& Base, const QString& Tabla) {
+        return Base + u'.' + (Tabla.contains(u'.') ? Tabla : QStringLiteral("dbo.") + Tabla);
+    };
+    const QString destinoCompleto = completo(baseDestino, destino);
+    const QString origenCompleto = completo(baseOrigen, origen);
+
+    CursorEspera cursor;
+    MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Copiando Registros"), QStringLiteral("Copiando Registros"),
+                    QString());
+    if (Modo == QLatin1String("Agregar/Sustituir")) {
+        // The deletion and the insertion go together: a failed insertion
+        // must not leave the destination without its rows.
+        const bool propia = fGENEINIC && !TransaccionActiva && fGENEINIC->IniciarTransaccion(nullptr);
+        QString resultado = EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + destinoCompleto + QStringLiteral(" WHERE ") +
+                                                     K + QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") +
+                                                     origenCompleto + u' ' + W + u')',
+                                                 QStringLiteral("Database"), QString());
+        if (resultado.isEmpty())
+            resultado = EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto +
+                                                 QStringLiteral(" SELECT * FROM ") + origen + QStringLiteral(" WHERE ") + K +
+                                                 QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") + origen +
+                                                 u' ' + W + u')',
+                                             QStringLiteral("Database"), QString());
+        if (propia) {
+            if (resultado.isEmpty())
+                fGENEINIC->FinalizarTransaccion(nullptr);
+            else
+                fGENEINIC->FinalizarTransaccionSinCambiosSinConfirmar(nullptr);
+        } else if (!resultado.isEmpty() && TransaccionActiva) {
+            CambiosEnTransaccion = true;
+        }
+    } else if (Modo == QLatin1String("Sustituir")) {
+        // Each column from the origin's row of the same key, written with
+        // correlated subqueries, which both engines run.
+        TStringList columnas;
+        columnas.SetText(ListaCamposTabla(origen.contains(u'.') ? origen.section(u'.', 1) : origen, QString()));
+        const QString alias = NombreTablaOriginal(destino);
+        QStringList condiciones;
+        for (const QString& campo : claves)
+            condiciones << QStringLiteral("I.") + campo + QStringLiteral(" = ") + alias + u'.' + campo;
+        QStringList asignaciones;
+        for (int i = 0; i < columnas.Count(); ++i)
+            asignaciones << columnas[i] + QStringLiteral(" = (SELECT I.") + columnas[i] + QStringLiteral(" FROM ") +
+                                origenCompleto + QStringLiteral(" I WHERE ") + condiciones.join(QStringLiteral(" AND ")) +
+                                u')';
+        if (!asignaciones.isEmpty())
+            EjecutarSentenciaSQL(QStringLiteral("UPDATE ") + destino + QStringLiteral(" SET ") +
+                                     asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + K +
+                                     QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") + origenCompleto +
+                                     u' ' + W + u')',
+                                 baseDestino, QString());
+    } else if (Modo == QLatin1String("Agregar")) {
+        EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto + QStringLiteral(" SELECT * FROM ") + origen +
+                                 QStringLiteral(" WHERE ") + K + QStringLiteral(" NOT IN (SELECT ") + K +
+                                 QStringLiteral(" FROM ") + destinoCompleto + QStringLiteral(" WHERE (1 = 1) ") + W2 +
+                                 QStringLiteral(") ") + W2,
+                             QStringLiteral("Database"), QString());
+    }
+    MensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
 }

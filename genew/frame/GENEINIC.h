@@ -42,6 +42,7 @@ class TADOConnection;
 class TField;
 class TKVODBGrid;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
+class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
 
 // --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
 // Enter moves to the next control (user setting).
@@ -713,6 +714,59 @@ public:
     // service, so the answer is always empty.
     QString ObtenerRespuestaWebKVO(const QString& Peticion);
 
+    // --- XML reading (GENEINIC_XML.cpp) ---
+    // The records below the dotted tag path, one per line ending in CR LF;
+    // the three separators, absent from the document, are handed back.
+    // Unreadable or malformed XML raises (EFOpenError, EDOMParseError).
+    QString GetAtributosEtiquetaXML(const QString& NombreArchivoXML, const QString& TextoXML,
+                                    const QString& FullQualyfiedTagName, QString& SeparadorAtributo,
+                                    QString& SeparadorCampo, QString& SeparadorCRLF);
+    // One value of those records by field, record number or attribute values; empty when not found.
+    QString GetValorAtributoXML(const QString& NombreArchivoXML, const QString& TextoXML, const QString& Etiqueta,
+                                const QString& Atributo, const QString& MatchCampo, const QString& MatchAtributo,
+                                int MatchRegistro);
+    // The prefix declared for the namespace URI; empty when none or for a default namespace.
+    static QString GetXMLNameSpace(const QString& Texto, const QString& UniversalLocation, const QString& Opciones);
+    // The frame's XML document component, made on first use.
+    TXMLDocument* XMLDocument();
+
+    // --- E-mail sending (GENEINIC_Correo.cpp) ---
+    // Sends through the channel of ConfiguracionSMTP ("ClienteSMTP=Indy":
+    // SMTP; "ClienteSMTP=Outlook": SMTP with Outlook's recipient rules;
+    // otherwise the MAPI stand-in, which is not available here). True when
+    // sent. A failure's Spanish text goes to ErrorEnvio.
+    bool EnviarEMail(QString ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                     const QString& Texto, const QString& ArchivoAdjunto, QString& ErrorEnvio,
+                     const QString& OtrosDatos, const QString& Opciones);
+    // The same; an SMTP failure is shown as a warning, MAPI codes are dropped.
+    bool EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                     const QString& Texto, const QString& ArchivoAdjunto, const QString& OtrosDatos,
+                     const QString& Opciones);
+    // SMTP with the server, port, security and account of the settings: the
+    // first address To, the others Cc, EMailDestinatarioCC (else the copy
+    // account) Bcc; existing attachments of the "|" list up to the first
+    // empty item. False without settings or recipients; a failure's text
+    // goes to ErrorEnvio, or is shown as a warning when none is given.
+    bool EnviarEMailIndy(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                         const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC,
+                         QString* ErrorEnvio = nullptr);
+    // No Outlook here: the message goes by SMTP with the settings' account,
+    // Texto as HTML (line breaks as <br/>), the copy address as Bcc.
+    bool EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                            const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC,
+                            bool EsMasivo, QString* ErrorEnvio = nullptr);
+    bool EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail, const QString& Asunto,
+                            const QString& Texto, const QString& ArchivosAdjuntos, const QString& EMailDestinatarioCC,
+                            const QString& EMailDestinatarioBCC, bool EsMasivo, QString* ErrorEnvio = nullptr);
+    // Simple MAPI does not exist here: always -1, as when its logon fails.
+    int EnviarEMailMAPI(const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                        const QString& NombreRemitente, const QString& EMailRemitente,
+                        const QString& NombreDestinatario, const QString& EMailDestinatario,
+                        const QString& NombreDestinatarioCC, const QString& EMailDestinatarioCC,
+                        const QString& Opciones);
+    // A new message to DireccionEMailSoporte in the user's mail program.
+    Q_INVOKABLE void EnviarEMailASoporte(TComponent* Sender);
+
 private:
     // A timer of the frame whose timeout runs Manejador (GENEINIC_Actividad.cpp).
     QTimer* CrearTemporizador(const QString& Nombre, int Intervalo, void (TfGENEINIC::*Manejador)(TComponent*));
@@ -722,3 +776,12 @@ private:
 };
 
 inline TfGENEINIC* fGENEINIC = nullptr;
+
+// --- XML reading (GENEINIC_XML.cpp) ---
+// True when every "|"-separated element of Lista occurs in Texto; an empty
+// element never does.
+bool ContieneElementos(const QString& Texto, const QString& Lista);
+
+// --- E-mail sending (GENEINIC_Correo.cpp) ---
+// The maker's support address that EnviarEMailASoporte writes to.
+inline QString DireccionEMailSoporte = QStringLiteral("soporte@quorixerp.es");

@@ -163,9 +163,13 @@ void TfGENEINIC::FormCreate(TComponent* /*Sender*/)
     }
     RegisterSqliteProvider();
     // The embedded engine keeps its databases in the data folder: a new
-    // installation has none yet.
-    if (ProviderMSSQL == QLatin1String("SQLite") && !NombreServidorSQL.isEmpty() && !QFileInfo::exists(NombreServidorSQL))
-        QDir().mkpath(NombreServidorSQL);
+    // installation has none yet. Only the installation's owner and group
+    // may reach the companies' data.
+    if (ProviderMSSQL == QLatin1String("SQLite") && !NombreServidorSQL.isEmpty() &&
+        !QFileInfo::exists(NombreServidorSQL) && QDir().mkpath(NombreServidorSQL))
+        QFile::setPermissions(NombreServidorSQL, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     IniciarConexiones();
     if (ApplicationTerminated())
         return;

@@ -63,25 +63,6 @@ TDataSet* DataSetRegistro(TForm* Form, TComponent* Activo)
     return DataSetFuente(Form);
 }
 
-// A time typed with the keypad: the field's name says so. A number named
-// so (hours worked, "Horas") still takes the decimal comma.
-bool EsCampoHoraTeclado(const TField* Campo)
-{
-    if (!Campo || !Campo->FieldName().contains(QLatin1String("Hora")))
-        return false;
-    switch (Campo->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint: return false;
-    default: return true;
-    }
-}
-
 bool EsCampoCalculadora(const TField* Campo)
 {
     return Campo && (Campo->DataType() == ftFloat || Campo->DataType() == ftBCD);
@@ -417,7 +398,7 @@ void TfGENEINIC::FormKeyPressStandard(TComponent* Sender, QChar& Key, const QStr
             campo = rejilla->SelectedField();
         else if (auto* edit = dynamic_cast<TDBEdit*>(activo))
             campo = edit->Field();
-        return EsCampoHoraTeclado(campo);
+        return campo && TModuloDatos::EsCampoHora(campo);
     };
     if (Key == u'.' && UltimaTeclaPulsada == TeclaDecimalNumerico) {
         const bool hora = esHora();

@@ -16,6 +16,7 @@
 #include "genew/tools/GENETEXT.h"
 #include "genew/tools/GENEVMEM.h"
 #include "genew/tools/GENEVLIS.h"
+#include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
 #include "platform/component/ClassRegistry.h"
@@ -61,6 +62,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // So are its dialogs, viewers and record tools.
     RegisterClass<TfGENECALC>();
     RegisterClass<TfGENEDETA>();
+    RegisterClass<TfGENEDIAG>();
     RegisterClass<TfGENEKPAD>();
     RegisterClass<TfGENEMLIS>();
     RegisterClass<TfGENERESP>();

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,6 +131,9 @@ TEST_F(Creacion, PrimerArranqueCreaTodoYElSegundoNada)
     EXPECT_TRUE(marco->FrameCreado);
     const QStringList datos = Datos();
     EXPECT_EQ(datos.size(), 2) << datos.join(",").toStdString();
+    // the new data folder is the installation's owner's and group's only
+    EXPECT_EQ(QFileInfo(raiz + "data").permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM CAMPOUSR"), "0");
     EXPECT_TRUE(marco->ConexionKVO("Database")->Connected());
     EXPECT_EQ(marco->ConexionKVO("Database")->DatabaseName(), AliasBaseDatosModelo);

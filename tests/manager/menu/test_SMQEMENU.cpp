@@ -6,11 +6,13 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
+#include "manager/GENEACER.h"
 #include "manager/SMQEMENU.h"
 #include "platform/os/FakesOs.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/FormMenu.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
 
@@ -201,7 +203,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
                           {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, false},
-                          {"AcercadelGestordeAplicaciones1", 0, false}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false}};
+                          {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         TMenuItem* item = form->Item(c.nombre);
@@ -518,6 +520,41 @@ TEST_F(MenuConUsuarios, TheFirstShowLogsInBuildsTheLauncherAndAsksAboutAPendingU
     EXPECT_EQ(form->layout()->indexOf(pestanas), 0) << "the window bar lies under the menu";
     form->hide();
     ModalidadInterfazOperativa = modalidad;
+}
+
+TEST_F(MenuConUsuarios, TheAboutBoxOpensForEveryLoggedInUser)
+{
+    EscribirINI("");
+    Application()->SetMainForm(form);
+    ClaveUsuarioParametro.clear();
+    Respuestas::guion = {"JEFA"};
+    form->show();
+    ASSERT_EQ(CodigoUsuarioActual, "JEFA");
+    TMenuItem* item = form->Item("AcercadelGestordeAplicaciones1");
+    EXPECT_TRUE(item->Enabled());
+    for (const char* usuario : {"JEFA", "JUAN"}) {
+        SCOPED_TRACE(usuario);
+        CodigoUsuarioActual = usuario;
+        Respuestas::textos.clear();
+        TScriptedModalDialogs dialogos;
+        QString producto, version;
+        dialogos.Add([&](TForm& acerca) {
+            auto* f = dynamic_cast<TfGENEACER*>(&acerca);
+            ASSERT_NE(f, nullptr);
+            producto = f->NombreProducto->Caption();
+            version = f->Version->Caption();
+            acerca.close();
+        });
+        item->Click();
+        EXPECT_EQ(dialogos.Shown(), 1);
+        EXPECT_EQ(dialogos.Captions(),
+                  QStringList({"Acerca de Quorix ERP - Quorix ERP - Gestor de Aplicaciones Comerciales e Industriales"}));
+        EXPECT_EQ(producto, "Quorix ERP - Gestor de Aplicaciones Comerciales e Industriales");
+        EXPECT_TRUE(version.startsWith("Quorix ERP 26 Wexo - (")) << version.toStdString();
+        EXPECT_TRUE(Respuestas::textos.isEmpty()) << "no administrator check";
+        EXPECT_EQ(fGENEACER, nullptr) << "freed once closed";
+    }
+    form->hide();
 }
 
 TEST_F(MenuConUsuarios, ARefusedLoginClosesTheWindowAndEndsTheProgram)

@@ -1,0 +1,271 @@
+// E-mail sending: one entry, EnviarEMail, and its channels. SMTP is the real
+// one; Outlook goes by SMTP too, and MAPI does not exist on this platform.
+#include "genew/frame/GENEINIC.h"
+#include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasOpciones.h"
+#include "genew/common/RutinasTexto.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "platform/os/Procesos.h"
+#include "platform/os/TransporteCorreo.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The addresses of a ";" list, trimmed, empty ones dropped.
+QStringList Direcciones(const QString& Lista)
+{
+    QStringList resultado;
+    const QStringList partes = Lista.split(u';');
+    for (const QString& parte : partes) {
+        const QString direccion = RecortarControl(parte);
+        if (!direccion.isEmpty())
+            resultado << direccion;
+    }
+    return resultado;
+}
+
+// The items of the "|" list up to the first empty one that name existing files.
+QStringList AdjuntosExistentes(const QString& ArchivosAdjuntos)
+{
+    QStringList resultado;
+    for (int i = 0;; ++i) {
+        const QString archivo = ExtraerElemento(i, ArchivosAdjuntos, QStringLiteral("|"));
+        if (archivo.isEmpty())
+            break;
+        if (QFileInfo(archivo).isFile())
+            resultado << archivo;
+    }
+    return resultado;
+}
+
+bool Fallo(const QString& Error, QString* ErrorEnvio)
+{
+    if (ErrorEnvio)
+        *ErrorEnvio = Error;
+    else
+        MensajeAviso(Error);
+    return false;
+}
+
+// Server, port, security and account of the settings text.
+bool LeerServidor(const QString& Cfg, TServidorCorreo& Servidor, QString& Error)
+{
+    Servidor.Servidor = LeerValorTexto(QStringLiteral("ServidorSMTP"), Cfg).trimmed();
+    Servidor.Usuario = LeerValorTexto(QStringLiteral("CodigoUsuarioSMTP"), Cfg);
+    Servidor.Clave = LeerValorTexto(QStringLiteral("ClaveAccesoSMTP"), Cfg);
+    const QString puerto = LeerValorTexto(QStringLiteral("PuertoSSL"), Cfg).trimmed();
+    if (!puerto.isEmpty()) {
+        bool ok = false;
+        Servidor.Puerto = puerto.toInt(&ok);
+        if (!ok || Servidor.Puerto <= 0 || Servidor.Puerto > 65535) {
+            Error = QStringLiteral("El puerto SMTP no es válido: ") + puerto;
+            return false;
+        }
+    }
+    const QString nivel = LeerValorTexto(QStringLiteral("NivelSeguridad"), Cfg);
+    if (nivel.contains(QStringLiteral("TLS"))) {
+        Servidor.Seguridad = TSeguridadCorreo::STARTTLS;
+        if (nivel == QStringLiteral("TLSv1.1"))
+            Servidor.VersionMinima = TVersionTLS::TLS1_1;
+        else if (nivel == QStringLiteral("TLSv1.2"))
+            Servidor.VersionMinima = TVersionTLS::TLS1_2;
+        else
+            Servidor.VersionMinima = TVersionTLS::TLS1_0;
+    }
+    if (nivel.contains(QStringLiteral("SSL"))) {
+        // SSL 2 and 3 no longer exist in the TLS library: the versions are
+        // negotiated, and TLS is used whenever the server offers it.
+        Servidor.VersionMinima = TVersionTLS::Cualquiera;
+        if (!nivel.contains(QStringLiteral("TLS")))
+            Servidor.Seguridad = TSeguridadCorreo::STARTTLSSiExiste;
+    }
+    if (nivel == QStringLiteral("Auto"))
+        Servidor.Seguridad = TSeguridadCorreo::STARTTLSSiExiste;
+    return true;
+}
+
+// Sender: the company's name and "CuentaFromSMTP", else a user code that
+// is an address, else the copy account.
+void LeerRemitente(const QString& Cfg, TMensajeCorreo& Mensaje)
+{
+    if (ModuloDatos)
+        Mensaje.NombreRemitente = ModuloDatos->ParamGeneral(QStringLiteral("RazonSocial")).trimmed();
+    Mensaje.Remitente = LeerValorTexto(QStringLiteral("CuentaFromSMTP"), Cfg).trimmed();
+    if (Mensaje.Remitente.isEmpty()) {
+        const QString usuario = LeerValorTexto(QStringLiteral("CodigoUsuarioSMTP"), Cfg).trimmed();
+        Mensaje.Remitente = usuario.contains(u'@')
+                                ? usuario
+                                : LeerValorTexto(QStringLiteral("CuentaSMTPCopiasDocumentos"), Cfg).trimmed();
+    }
+}
+
+// What stands in for Outlook: the message goes by SMTP with the account
+// of the settings, when there is one.
+bool EnviarComoOutlook(const QString& Cfg, TMensajeCorreo Mensaje, const QString& Texto, bool ConfirmacionLectura,
+                       QString* ErrorEnvio)
+{
+    TServidorCorreo servidor;
+    QString error;
+    if (LeerValorTexto(QStringLiteral("ServidorSMTP"), Cfg).trimmed().isEmpty())
+        return Fallo(QStringLiteral("El envío por Outlook no está disponible en esta plataforma y no hay "
+                                    "servidor SMTP configurado."),
+                     ErrorEnvio);
+    if (!LeerServidor(Cfg, servidor, error))
+        return Fallo(error, ErrorEnvio);
+    LeerRemitente(Cfg, Mensaje);
+    if (ConfirmacionLectura)
+        Mensaje.ConfirmacionLectura = Mensaje.Remitente;
+    // Outlook reads the text as HTML, line breaks as <br/>.
+    QString html = Texto;
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
+    Mensaje.Texto = QStringLiteral("<html><body>") + html + QStringLiteral("</body></html>");
+    Mensaje.TextoHtml = true;
+    if (!EnviarCorreo(servidor, Mensaje, error))
+        return Fallo(error, ErrorEnvio);
+    return true;
+}
+
+} // namespace
+
+bool TfGENEINIC::EnviarEMail(QString ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                             const QString& Texto, const QString& ArchivoAdjunto, QString& ErrorEnvio,
+                             const QString& OtrosDatos, const QString& Opciones)
+{
+    const QString masivo = QStringLiteral("(Masivo)");
+    const bool EsMasivo = ConfiguracionSMTP.contains(masivo);
+    ConfiguracionSMTP.remove(masivo);
+    ErrorEnvio.clear();
+
+    QString copia = LeerValorTexto(QStringLiteral("EMailDestinatarioCC"), OtrosDatos);
+    QString nombreCopia = LeerValorTexto(QStringLiteral("NombreDestinatarioCC"), OtrosDatos);
+    if (copia.isEmpty()) {
+        copia = LeerValorTexto(QStringLiteral("CuentaSMTPCopiasDocumentos"), ConfiguracionSMTP);
+        nombreCopia = copia;
+    }
+
+    if (ConfiguracionSMTP.contains(QStringLiteral("ClienteSMTP=Indy")))
+        return EnviarEMailIndy(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia,
+                               &ErrorEnvio);
+    if (ConfiguracionSMTP.contains(QStringLiteral("ClienteSMTP=Outlook")))
+        return EnviarEMailOutlook(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, copia,
+                                  EsMasivo, &ErrorEnvio);
+
+    const int codigo = EnviarEMailMAPI(
+        Asunto, Texto, ArchivoAdjunto, LeerValorTexto(QStringLiteral("NombreRemitente"), OtrosDatos),
+        LeerValorTexto(QStringLiteral("EMailRemitente"), OtrosDatos),
+        LeerValorTexto(QStringLiteral("NombreDestinatario"), OtrosDatos), EMailDestinatario, nombreCopia, copia,
+        Opciones);
+    if (codigo == 0 || codigo == 1)
+        return true;
+    ErrorEnvio = QStringLiteral("Error en el envío (MAPI): ") + QString::number(codigo);
+    if (codigo == -1)
+        ErrorEnvio += QStringLiteral(". El envío por MAPI no está disponible en esta plataforma: elija el cliente "
+                                     "de correo \"Indy\" (SMTP) en la configuración de correo electrónico.");
+    return false;
+}
+
+bool TfGENEINIC::EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
+                             const QString& Texto, const QString& ArchivoAdjunto, const QString& OtrosDatos,
+                             const QString& Opciones)
+{
+    // SMTP and Outlook failures are still told (they are not MAPI codes the
+    // caller chose to ignore).
+    QString error;
+    const bool enviado =
+        EnviarEMail(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, error, OtrosDatos, Opciones);
+    if (!enviado && !error.isEmpty() && !error.startsWith(QStringLiteral("Error en el envío (MAPI)")))
+        MensajeAviso(error);
+    return enviado;
+}
+
+bool TfGENEINIC::EnviarEMailIndy(const QString& ConfiguracionSMTP, const QString& DireccionEMail,
+                                 const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                                 const QString& EMailDestinatarioCC, QString* ErrorEnvio)
+{
+    if (ConfiguracionSMTP.isEmpty() || DireccionEMail.isEmpty())
+        return false;
+    TServidorCorreo servidor;
+    QString error;
+    if (!LeerServidor(ConfiguracionSMTP, servidor, error))
+        return Fallo(error, ErrorEnvio);
+
+    TMensajeCorreo mensaje;
+    LeerRemitente(ConfiguracionSMTP, mensaje);
+    mensaje.Asunto = Asunto;
+    const QStringList destinatarios = Direcciones(DireccionEMail);
+    if (destinatarios.isEmpty())
+        return Fallo(QStringLiteral("El correo no tiene destinatarios."), ErrorEnvio);
+    mensaje.Para << destinatarios.first();
+    mensaje.CC = destinatarios.mid(1);
+    mensaje.CCO = Direcciones(EMailDestinatarioCC.isEmpty()
+                                  ? LeerValorTexto(QStringLiteral("CuentaSMTPCopiasDocumentos"), ConfiguracionSMTP)
+                                  : EMailDestinatarioCC);
+    mensaje.Texto = Texto;
+    if (LeerValorTexto(QStringLiteral("SolicitarConfirmacionLectura"), ConfiguracionSMTP) == QStringLiteral("SI"))
+        mensaje.ConfirmacionLectura = mensaje.Remitente;
+    mensaje.Adjuntos = AdjuntosExistentes(ArchivosAdjuntos);
+    if (!EnviarCorreo(servidor, mensaje, error))
+        return Fallo(error, ErrorEnvio);
+    return true;
+}
+
+bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail,
+                                    const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                                    const QString& EMailDestinatarioCC, bool EsMasivo, QString* ErrorEnvio)
+{
+    // Outlook's recipient rule: the copy address always travels as a blind copy.
+    QStringList lineas = Direcciones(DireccionEMail);
+    const QString copia = RecortarControl(EMailDestinatarioCC);
+    if (!copia.isEmpty())
+        lineas << copia;
+    TMensajeCorreo mensaje;
+    for (int i = 0; i < lineas.size(); ++i) {
+        if (!copia.isEmpty() && i == lineas.size() - 1)
+            mensaje.CCO << lineas[i];
+        else if (i == 0)
+            mensaje.Para << lineas[i];
+        else
+            mensaje.CC << lineas[i];
+    }
+    mensaje.Asunto = Asunto;
+    mensaje.Adjuntos = AdjuntosExistentes(ArchivosAdjuntos);
+    // Nothing to show the message in for the user to finish: it is always sent at once.
+    Q_UNUSED(EsMasivo);
+    const bool confirmacion =
+        LeerValorTexto(QStringLiteral("SolicitarConfirmacionLectura"), ConfiguracionSMTP) == QStringLiteral("SI");
+    return EnviarComoOutlook(ConfiguracionSMTP, mensaje, Texto, confirmacion, ErrorEnvio);
+}
+
+bool TfGENEINIC::EnviarEMailOutlook(const QString& ConfiguracionSMTP, const QString& DireccionEMail,
+                                    const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                                    const QString& EMailDestinatarioCC, const QString& EMailDestinatarioBCC,
+                                    bool EsMasivo, QString* ErrorEnvio)
+{
+    TMensajeCorreo mensaje;
+    mensaje.Para = Direcciones(DireccionEMail);
+    mensaje.CC = Direcciones(EMailDestinatarioCC);
+    mensaje.CCO = Direcciones(EMailDestinatarioBCC);
+    mensaje.Asunto = Asunto;
+    mensaje.Adjuntos = AdjuntosExistentes(ArchivosAdjuntos);
+    Q_UNUSED(EsMasivo);
+    return EnviarComoOutlook(ConfiguracionSMTP, mensaje, Texto, false, ErrorEnvio);
+}
+
+int TfGENEINIC::EnviarEMailMAPI(const QString& Asunto, const QString& Texto, const QString& ArchivosAdjuntos,
+                                const QString& NombreRemitente, const QString& EMailRemitente,
+                                const QString& NombreDestinatario, const QString& EMailDestinatario,
+                                const QString& NombreDestinatarioCC, const QString& EMailDestinatarioCC,
+                                const QString& Opciones)
+{
+    // No Simple MAPI here: the answer of a failed logon.
+    return -1;
+}
+
+void TfGENEINIC::EnviarEMailASoporte(TComponent* Sender)
+{
+    if (LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {QStringLiteral("mailto:") + DireccionEMailSoporte}) !=
+        0)
+        MensajeAviso(QStringLiteral("No se ha podido abrir el programa de correo para escribir a ") +
+                     DireccionEMailSoporte);
+}

@@ -1,0 +1,287 @@
+#include "manager/GENEACER.h"
+
+#include "genew/common/RutinasTexto.h"
+#include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
+#include "manager/GENEPANT.h"
+#include "platform/component/TApplication.h"
+#include "platform/os/Procesos.h"
+#include "platform/os/Sistema.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TImage.h"
+#include "platform/ui/TPanel.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+const QString TfGENEACER::CIFFabricante = QStringLiteral("CIF: B-00000000");
+const QString TfGENEACER::URLWebProducto = QStringLiteral("https://www.quorixerp.es/");
+const QString TfGENEACER::URLSoporteRemoto = QStringLiteral("https://www.quorixerp.es/soporte-remoto/");
+
+namespace {
+
+constexpr int AnchoFormulario = 230;
+constexpr int AltoFormulario = 330;
+
+TLabel* NuevaEtiqueta(TLabel* etiqueta, const QString& nombre, const QRect& zona, int puntos, bool negrita)
+{
+    etiqueta->SetName(nombre);
+    etiqueta->setGeometry(zona);
+    etiqueta->setAlignment(Qt::AlignCenter);
+    etiqueta->setWordWrap(true);
+    QFont fuente = etiqueta->font();
+    fuente.setPointSize(puntos);
+    fuente.setBold(negrita);
+    etiqueta->setFont(fuente);
+    return etiqueta;
+}
+
+TImage* NuevaImagen(TComponent* owner, QWidget* parent, const QString& nombre)
+{
+    auto* imagen = new TImage(owner, parent);
+    imagen->SetName(nombre);
+    return imagen;
+}
+
+// "$BBGGRR" as the theme writes colours; white when it cannot be read.
+TColor ColorTema(const QString& Texto)
+{
+    QString hex = Texto.trimmed();
+    if (hex.startsWith(u'$'))
+        hex.remove(0, 1);
+    bool ok = false;
+    const uint valor = hex.toUInt(&ok, 16);
+    return ok && !hex.isEmpty() ? TColor(valor & 0xFFFFFF) : TColor(0xFFFFFF);
+}
+
+} // namespace
+
+void TLabelEnlace::mouseReleaseEvent(QMouseEvent* event)
+{
+    TLabel::mouseReleaseEvent(event);
+    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        OnClick(this);
+}
+
+TfGENEACER::TfGENEACER(TComponent* owner) : TForm(owner)
+{
+    SetName(QStringLiteral("fGENEACER"));
+    SetCaption(QStringLiteral("Acerca de..."));
+    SetBorderStyle(bsSingle);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    SetPosition(TPosition::poMainFormCenter);
+    SetColor(clWindow);
+    setFixedSize(AnchoFormulario, AltoFormulario);
+
+    Image1 = NuevaImagen(this, this, QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setGeometry(rect());
+    Image1->lower();
+
+    LogoQuorixERP = NuevaImagen(this, this, QStringLiteral("LogoQuorixERP"));
+    LogoQuorixERPDark = NuevaImagen(this, this, QStringLiteral("LogoQuorixERPDark"));
+    for (TImage* logo : {LogoQuorixERP, LogoQuorixERPDark}) {
+        logo->setToolTip(QStringLiteral("Acceso a la Página Web de QUORIX"));
+        logo->setCursor(Qt::PointingHandCursor);
+        logo->setScaledContents(true);
+        logo->OnClick = [this](TComponent* s) { LogoQuorixERPClick(s); };
+    }
+    LogoQuorixERP->SetPicture(LogoProducto(false));
+    LogoQuorixERP->setGeometry(15, 10, 200, 80);
+    LogoQuorixERPDark->SetPicture(LogoProducto(true));
+    LogoQuorixERPDark->setGeometry(LogoQuorixERP->geometry());
+    LogoQuorixERPDark->hide();
+
+    const int ancho = AnchoFormulario - 16;
+    NombreProducto = NuevaEtiqueta(new TLabel(this, this), QStringLiteral("NombreProducto"), QRect(8, 96, ancho, 36), 9,
+                                   true);
+    NombreProducto->SetCaption(QStringLiteral("Gestor de Aplicaciones Comerciales e Industriales"));
+    Version = NuevaEtiqueta(new TLabel(this, this), QStringLiteral("Version"), QRect(8, 134, ancho, 30), 8, false);
+    DireccionEMail = static_cast<TLabelEnlace*>(NuevaEtiqueta(new TLabelEnlace(this, this),
+                                                              QStringLiteral("DireccionEMail"), QRect(8, 166, ancho, 18),
+                                                              8, false));
+    DireccionEMail->SetCaption(DireccionEMailSoporte);
+    DireccionEMail->setCursor(Qt::PointingHandCursor);
+    DireccionEMail->OnClick = [this](TComponent* s) { DireccionEMailClick(s); };
+    CIF = static_cast<TLabelEnlace*>(NuevaEtiqueta(new TLabelEnlace(this, this), QStringLiteral("CIF"),
+                                                   QRect(8, 186, ancho, 18), 8, false));
+    CIF->SetCaption(CIFFabricante);
+    CIF->setCursor(Qt::PointingHandCursor);
+    CIF->OnClick = [this](TComponent* s) { CIFClick(s); };
+
+    PanelLogo = new TPanel(this, this);
+    PanelLogo->SetName(QStringLiteral("PanelLogo"));
+    PanelLogo->SetBevelOuter(bvNone);
+    PanelLogo->setGeometry((AnchoFormulario - 120) / 2, 208, 120, 44);
+    ImageLogo = NuevaImagen(this, PanelLogo, QStringLiteral("ImageLogo"));
+    ImageLogo->setGeometry(PanelLogo->rect());
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->setCursor(Qt::PointingHandCursor);
+    ImageLogo->SetPicture(LogoFabricante());
+    ImageLogo->OnClick = [this](TComponent* s) { ImageLogoClick(s); };
+
+    Button1 = new TButton(this, this);
+    Button1->SetName(QStringLiteral("Button1"));
+    Button1->SetCaption(QStringLiteral("Acceso a Soporte Remoto"));
+    Button1->setGeometry(15, 260, 200, 26);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+
+    Aviso = NuevaEtiqueta(new TLabel(this, this), QStringLiteral("Aviso"), QRect(8, 292, ancho, 30), 7, false);
+
+    OnShow = [this](TComponent* s) { FormShow(s); };
+    OnActivate = [this](TComponent* s) { FormActivate(s); };
+    if (!fGENEACER)
+        fGENEACER = this;
+    FormCreate(this);
+}
+
+TfGENEACER::~TfGENEACER()
+{
+    if (fGENEACER == this)
+        fGENEACER = nullptr;
+}
+
+QPixmap TfGENEACER::LogoProducto(bool Oscuro)
+{
+    QPixmap logo(200, 80);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tinta = Oscuro ? QColor(0xE8, 0xF6, 0xF5) : QColor(0x0B, 0x5F, 0x6B);
+    // The splash's "Q" ring and tail, with the product's name beside it.
+    p.setPen(QPen(tinta, 6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(10, 16, 46, 46));
+    p.drawLine(QPointF(46, 52), QPointF(62, 68));
+    QFont titulo(QStringLiteral("DejaVu Sans"));
+    titulo.setPixelSize(30);
+    titulo.setBold(true);
+    p.setFont(titulo);
+    p.setPen(tinta);
+    p.drawText(QRect(72, 8, 128, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorix"));
+    QFont subtitulo(QStringLiteral("DejaVu Sans"));
+    subtitulo.setPixelSize(16);
+    p.setFont(subtitulo);
+    p.setPen(Oscuro ? QColor(0x9C, 0xD9, 0xD4) : QColor(0x1E, 0x9C, 0x9A));
+    p.drawText(QRect(74, 46, 126, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("E R P"));
+    return logo;
+}
+
+QPixmap TfGENEACER::LogoFabricante()
+{
+    QPixmap logo(110, 40);
+    logo.fill(Qt::transparent);
+    QPainter p(&logo);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient degradado(0, 0, logo.width(), logo.height());
+    degradado.setColorAt(0, QColor(0x0B, 0x5F, 0x6B));
+    degradado.setColorAt(1, QColor(0x1E, 0x9C, 0x9A));
+    p.setPen(Qt::NoPen);
+    p.setBrush(degradado);
+    p.drawRoundedRect(QRectF(logo.rect()), 6, 6);
+    QFont fuente(QStringLiteral("DejaVu Sans"));
+    fuente.setPixelSize(18);
+    fuente.setBold(true);
+    p.setFont(fuente);
+    p.setPen(Qt::white);
+    p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("QUORIX"));
+    return logo;
+}
+
+QString TfGENEACER::TextoVersion(const QString& ArchivoEjecutable)
+{
+    const QString edicion = ArchivoEjecutable.contains(QLatin1String("/Trevlo")) ? QStringLiteral("Trevlo")
+                                                                                  : QStringLiteral("ERP");
+    const QFileInfo info(ArchivoEjecutable);
+    const QString fecha = info.exists() ? DateTimeToStr(QDateTimeToDateTime(info.lastModified())) : QString();
+    return QStringLiteral("Quorix ") + edicion + u' ' + EtiquetaVersion + QStringLiteral(" - (") + fecha + u')';
+}
+
+void TfGENEACER::FormCreate(TComponent*)
+{
+    // The main form's background picture behind everything.
+    if (TComponent* principal = Application()->MainForm())
+        if (auto* fondo = dynamic_cast<TImage*>(principal->FindComponent(QStringLiteral("Image1"))))
+            Image1->SetPicture(fondo->Picture());
+
+    const QString temas = fGENEINIC ? fGENEINIC->ThemeFeatures : QString();
+    if (temas.contains(QLatin1String("BackgroundFontColor"))) {
+        QString texto = ExtraerValorEntre(temas, QStringLiteral("BackgroundFontColor="), QStringLiteral(","));
+        const TColor color = ColorTema(texto.isEmpty() ? QStringLiteral("$FFFFFF") : texto);
+        for (TLabel* etiqueta : {NombreProducto, Version, static_cast<TLabel*>(DireccionEMail),
+                                 static_cast<TLabel*>(CIF), Aviso})
+            SetControlFontColor(etiqueta, color);
+    }
+    if (temas.contains(QLatin1String("Dark")))
+        LogoQuorixERP->SetPicture(LogoQuorixERPDark->Picture());
+    if (ModosAplicacion.contains(QLatin1String("Coat")))
+        for (TLabel* etiqueta : {static_cast<TLabel*>(DireccionEMail), Aviso}) {
+            QFont fuente = etiqueta->font();
+            fuente.setPointSize(qMax(1, NombreProducto->font().pointSize() - 1));
+            etiqueta->setFont(fuente);
+        }
+    if (fGENEINIC) {
+        fGENEINIC->ConfigurarForm(this, QStringLiteral("ExcluirTLabelAutosize"));
+        fGENEINIC->ConfigurarAspecto(this);
+    }
+}
+
+void TfGENEACER::FormShow(TComponent*)
+{
+    setFixedWidth(AnchoFormulario);
+    const QString ejecutable = TModuloDatos::ArchivoEjecutablePrograma ? TModuloDatos::ArchivoEjecutablePrograma()
+                                                                        : ArchivoEjecutable();
+    Version->SetCaption(TextoVersion(ejecutable));
+    int anio = 0, mes = 0, dia = 0;
+    DecodeDate(Date(), anio, mes, dia);
+    Aviso->SetCaption(TfGENEPANT::AvisoFabricante(anio));
+    TfGENEINIC::SetInternacionalizacion(this, QString());
+
+    QWidget* padre = LogoQuorixERP->parentWidget();
+    LogoQuorixERP->move(qMax(0, (padre->width() - LogoQuorixERP->width()) / 2), LogoQuorixERP->y());
+    LogoQuorixERPDark->move(LogoQuorixERP->pos());
+    const QSize logo = ImageLogo->Picture().size();
+    ImageLogo->setScaledContents(logo.width() > PanelLogo->width() || logo.height() > PanelLogo->height());
+}
+
+void TfGENEACER::FormActivate(TComponent*) { repaint(); }
+
+void TfGENEACER::DireccionEMailClick(TComponent* Sender)
+{
+    if (fGENEINIC)
+        fGENEINIC->EnviarEMailASoporte(Sender);
+}
+
+void TfGENEACER::CIFClick(TComponent*) { AbrirPaginaWeb(URLWebFabricante); }
+
+void TfGENEACER::LogoQuorixERPClick(TComponent*) { AbrirPaginaWeb(URLWebProducto); }
+
+void TfGENEACER::ImageLogoClick(TComponent*) { AbrirPaginaWeb(URLWebFabricante); }
+
+void TfGENEACER::Button1Click(TComponent*) { AbrirPaginaWeb(URLSoporteRemoto); }
+
+void TfGENEACER::AbrirPaginaWeb(const QString& Direccion)
+{
+    LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {Direccion});
+}
+
+void TfGENEACER::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ShiftStateOf(event) == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+void TfGENEACER::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    if (Image1)
+        Image1->setGeometry(rect());
+}
