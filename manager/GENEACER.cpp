@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QPainter>
 
 const QString TfGENEACER::CIFFabricante = QStringLiteral("CIF: B-00000000");
@@ -153,22 +152,10 @@ QPixmap TfGENEACER::LogoProducto(bool Oscuro)
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor tinta = Oscuro ? QColor(0xE8, 0xF6, 0xF5) : QColor(0x0B, 0x5F, 0x6B);
-    // The splash's "Q" ring and tail, with the product's name beside it.
-    p.setPen(QPen(tinta, 6, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(10, 16, 46, 46));
-    p.drawLine(QPointF(46, 52), QPointF(62, 68));
-    QFont titulo(QStringLiteral("DejaVu Sans"));
-    titulo.setPixelSize(30);
-    titulo.setBold(true);
-    p.setFont(titulo);
-    p.setPen(tinta);
-    p.drawText(QRect(72, 8, 128, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorix"));
-    QFont subtitulo(QStringLiteral("DejaVu Sans"));
-    subtitulo.setPixelSize(16);
-    p.setFont(subtitulo);
-    p.setPen(Oscuro ? QColor(0x9C, 0xD9, 0xD4) : QColor(0x1E, 0x9C, 0x9A));
-    p.drawText(QRect(74, 46, 126, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("E R P"));
+    // The splash's mark, small, for a light or a dark background.
+    DibujarMarcaProducto(p, {tinta, 6, QRectF(10, 16, 46, 46), QLineF(46, 52, 62, 68), tinta, 30,
+                             QRect(72, 8, 128, 40), Oscuro ? QColor(0x9C, 0xD9, 0xD4) : QColor(0x1E, 0x9C, 0x9A),
+                             16, QRect(74, 46, 126, 24)});
     return logo;
 }
 
@@ -178,11 +165,8 @@ QPixmap TfGENEACER::LogoFabricante()
     logo.fill(Qt::transparent);
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient degradado(0, 0, logo.width(), logo.height());
-    degradado.setColorAt(0, QColor(0x0B, 0x5F, 0x6B));
-    degradado.setColorAt(1, QColor(0x1E, 0x9C, 0x9A));
     p.setPen(Qt::NoPen);
-    p.setBrush(degradado);
+    p.setBrush(DegradadoProducto(logo.size()));
     p.drawRoundedRect(QRectF(logo.rect()), 6, 6);
     QFont fuente(QStringLiteral("DejaVu Sans"));
     fuente.setPixelSize(18);

@@ -6,7 +6,6 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 namespace {
@@ -104,32 +103,43 @@ TfGENEPANT::~TfGENEPANT()
         fGENEPANT = nullptr;
 }
 
+void DibujarMarcaProducto(QPainter& Pintor, const MarcaProducto& Marca)
+{
+    Pintor.setPen(QPen(Marca.ColorAnillo, Marca.Grosor, Qt::SolidLine, Qt::RoundCap));
+    Pintor.setBrush(Qt::NoBrush);
+    Pintor.drawEllipse(Marca.Anillo);
+    Pintor.drawLine(Marca.Cola);
+    QFont titulo(QStringLiteral("DejaVu Sans"));
+    titulo.setPixelSize(Marca.AltoTitulo);
+    titulo.setBold(true);
+    Pintor.setFont(titulo);
+    Pintor.setPen(Marca.ColorTitulo);
+    Pintor.drawText(Marca.CajaTitulo, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorix"));
+    QFont subtitulo(QStringLiteral("DejaVu Sans"));
+    subtitulo.setPixelSize(Marca.AltoSubtitulo);
+    Pintor.setFont(subtitulo);
+    Pintor.setPen(Marca.ColorSubtitulo);
+    Pintor.drawText(Marca.CajaSubtitulo, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("E R P"));
+}
+
+QLinearGradient DegradadoProducto(const QSize& Tamano)
+{
+    QLinearGradient degradado(0, 0, Tamano.width(), Tamano.height());
+    degradado.setColorAt(0, QColor(0x0B, 0x5F, 0x6B));
+    degradado.setColorAt(1, QColor(0x1E, 0x9C, 0x9A));
+    return degradado;
+}
+
 QPixmap TfGENEPANT::ImagenIncorporada()
 {
     QPixmap imagen(464, 186);
     imagen.fill(Qt::transparent);
     QPainter p(&imagen);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient degradado(0, 0, imagen.width(), imagen.height());
-    degradado.setColorAt(0, QColor(0x0B, 0x5F, 0x6B));
-    degradado.setColorAt(1, QColor(0x1E, 0x9C, 0x9A));
-    p.fillRect(imagen.rect(), degradado);
-    // A stylised "Q": a ring with a tail.
-    p.setPen(QPen(QColor(255, 255, 255, 230), 10, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(34, 48, 86, 86));
-    p.drawLine(QPointF(100, 116), QPointF(128, 144));
-    QFont titulo(QStringLiteral("DejaVu Sans"));
-    titulo.setPixelSize(46);
-    titulo.setBold(true);
-    p.setFont(titulo);
-    p.setPen(Qt::white);
-    p.drawText(QRect(146, 46, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorix"));
-    QFont subtitulo(QStringLiteral("DejaVu Sans"));
-    subtitulo.setPixelSize(26);
-    p.setFont(subtitulo);
-    p.setPen(QColor(0xD8, 0xF2, 0xF0));
-    p.drawText(QRect(148, 104, 300, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("E R P"));
+    p.fillRect(imagen.rect(), DegradadoProducto(imagen.size()));
+    DibujarMarcaProducto(p, {QColor(255, 255, 255, 230), 10, QRectF(34, 48, 86, 86),
+                             QLineF(100, 116, 128, 144), QColor(Qt::white), 46, QRect(146, 46, 300, 60),
+                             QColor(0xD8, 0xF2, 0xF0), 26, QRect(148, 104, 300, 36)});
     return imagen;
 }
 

@@ -4,10 +4,15 @@
 // never the main form, freed before the message loop starts.
 #include "platform/ui/TForm.h"
 
+#include <QColor>
 #include <QCursor>
+#include <QLineF>
+#include <QLinearGradient>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
+class QPainter;
 class TImage;
 class TLabel;
 class TPanel;
@@ -17,6 +22,24 @@ constexpr int crCatDragCopy = -23;
 // The pointer of one of the program's own cursor numbers (crCatDragCopy);
 // the arrow for any other number.
 QCursor CursorPrograma(int Numero);
+
+// The product's mark, drawn at each size the forms show it: a "Q" ring with
+// a tail, and the name "Quorix" over "E R P".
+struct MarcaProducto {
+    QColor ColorAnillo;
+    qreal Grosor;
+    QRectF Anillo;
+    QLineF Cola;
+    QColor ColorTitulo;
+    int AltoTitulo;
+    QRect CajaTitulo;
+    QColor ColorSubtitulo;
+    int AltoSubtitulo;
+    QRect CajaSubtitulo;
+};
+void DibujarMarcaProducto(QPainter& Pintor, const MarcaProducto& Marca);
+// The product's two-colour gradient, corner to corner of an area of Tamano.
+QLinearGradient DegradadoProducto(const QSize& Tamano);
 
 // The fixed caption of the splash's version label.
 inline const QString VersionPantallaInicio = QStringLiteral("Quorix ERP 26 Wexo");

@@ -187,14 +187,17 @@ TModuloDatos::TModuloDatos(TComponent* owner) : QObject(nullptr), TComponent(thi
     SaveDialog1->SetFilter(filtroTexto);
     LoadedAll();
 
-    // A failure while creating is shown and the module stays, as a form's
-    // OnCreate does.
+    EjecutarCreacion(this, [this] { ModuloDatosCreate(); });
+}
+
+void TModuloDatos::EjecutarCreacion(QObject* Sender, const std::function<void()>& Creacion)
+{
     try {
-        ModuloDatosCreate();
+        Creacion();
     } catch (const EAbort&) {
     } catch (const Exception& e) {
         if (fGENEINIC)
-            fGENEINIC->GestionExcepciones(this, e);
+            fGENEINIC->GestionExcepciones(Sender, e);
         else
             ::MensajeError(e.Message());
     } catch (const std::exception& e) {

@@ -98,6 +98,9 @@ public:
     // order. Null (that form not present): no company is chosen.
     using TSeleccionarEmpresasAConsolidar = QList<int> (*)();
     static inline TSeleccionarEmpresasAConsolidar SeleccionarEmpresasAConsolidar = nullptr;
+    // Runs a form's or module's creation step as OnCreate does: a failure is
+    // shown (through the frame when there is one) and the object stays.
+    static void EjecutarCreacion(QObject* Sender, const std::function<void()>& Creacion);
 
     void ParamGeneralesAfterPost(TDataSet* DataSet);
     void ParamGeneralesCalcFields(TDataSet* DataSet);

@@ -9,15 +9,17 @@
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
-#include "platform/ui/TScreen.h"
 
 #include <functional>
 #include <memory>
+
+using namespace moduloDatos;
 
 namespace {
 
@@ -160,6 +162,21 @@ QString ValorClaveRechazado(const TField* Campo, const QString& Valor)
     return QString();
 }
 
+// The value a new key field stores: the blank marker stands for empty.
+QString ValorNuevo(const QString& Valor)
+{
+    return Valor == ValorEnBlanco ? QString() : Valor;
+}
+
+// The header's key as "v1|v2|...|": as it is and as it will be.
+void TextosClave(TDataSet* Cabecera, const QStringList& Nuevos, QString& Origen, QString& Nueva)
+{
+    for (int i = 0; i < Nuevos.size(); ++i) {
+        Origen += TextoCampoRegistro(Cabecera->Fields(i)) + u'|';
+        Nueva += ValorNuevo(Nuevos[i]) + u'|';
+    }
+}
+
 // A key field takes its new value: time fields read a time, the blank
 // marker an empty text.
 void AsignarValorClave(TField* Campo, const QString& Valor)
@@ -167,7 +184,7 @@ void AsignarValorClave(TField* Campo, const QString& Valor)
     if (EsCampoHora(Campo))
         Campo->SetAsDateTime(StrToTime(Valor));
     else
-        Campo->SetAsString(Valor == ValorEnBlanco ? QString() : Valor);
+        Campo->SetAsString(ValorNuevo(Valor));
 }
 
 // A copied field: time fields as date-time, others as text; a field that
@@ -184,12 +201,6 @@ void CopiarCampo(const TField* Desde, TField* Hacia)
     } catch (const std::exception&) {
     }
 }
-
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
 
 } // namespace
 
@@ -256,7 +267,7 @@ QString TModuloDatos::DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, co
     if (!aceptada)
         return Cancelada;
 
-    CursorEspera cursor;
+    const CursorEspera cursor;
     auto trabajo = std::make_unique<TKVOTable>(TablaCabecera->Owner());
     trabajo->SetDatabaseName(TablaCabecera->DatabaseName());
     trabajo->SetTableName(TablaCabecera->TableName());
@@ -267,13 +278,10 @@ QString TModuloDatos::DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, co
     QString claveOrigen, claveNueva;
     try {
         trabajo->Append();
+        TextosClave(TablaCabecera, nuevos, claveOrigen, claveNueva);
         for (int i = 0; i < TablaCabecera->FieldCount(); ++i) {
             const TField* desde = TablaCabecera->Fields(i);
             TField* hacia = trabajo->FindField(desde->FieldName());
-            if (i < n) {
-                claveOrigen += TextoCampoRegistro(desde) + u'|';
-                claveNueva += (nuevos[i] == ValorEnBlanco ? QString() : nuevos[i]) + u'|';
-            }
             if (!hacia)
                 continue;
             if (i < n)
@@ -319,9 +327,7 @@ QString TModuloDatos::DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, co
                         TField* hacia = trabajo->FindField(desde->FieldName());
                         if (i <= n) {
                             origen += TextoCampoRegistro(desde) + u'|';
-                            nueva += (i < n ? (nuevos[i] == ValorEnBlanco ? QString() : nuevos[i])
-                                            : TextoCampoRegistro(desde)) +
-                                     u'|';
+                            nueva += (i < n ? ValorNuevo(nuevos[i]) : TextoCampoRegistro(desde)) + u'|';
                         }
                         if (!hacia)
                             continue;
@@ -353,7 +359,7 @@ QString TModuloDatos::DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, co
         TablaCabecera->Refresh();
         TArrayVariant clave;
         for (const QString& v : nuevos)
-            clave.emplace_back(v == ValorEnBlanco ? QString() : v);
+            clave.emplace_back(ValorNuevo(v));
         TablaCabecera->FindKey(clave);
     } catch (const std::exception&) {
     }
@@ -462,23 +468,6 @@ QString TModuloDatos::ValorAnteriorCampo(const QString& NombreCampo, const Varia
 
 namespace {
 
-// Tables keep their own posting and appending; other datasets the plain one.
-void Grabar(TDataSet* DataSet)
-{
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        tabla->Post();
-    else
-        DataSet->Post();
-}
-
-void Agregar(TDataSet* DataSet)
-{
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        tabla->Append();
-    else
-        DataSet->Append();
-}
-
 bool EsViolacionClave(const QString& Motivo)
 {
     return Motivo.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive) ||
@@ -501,7 +490,7 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
         try {
             PegarRegistroDelBuffer(Tabla, QString());
             campo->SetAsInteger(numero);
-            Grabar(Tabla);
+            ComoTabla(Tabla, [](auto* t) { t->Post(); });
             break;
         } catch (const std::exception& e) {
             if (!EsViolacionClave(QString::fromUtf8(e.what()))) {
@@ -511,7 +500,7 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
             }
             try {
                 Tabla->Cancel();
-                Agregar(Tabla);
+                ComoTabla(Tabla, [](auto* t) { t->Append(); });
             } catch (const std::exception&) {
                 // No new record to try again with: the attempt ends here.
                 if (TransaccionActiva)
@@ -577,7 +566,7 @@ QString SentenciaInsercion(const QString& Tabla, TDataSet* Consulta, const QStri
             return QString();
         campos << campo->FieldName();
         if (i < Nuevos.size())
-            valores << EntrecomillarSQL(Nuevos[i] == ValorEnBlanco ? QString() : Nuevos[i]);
+            valores << EntrecomillarSQL(ValorNuevo(Nuevos[i]));
         else
             valores << VariantALiteralSQL(campo->Value(), QString());
     }
@@ -626,12 +615,9 @@ QString TModuloDatos::DuplicarCabecerasLineasConsultas(TKVOQuery* TablaCabecera,
     if (!aceptada)
         return Cancelada;
 
-    CursorEspera cursor;
+    const CursorEspera cursor;
     QString claveOrigen, claveNueva;
-    for (int i = 0; i < n; ++i) {
-        claveOrigen += TextoCampoRegistro(TablaCabecera->Fields(i)) + u'|';
-        claveNueva += (nuevos[i] == ValorEnBlanco ? QString() : nuevos[i]) + u'|';
-    }
+    TextosClave(TablaCabecera, nuevos, claveOrigen, claveNueva);
     const QString cabecera = SentenciaInsercion(tabla, TablaCabecera, nuevos);
     // Without its header the lines would be left without one: they are not copied.
     if (cabecera.isEmpty() || !EjecutarSentenciaSQL(cabecera, QStringLiteral("Database"), QString()).isEmpty())

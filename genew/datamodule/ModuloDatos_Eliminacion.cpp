@@ -4,10 +4,12 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasDetalle.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
-#include "platform/ui/TScreen.h"
+
+using namespace moduloDatos;
 
 namespace {
 
@@ -70,50 +72,17 @@ bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
 
 namespace {
 
-// Tables keep their own block navigation and deletion.
-void Primero(TDataSet* DataSet)
+// A record that would not go: its reason joins the incidents and an edit
+// left open is dropped.
+void AnotarRechazo(TDataSet* DataSet, const std::exception& e)
 {
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        tabla->First();
-    else
-        DataSet->First();
+    MensajeAviso(QString::fromUtf8(e.what()));
+    try {
+        if (DataSet->State() != dsBrowse)
+            DataSet->Cancel();
+    } catch (const std::exception&) {
+    }
 }
-
-void Siguiente(TDataSet* DataSet)
-{
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        tabla->Next();
-    else
-        DataSet->Next();
-}
-
-bool Final(TDataSet* DataSet)
-{
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        return tabla->Eof();
-    return DataSet->Eof();
-}
-
-void Eliminar(TDataSet* DataSet)
-{
-    if (auto* tabla = qobject_cast<TKVOTable*>(DataSet))
-        tabla->Delete();
-    else
-        DataSet->Delete();
-}
-
-bool Confirmado(const QString& Texto)
-{
-    QString respuesta;
-    MensajeConfirmacion(Texto, QStringLiteral("NO"), respuesta);
-    return respuesta == QLatin1String("SI");
-}
-
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
 
 } // namespace
 
@@ -133,23 +102,18 @@ bool TModuloDatos::EliminacionMultipleRegistros(TDataSet* Tabla, const QString& 
     if (fGENEINIC)
         fGENEINIC->InicializarListaMensajes(QStringLiteral("ON"));
     {
-        CursorEspera cursor;
+        const CursorEspera cursor;
         EsEliminacionMultiple = true;
         try {
-            Primero(Tabla);
-            while (!Tabla->IsEmpty() && !Final(Tabla)) {
+            ComoTabla(Tabla, [](auto* t) { t->First(); });
+            while (!Tabla->IsEmpty() && !ComoTabla(Tabla, [](auto* t) { return t->Eof(); })) {
                 try {
-                    Eliminar(Tabla);
+                    ComoTabla(Tabla, [](auto* t) { t->Delete(); });
                 } catch (const std::exception& e) {
-                    // The record stays; its reason joins the incidents.
+                    // The record stays.
                     todo = false;
-                    MensajeAviso(QString::fromUtf8(e.what()));
-                    try {
-                        if (Tabla->State() != dsBrowse)
-                            Tabla->Cancel();
-                    } catch (const std::exception&) {
-                    }
-                    Siguiente(Tabla);
+                    AnotarRechazo(Tabla, e);
+                    ComoTabla(Tabla, [](auto* t) { t->Next(); });
                 }
             }
         } catch (const std::exception& e) {
@@ -162,11 +126,9 @@ bool TModuloDatos::EliminacionMultipleRegistros(TDataSet* Tabla, const QString& 
     if (fGENEINIC)
         fGENEINIC->InicializarListaMensajes(QStringLiteral("OFF"));
     if (!incidencias.trimmed().isEmpty()) {
-        QString respuesta;
-        ::MensajeConfirmacion(QStringLiteral("Han ocurrido incidencias en el proceso de eliminación.¿Desea ver el "
-                                             "detalle de las mismas?"),
-                              QStringLiteral("SI"), respuesta);
-        if (respuesta == QLatin1String("SI"))
+        if (Confirmado(QStringLiteral("Han ocurrido incidencias en el proceso de eliminación.¿Desea ver el "
+                                      "detalle de las mismas?"),
+                       QStringLiteral("SI")))
             MostrarDetalle(incidencias, QStringLiteral("Incidencias en proceso de eliminación múltiple"), QString());
     }
     return todo;
@@ -217,12 +179,7 @@ bool TModuloDatos::EliminacionMultipleRegistros(TKVOQuery* Tabla)
                 Tabla->Delete();
             } catch (const std::exception& e) {
                 todo = false;
-                MensajeAviso(QString::fromUtf8(e.what()));
-                try {
-                    if (Tabla->State() != dsBrowse)
-                        Tabla->Cancel();
-                } catch (const std::exception&) {
-                }
+                AnotarRechazo(Tabla, e);
             }
         }
     MensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());

@@ -8,6 +8,7 @@
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
@@ -562,17 +563,13 @@ void TModuloDatos::CopiarGAEnTabla(TKVOTable* Tabla, TDBGrid* ElGrid)
 {
     if (!Tabla || !ElGrid || ElGrid->SelectedRows().Count() == 0 || !Tabla->Active())
         return;
-    QString respuesta;
-    ::MensajeConfirmacion(QStringLiteral("¡Esta opción copia los GA seleccionados en todos los registros activos de la "
-                                         "tabla!. Puede utilizar previamente la opción Filtrar Registros del Menú "
-                                         "Ficha para limitar los registros a insertar. ¿Desea continuar?"),
-                          QStringLiteral("NO"), respuesta);
-    if (respuesta != QLatin1String("SI"))
+    if (!moduloDatos::Confirmado(QStringLiteral("¡Esta opción copia los GA seleccionados en todos los registros "
+                                                "activos de la tabla!. Puede utilizar previamente la opción Filtrar "
+                                                "Registros del Menú Ficha para limitar los registros a insertar. "
+                                                "¿Desea continuar?")))
         return;
-    QString sobreescribir;
-    ::MensajeConfirmacion(
-        QStringLiteral("¿Desea sobreescribir los grupos de análisis en aquellos registros que ya existan?"),
-        QStringLiteral("NO"), sobreescribir);
+    const bool sobreescribir = moduloDatos::Confirmado(
+        QStringLiteral("¿Desea sobreescribir los grupos de análisis en aquellos registros que ya existan?"));
 
     const TCursor cursor = Screen()->Cursor();
     Screen()->SetCursor(crHourGlass);
@@ -587,7 +584,7 @@ void TModuloDatos::CopiarGAEnTabla(TKVOTable* Tabla, TDBGrid* ElGrid)
             for (const auto& [codigo, categoria] : grupos) {
                 const QString condiciones = QStringLiteral("NombreTabla = ") + T +
                     CondicionCategoria(clave, categoria);
-                if (sobreescribir == QLatin1String("SI"))
+                if (sobreescribir)
                     EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB WHERE ") + condiciones,
                                          QStringLiteral("Database"), QString());
                 else if (!FilasSQL(QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB WHERE ") + condiciones).isEmpty())
@@ -609,24 +606,21 @@ void TModuloDatos::EliminarGADeTabla(TKVOTable* Tabla, TDBGrid* ElGrid)
 {
     if (!Tabla || !ElGrid || ElGrid->SelectedRows().Count() == 0 || !Tabla->Active())
         return;
-    QString respuesta;
-    ::MensajeConfirmacion(QStringLiteral("¡Esta opción elimina los GA seleccionados en todos los registros activos de "
-                                         "la tabla!. Puede utilizar previamente la opción Filtrar Registros del Menú "
-                                         "Ficha para limitar los registros a eliminar. ¿Desea continuar?"),
-                          QStringLiteral("NO"), respuesta);
-    if (respuesta != QLatin1String("SI"))
+    if (!moduloDatos::Confirmado(QStringLiteral("¡Esta opción elimina los GA seleccionados en todos los registros "
+                                                "activos de la tabla!. Puede utilizar previamente la opción Filtrar "
+                                                "Registros del Menú Ficha para limitar los registros a eliminar. "
+                                                "¿Desea continuar?")))
         return;
-    QString todos;
-    ::MensajeConfirmacion(QStringLiteral("¿Desea eliminar todos los valores de los grupos seleccionados (Pulse \"No\" "
-                                         "si sólo desea eliminar los valores seleccionados)?"),
-                          QStringLiteral("NO"), todos);
+    const bool todos = moduloDatos::Confirmado(QStringLiteral("¿Desea eliminar todos los valores de los grupos "
+                                                              "seleccionados (Pulse \"No\" si sólo desea eliminar "
+                                                              "los valores seleccionados)?"));
 
     const auto grupos = GruposSeleccionados(ElGrid);
     const QString nombre = NombreTablaOriginal(Tabla->TableName());
     const QString T = EntrecomillarSQL(nombre);
     RecorrerTabla(Tabla, [&](const QString& clave) {
         for (const auto& [codigo, categoria] : grupos) {
-            const QString sql = todos == QLatin1String("SI")
+            const QString sql = todos
                 ? QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ") + T +
                     CondicionCategoria(clave, categoria)
                 : QStringLiteral("DELETE FROM GRANTAB WHERE NombreTabla = ") + T +

@@ -5,15 +5,17 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/TStringList.h"
-#include "platform/ui/TScreen.h"
 
 #include <QRegularExpression>
+
+using namespace moduloDatos;
 
 namespace {
 
@@ -137,12 +139,6 @@ QString CatalogoTabla(const TKVOTable* Tabla)
     return nombre;
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
-
 } // namespace
 
 void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo)
@@ -178,7 +174,7 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
     const QString destinoCompleto = completo(baseDestino, destino);
     const QString origenCompleto = completo(baseOrigen, origen);
 
-    CursorEspera cursor;
+    const CursorEspera cursor;
     MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Copiando Registros"), QStringLiteral("Copiando Registros"),
                     QString());
     if (Modo == QLatin1String("Agregar/Sustituir")) {

@@ -10,7 +10,6 @@
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
@@ -173,18 +172,7 @@ TfGENERESP::TfGENERESP(TComponent* owner) : TForm(owner)
     OnShow = [this](TComponent*) { FormShow(); };
     OnHide = [this](TComponent*) { FormClose(); };
 
-    // A failure while creating is shown and the form stays, as OnCreate does.
-    try {
-        FormCreate();
-    } catch (const EAbort&) {
-    } catch (const Exception& e) {
-        if (fGENEINIC)
-            fGENEINIC->GestionExcepciones(this, e);
-        else
-            ::MensajeError(e.Message());
-    } catch (const std::exception& e) {
-        ::MensajeError(QString::fromUtf8(e.what()));
-    }
+    TModuloDatos::EjecutarCreacion(this, [this] { FormCreate(); });
 }
 
 TfGENERESP::~TfGENERESP()

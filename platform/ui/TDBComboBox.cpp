@@ -1,7 +1,6 @@
 #include "platform/ui/TDBComboBox.h"
 
 #include "platform/db/TField.h"
-#include "platform/ui/TQuorixApplication.h"
 
 #include <QFocusEvent>
 
@@ -12,7 +11,7 @@ TDBComboBox::TDBComboBox(TComponent* owner, QWidget* parent) : TComboBox(owner, 
         if (TField* campo = m_link.Field())
             campo->SetText(Text());
     };
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Edited(); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { Chosen(); });
     ConnectEdit();
     ShowField();
 }
@@ -24,7 +23,7 @@ void TDBComboBox::ConnectEdit()
         return;
     m_edit = edit;
     if (edit)
-        connect(edit, &QLineEdit::textEdited, this, [this] { Edited(); });
+        connect(edit, &QLineEdit::textEdited, this, [this] { Chosen(); });
 }
 
 void TDBComboBox::SetComboText(const QString& value)
@@ -45,21 +44,15 @@ void TDBComboBox::ShowField()
     SetComboText(campo ? campo->Text() : QString());
 }
 
-void TDBComboBox::Edited()
+void TDBComboBox::Chosen()
 {
-    if (m_showing)
-        return;
-    if (!m_link.Editing()) {
-        // Going into edit state shows the record again: keep the choice.
+    Edited([this] {
         const QString elegido = currentText();
-        if (!m_link.Edit()) {
-            m_link.Reset();
-            return;
-        }
-        if (currentText() != elegido)
-            SetComboText(elegido);
-    }
-    m_link.Modified();
+        return std::function<void()>([this, elegido] {
+            if (currentText() != elegido)
+                SetComboText(elegido);
+        });
+    });
 }
 
 void TDBComboBox::showEvent(QShowEvent* event)
@@ -77,10 +70,5 @@ void TDBComboBox::focusInEvent(QFocusEvent* event)
 void TDBComboBox::focusOutEvent(QFocusEvent* event)
 {
     TComboBox::focusOutEvent(event);
-    try {
-        m_link.UpdateRecord();
-    } catch (...) {
-        // The text stays (still pending) for the user to correct.
-        ApplicationHandleException(this);
-    }
+    WriteOnLeave(this);
 }

@@ -1,7 +1,6 @@
 #include "platform/ui/TDBEdit.h"
 
 #include "platform/db/TField.h"
-#include "platform/ui/TQuorixApplication.h"
 
 #include <QFocusEvent>
 
@@ -12,13 +11,24 @@ TDBEdit::TDBEdit(TComponent* owner, QWidget* parent) : TEdit(owner, parent)
         if (TField* campo = m_link.Field())
             campo->SetText(text());
     };
-    connect(this, &QLineEdit::textEdited, this, [this] { Edited(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        Edited([this] {
+            const QString tecleado = text();
+            const int cursor = cursorPosition();
+            return std::function<void()>([this, tecleado, cursor] {
+                if (text() != tecleado) {
+                    setText(tecleado);
+                    setCursorPosition(cursor);
+                }
+            });
+        });
+    });
     ShowField();
 }
 
 void TDBEdit::SetReadOnly(bool value)
 {
-    m_link.SetReadOnly(value);
+    TFieldDataControl::SetReadOnly(value);
     setReadOnly(value);
 }
 
@@ -34,28 +44,6 @@ void TDBEdit::ShowField()
     m_showing = false;
 }
 
-void TDBEdit::Edited()
-{
-    if (m_showing)
-        return;
-    if (!m_link.Editing()) {
-        // Going into edit state shows the record again: keep what was typed.
-        const QString tecleado = text();
-        const int cursor = cursorPosition();
-        if (!m_link.Edit()) {
-            m_link.Reset();
-            return;
-        }
-        if (text() != tecleado) {
-            m_showing = true;
-            setText(tecleado);
-            setCursorPosition(cursor);
-            m_showing = false;
-        }
-    }
-    m_link.Modified();
-}
-
 void TDBEdit::focusInEvent(QFocusEvent* event)
 {
     if (!m_link.IsModified())
@@ -66,12 +54,8 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     TEdit::focusOutEvent(event);
-    try {
-        m_link.UpdateRecord();
+    WriteOnLeave(this, [this] {
         if (!m_link.IsModified())
             ShowField();
-    } catch (...) {
-        // The text stays (still pending) for the user to correct.
-        ApplicationHandleException(this);
-    }
+    });
 }

@@ -6,10 +6,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TFieldDataLink.h"
 
-class TDataSource;
-class TField;
-
-class TDBEdit : public TEdit {
+class TDBEdit : public TEdit, public TFieldDataControl {
     Q_OBJECT
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
@@ -17,17 +14,8 @@ class TDBEdit : public TEdit {
 public:
     TDBEdit(TComponent* owner, QWidget* parent);
 
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* value) { m_link.SetDataSource(value); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& value) { m_link.SetFieldName(value); }
-    // The field shown; null while the data source is inactive or has no such field.
-    TField* Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_link.ReadOnly(); }
+    using TFieldDataControl::ReadOnly;
     void SetReadOnly(bool value);
-    // The text typed goes to the field now (nothing when unchanged).
-    void UpdateRecord() { m_link.UpdateRecord(); }
-    TFieldDataLink& DataLink() { return m_link; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -35,8 +23,4 @@ protected:
 
 private:
     void ShowField();
-    void Edited();
-
-    TFieldDataLink m_link;
-    bool m_showing = false;
 };

@@ -12,9 +12,8 @@
 #include <vector>
 
 class TDataSource;
-class TField;
 
-class TDBLookupComboBox : public QComboBox, public TComponent {
+class TDBLookupComboBox : public QComboBox, public TComponent, public TFieldDataControl {
     Q_OBJECT
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -27,11 +26,6 @@ public:
     TDBLookupComboBox(TComponent* owner, QWidget* parent);
     ~TDBLookupComboBox() override;
 
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* value) { m_link.SetDataSource(value); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& value) { m_link.SetFieldName(value); }
-    TField* Field() const { return m_link.Field(); }
     TDataSource* ListSource() const;
     void SetListSource(TDataSource* value);
     QString KeyField() const { return m_keyField; }
@@ -39,8 +33,6 @@ public:
     // The field shown for each row; of several names (";") the first.
     QString ListField() const { return m_listField; }
     void SetListField(const QString& value);
-    bool ReadOnly() const { return m_link.ReadOnly(); }
-    void SetReadOnly(bool value) { m_link.SetReadOnly(value); }
 
     // The key of the row shown; Null when none. Setting it selects the row
     // with that key (none when no row has it).
@@ -59,11 +51,9 @@ private:
     void Choose(int index);
     void SelectKey();
 
-    TFieldDataLink m_link;
     TListLink* m_listLink;
     QString m_keyField;
     QString m_listField;
     Variant m_keyValue = Variant::Null();
     std::vector<Variant> m_keys;
-    bool m_showing = false;
 };

@@ -10,10 +10,7 @@
 
 #include <QPlainTextEdit>
 
-class TDataSource;
-class TField;
-
-class TDBMemo : public QPlainTextEdit, public TComponent {
+class TDBMemo : public QPlainTextEdit, public TComponent, public TFieldDataControl {
     Q_OBJECT
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
     Q_PROPERTY(TDataSource* DataSource READ DataSource WRITE SetDataSource)
@@ -23,12 +20,6 @@ class TDBMemo : public QPlainTextEdit, public TComponent {
 public:
     TDBMemo(TComponent* owner, QWidget* parent);
 
-    TDataSource* DataSource() const { return m_link.DataSource(); }
-    void SetDataSource(TDataSource* value) { m_link.SetDataSource(value); }
-    QString DataField() const { return m_link.FieldName(); }
-    void SetDataField(const QString& value) { m_link.SetFieldName(value); }
-    TField* Field() const { return m_link.Field(); }
-    bool ReadOnly() const { return m_link.ReadOnly(); }
     void SetReadOnly(bool value);
     // The text, lines joined by CR LF.
     QString Text() const;
@@ -38,17 +29,12 @@ public:
         m_color = value;
         ApplyControlColor(this, QPalette::Base, value);
     }
-    void UpdateRecord() { m_link.UpdateRecord(); }
-    TFieldDataLink& DataLink() { return m_link; }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ShowField();
-    void Edited();
 
-    TFieldDataLink m_link;
     TColor m_color = clWindow;
-    bool m_showing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/TQuorixApplication.h"
 
 void TFieldDataLink::SetFieldName(const QString& value)
 {
@@ -75,4 +76,32 @@ void TFieldDataLink::UpdateField()
     m_modified = false;
     if (OnDataChange)
         OnDataChange();
+}
+
+void TFieldDataControl::Edited(const std::function<std::function<void()>()>& keep)
+{
+    if (m_showing)
+        return;
+    if (!m_link.Editing()) {
+        const std::function<void()> restore = keep();
+        if (!m_link.Edit()) {
+            m_link.Reset();
+            return;
+        }
+        m_showing = true;
+        restore();
+        m_showing = false;
+    }
+    m_link.Modified();
+}
+
+void TFieldDataControl::WriteOnLeave(QObject* control, const std::function<void()>& after)
+{
+    try {
+        m_link.UpdateRecord();
+        if (after)
+            after();
+    } catch (...) {
+        ApplicationHandleException(control);
+    }
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+class TDataSource;
 class TField;
 
 class TFieldDataLink : public TDataLink {
@@ -53,4 +55,42 @@ private:
     QPointer<TField> m_field;
     bool m_readOnly = false;
     bool m_modified = false;
+};
+
+// What every control bound to one field shares: the link and the
+// DataSource, DataField and ReadOnly properties over it.
+class TFieldDataControl {
+public:
+    TDataSource* DataSource() const { return m_link.DataSource(); }
+    void SetDataSource(TDataSource* value) { m_link.SetDataSource(value); }
+    QString DataField() const { return m_link.FieldName(); }
+    void SetDataField(const QString& value) { m_link.SetFieldName(value); }
+    // The field shown; null while the data source is inactive or has no such field.
+    TField* Field() const { return m_link.Field(); }
+    bool ReadOnly() const { return m_link.ReadOnly(); }
+    void SetReadOnly(bool value) { m_link.SetReadOnly(value); }
+    // The text typed goes to the field now (nothing when unchanged).
+    void UpdateRecord() { m_link.UpdateRecord(); }
+    TFieldDataLink& DataLink() { return m_link; }
+
+protected:
+    TFieldDataControl() = default;
+    ~TFieldDataControl() = default;
+    TFieldDataControl(const TFieldDataControl&) = delete;
+    TFieldDataControl& operator=(const TFieldDataControl&) = delete;
+
+    // Something typed or chosen (not while the field is being shown): the
+    // dataset goes into edit state and the change is pending; when the field
+    // cannot change the record is shown again. Going into edit state shows
+    // the record again too, so keep() is asked first for what puts the
+    // user's text back.
+    void Edited(const std::function<std::function<void()>()>& keep);
+    // The control is left: the pending text goes to the field, then after().
+    // An error is told and the text stays (still pending) for the user to
+    // correct.
+    void WriteOnLeave(QObject* control, const std::function<void()>& after = {});
+
+    TFieldDataLink m_link;
+    // The control is showing the field: its own change signals are not typing.
+    bool m_showing = false;
 };

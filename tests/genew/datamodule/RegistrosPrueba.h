@@ -1,8 +1,11 @@
 #pragma once
 // Record tools on the embedded engine: the frame and data module of
 // EntornoUsuarios, tables of EMPRESA1 opened through the frame, and the
-// frame's message-list mode kept by the recorded messages.
+// frame's message-list mode kept by the recorded messages; and a data
+// module on the installation of EntornoEstructura.
 #include "UsuariosPrueba.h"
+
+#include "genew/frame/test_GENEINIC_Estructura.h"
 
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
@@ -73,4 +76,59 @@ protected:
     std::unique_ptr<EntornoUsuarios> usuarios;
     std::vector<std::unique_ptr<TKVOTable>> tablas;
     QString aliasAnterior;
+};
+
+// The program's path the data module is given.
+inline QString ejecutableModulo;
+inline QString EjecutableModulo() { return ejecutableModulo; }
+
+// A data module on the installation of EntornoEstructura: incidents off, the
+// working folder and INI file in the test's folder, no company chosen; the
+// globals it changes (and the message service) are restored afterwards.
+class EntornoModulo : public EntornoEstructura {
+protected:
+    QString nivelAnterior, usuarioAnterior, iniAnterior;
+    int empresaAnterior = 0;
+    TServicioMensaje servicioAnterior = nullptr;
+    std::unique_ptr<TModuloDatos> modulo;
+
+    void SetUp() override
+    {
+        EntornoEstructura::SetUp();
+        nivelAnterior = NivelCapturaIncidencias;
+        usuarioAnterior = CodigoUsuarioActual;
+        empresaAnterior = CodigoEmpresaActual;
+        iniAnterior = ArchivoINI;
+        servicioAnterior = ServicioMensaje;
+        NivelCapturaIncidencias = QStringLiteral("Ninguno");
+        PathBaseDatosGeneral = CarpetaInstalacion();
+        DirectorioTrabajo = carpeta.path() + u'/';
+        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
+        CodigoEmpresaActual = 0;
+    }
+    void TearDown() override
+    {
+        modulo.reset();
+        ServicioMensaje = servicioAnterior;
+        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
+        NivelCapturaIncidencias = nivelAnterior;
+        CodigoUsuarioActual = usuarioAnterior;
+        CodigoEmpresaActual = empresaAnterior;
+        ArchivoINI = iniAnterior;
+        EntornoEstructura::TearDown();
+    }
+
+    // The program the module takes itself for.
+    static void Ejecutable(const QString& Ruta)
+    {
+        ejecutableModulo = Ruta;
+        TModuloDatos::ArchivoEjecutablePrograma = &EjecutableModulo;
+    }
+    // CAMPOUSR of the general database, read by the module on creation.
+    void CamposUsuario()
+    {
+        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
+                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
+                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
+    }
 };

@@ -1,7 +1,7 @@
 // The data module's creation on an installation of the embedded engine: the
 // administrator of a new installation, the company's parameters (skipped
 // under the manager's name), currencies and the company services.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
 
 #include "genew/common/RutinasNumeros.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -16,43 +16,19 @@
 
 namespace {
 
-QString ejecutablePrueba;
-QString EjecutablePrueba() { return ejecutablePrueba; }
-
-class CicloModuloDatos : public EntornoEstructura {
+class CicloModuloDatos : public EntornoModulo {
 protected:
-    QString nivelAnterior, usuarioAnterior, iniAnterior;
-    int empresaAnterior = 0;
-    std::unique_ptr<TModuloDatos> modulo;
-
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        iniAnterior = ArchivoINI;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
+        EntornoModulo::SetUp();
         CodigoUsuarioActual.clear();
-        CodigoEmpresaActual = 0;
-        ejecutablePrueba = QStringLiteral("/opt/quorix/bin/ZAVUVO");
-        TModuloDatos::ArchivoEjecutablePrograma = &EjecutablePrueba;
-        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
-                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
-                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
+        Ejecutable(QStringLiteral("/opt/quorix/bin/ZAVUVO"));
+        CamposUsuario();
     }
     void TearDown() override
     {
         modulo.reset();
-        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
         TModuloDatos::SeleccionarEmpresasAConsolidar = nullptr;
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        ArchivoINI = iniAnterior;
         FormatoImporte.clear();
         for (size_t k = 0; k < PlantillasNumericas.size(); ++k) {
             PlantillasNumericas[k].clear();
@@ -65,7 +41,7 @@ protected:
         ListaEmpresas.Clear();
         TModuloDatos::ParamGeneralesSolicitarCamposUsuario.clear();
         TModuloDatos::ParamGeneralesControlImpresionGeneral.clear();
-        EntornoEstructura::TearDown();
+        EntornoModulo::TearDown();
     }
 
     void Crear() { modulo.reset(new TModuloDatos(Application())); }
@@ -91,7 +67,7 @@ protected:
         Ejecutar("EMPRESA1", "INSERT INTO OPERARIO (Codigo, Nombre, CodigoUsuario) VALUES (7, 'Ana', 'ANA')");
         CodigoUsuarioActual = QStringLiteral("ANA");
         CodigoEmpresaActual = 1;
-        ejecutablePrueba = QStringLiteral("/opt/quorix/bin/VENTAS");
+        Ejecutable(QStringLiteral("/opt/quorix/bin/VENTAS"));
         ListaMensajes.clear();
     }
 
@@ -192,7 +168,7 @@ TEST_F(CicloModuloDatos, UnderTheManagersNameNoCompanyParameterIsRead)
     Empresa1();
     for (const char* ejecutable : {"/usr/local/quorix/ZAVUVO", "/x/zavuvo.exe", "/x/CONFKVO", "/x/QuorixERP"}) {
         SCOPED_TRACE(ejecutable);
-        ejecutablePrueba = QString::fromLatin1(ejecutable);
+        Ejecutable(QString::fromLatin1(ejecutable));
         DecimalesMonedaBase = 7;
         Crear();
         EXPECT_FALSE(modulo->ParamGenerales->Active());

@@ -1,7 +1,9 @@
 // A user's column layout of a grid kept in FILTRO of the company database:
 // saved after the user moved a column, applied to the rebuilt grid, carried
 // across a rebuild in memory, and the value lists of combo boxes.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
+
+#include "platform/db/DataSetFixture.h"
 
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVODBGrid.h"
@@ -29,17 +31,6 @@ void Anotar(const QString& Tipo, const QString& Texto, const QString&, QString& 
     Respuesta = Tipo == "C" ? respuestaConfirmacion : QString();
 }
 
-QString programaGestor() { return QStringLiteral("/opt/quorix/bin/ZAVUVO"); }
-
-TColumnDef Columna(const char* nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = QString::fromLatin1(nombre);
-    c.DataType = tipo;
-    c.Size = tipo == ftString ? 20 : 0;
-    return c;
-}
-
 // The form fPRUEBA with grid DBGrid1 over Codigo, Nombre, Precio, Notas,
 // Familia; its design columns are made by the test.
 struct FormPrueba {
@@ -51,8 +42,8 @@ struct FormPrueba {
     FormPrueba()
     {
         datos.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{
-            Columna("Codigo", ftInteger), Columna("Nombre", ftString), Columna("Precio", ftFloat),
-            Columna("Notas", ftString), Columna("Familia", ftString)}));
+            Col("Codigo", ftInteger), Col("Nombre", ftString, 20), Col("Precio", ftFloat),
+            Col("Notas", ftString, 20), Col("Familia", ftString, 20)}));
         fuente.SetDataSet(&datos);
         datos.Open();
         form = std::make_unique<TForm>(nullptr);
@@ -86,27 +77,15 @@ struct FormPrueba {
     }
 };
 
-class ConfiguracionRejillas : public EntornoEstructura {
+class ConfiguracionRejillas : public EntornoModulo {
 protected:
-    std::unique_ptr<TModuloDatos> modulo;
-    QString nivelAnterior, iniAnterior, ocultosAnterior;
-    int empresaAnterior = 0;
-    TServicioMensaje servicioAnterior = nullptr;
+    QString ocultosAnterior;
 
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        iniAnterior = ArchivoINI;
-        empresaAnterior = CodigoEmpresaActual;
+        EntornoModulo::SetUp();
         ocultosAnterior = ListaCamposNoVisiblesUsuario;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
-        CodigoEmpresaActual = 0;
-        TModuloDatos::ArchivoEjecutablePrograma = &programaGestor;
-        servicioAnterior = ServicioMensaje;
+        Ejecutable(QStringLiteral("/opt/quorix/bin/ZAVUVO"));
         ServicioMensaje = &Anotar;
         ASSERT_TRUE(marco->CreacionTablaSQLOk("FILTRO", "?EMPRESA1", ""));
         modulo.reset(new TModuloDatos(Application()));
@@ -116,13 +95,8 @@ protected:
     void TearDown() override
     {
         modulo.reset();
-        ServicioMensaje = servicioAnterior;
-        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
-        NivelCapturaIncidencias = nivelAnterior;
-        ArchivoINI = iniAnterior;
-        CodigoEmpresaActual = empresaAnterior;
         ListaCamposNoVisiblesUsuario = ocultosAnterior;
-        EntornoEstructura::TearDown();
+        EntornoModulo::TearDown();
     }
     QString Guardado(const QString& clave) const
     {

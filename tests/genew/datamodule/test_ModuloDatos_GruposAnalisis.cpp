@@ -2,7 +2,7 @@
 // categories, the SQL restriction of a range selection, the record test,
 // reading and assigning a record's groups, copying them over a table, and
 // the range dialog and saved selections.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -17,9 +17,6 @@
 #include <memory>
 
 namespace {
-
-QString ejecutablePrueba;
-QString EjecutablePrueba() { return ejecutablePrueba; }
 
 QStringList avisos;
 std::deque<QString> respuestas;
@@ -51,31 +48,17 @@ QString DialogoPrueba(const QString& Parametros, const QString& Datos)
 const char* const Perfiles = "Articulo=Familia,Zona\r\nCliente=Zona,Sector\r\nProveedor=Familia,Zona\r\n"
                              "Equipo=Turno\r\nProceso=Fase,Zona\r\nPersonal=Turno";
 
-class GruposAnalisis : public EntornoEstructura {
+class GruposAnalisis : public EntornoModulo {
 protected:
-    QString nivelAnterior, usuarioAnterior, iniAnterior, pathActualAnterior;
-    int empresaAnterior = 0;
-    TServicioMensaje servicioAnterior = nullptr;
-    std::unique_ptr<TModuloDatos> modulo;
+    QString pathActualAnterior;
 
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        iniAnterior = ArchivoINI;
+        EntornoModulo::SetUp();
         pathActualAnterior = PathBaseDatosActual;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
         PathBaseDatosActual = carpeta.path();
-        ejecutablePrueba = QStringLiteral("/opt/quorix/bin/VENTAS");
-        TModuloDatos::ArchivoEjecutablePrograma = &EjecutablePrueba;
-        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
-                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
-                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
+        Ejecutable(QStringLiteral("/opt/quorix/bin/VENTAS"));
+        CamposUsuario();
         for (const char* tabla : {"PARAGENE", "MONEDA", "OPERARIO", "GRANTAB", "GRANALIS", "ARTICULO", "PARACONT"})
             ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla;
         ASSERT_TRUE(marco->CreacionTablaSQLOk("EMPRESA", "?GENERAL", ""));
@@ -94,7 +77,6 @@ protected:
         CodigoUsuarioActual = QStringLiteral("ANA");
         CodigoEmpresaActual = 1;
         modulo.reset(new TModuloDatos(Application()));
-        servicioAnterior = ServicioMensaje;
         ServicioMensaje = &AnotarMensaje;
         TModuloDatos::DialogoMantenimientoLista = &DialogoPrueba;
         TModuloDatos::DialogoSeleccionOpciones = &DialogoPrueba;
@@ -111,11 +93,6 @@ protected:
         ServicioMensaje = servicioAnterior;
         TModuloDatos::DialogoMantenimientoLista = nullptr;
         TModuloDatos::DialogoSeleccionOpciones = nullptr;
-        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        ArchivoINI = iniAnterior;
         PathBaseDatosActual = pathActualAnterior;
         SeleccionGruposAnalisis.clear();
         DecimalesMonedaBase = 0;
@@ -123,7 +100,7 @@ protected:
         AbreviaturaMonedaBase.clear();
         DescripcionMonedaBase.clear();
         FormatoImporte.clear();
-        EntornoEstructura::TearDown();
+        EntornoModulo::TearDown();
     }
 
     void Asignar(const char* tabla, const char* clave, const char* grupo) const

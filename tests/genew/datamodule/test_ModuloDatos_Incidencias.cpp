@@ -1,7 +1,7 @@
 // Incidents of the application: the INCAPLIC row with the lines naming the
 // object that caused it, the capture level, a row that cannot be stored and
 // the notice to the technical service.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
@@ -28,39 +28,22 @@ void RegistrarMensaje(const QString& Tipo, const QString& Texto, const QString&,
     Respuesta = Tipo == "C" && !respuestasIncidencias.isEmpty() ? respuestasIncidencias.takeFirst() : QString();
 }
 
-QString ejecutableIncidencias;
-QString EjecutableIncidencias() { return ejecutableIncidencias; }
-
 // 17/12/2026 10:11:12
 TDateTime Instante() { return EncodeDate(2026, 12, 17) + (10 * 3600 + 11 * 60 + 12) / 86400.0; }
 
-class Incidencias : public EntornoEstructura {
+class Incidencias : public EntornoModulo {
 protected:
-    QString nivelAnterior, enviarAnterior, usuarioAnterior, iniAnterior, tipoAnterior;
-    int empresaAnterior = 0;
-    TServicioMensaje servicioAnterior = nullptr;
-    std::unique_ptr<TModuloDatos> modulo;
+    QString enviarAnterior, tipoAnterior;
 
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
+        EntornoModulo::SetUp();
         enviarAnterior = EnviarIncidenciasAKVO;
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        iniAnterior = ArchivoINI;
         tipoAnterior = TipoBaseDatos;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
         EnviarIncidenciasAKVO = QStringLiteral("NO");
         TipoBaseDatos = QStringLiteral("Microsoft SQL Server");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
         CodigoUsuarioActual = QStringLiteral("ANA");
-        CodigoEmpresaActual = 0;
-        ejecutableIncidencias = QStringLiteral("/opt/quorix/bin/ZAVUVO");
-        TModuloDatos::ArchivoEjecutablePrograma = &EjecutableIncidencias;
-        servicioAnterior = ServicioMensaje;
+        Ejecutable(QStringLiteral("/opt/quorix/bin/ZAVUVO"));
         ServicioMensaje = &RegistrarMensaje;
         mensajesIncidencias.clear();
         respuestasIncidencias.clear();
@@ -71,14 +54,9 @@ protected:
         modulo.reset();
         SetClock(nullptr);
         ServicioMensaje = servicioAnterior;
-        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
-        NivelCapturaIncidencias = nivelAnterior;
         EnviarIncidenciasAKVO = enviarAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        ArchivoINI = iniAnterior;
         TipoBaseDatos = tipoAnterior;
-        EntornoEstructura::TearDown();
+        EntornoModulo::TearDown();
     }
 
     // The module on the fixture's databases (it creates INCAPLIC), then

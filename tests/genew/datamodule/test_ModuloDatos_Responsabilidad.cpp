@@ -1,6 +1,6 @@
 // Records by table name and the document responsibility rows: reading a
 // record's row with its operators' names and copying it to another record.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
 
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
@@ -10,28 +10,13 @@
 
 namespace {
 
-class Responsabilidad : public EntornoEstructura {
+class Responsabilidad : public EntornoModulo {
 protected:
-    QString nivelAnterior, usuarioAnterior, iniAnterior;
-    int empresaAnterior = 0;
-    std::unique_ptr<TModuloDatos> modulo;
-
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        iniAnterior = ArchivoINI;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
+        EntornoModulo::SetUp();
         CodigoUsuarioActual = QStringLiteral("ANA");
-        CodigoEmpresaActual = 0;
-        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
-                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
-                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
+        CamposUsuario();
         for (const char* tabla : {"RESPDOC", "OPERARIO", "CONFRESP"})
             ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla;
         Ejecutar("EMPRESA1", "INSERT INTO OPERARIO (Codigo, Nombre, CodigoUsuario) VALUES (7, 'Ana O''Neil', 'ANA')");
@@ -39,16 +24,6 @@ protected:
         modulo.reset(new TModuloDatos(Application()));
         ListaMensajes.clear();
     }
-    void TearDown() override
-    {
-        modulo.reset();
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        ArchivoINI = iniAnterior;
-        EntornoEstructura::TearDown();
-    }
-
     // A RESPDOC row: performed by 7 on 5 March, approved by 8 on 6 March,
     // registered by 7 on 1 March.
     void Fila(const QString& tabla, const QString& clave, int realizado = 7, int aprobado = 8)

@@ -1,6 +1,6 @@
 // Line counters, numbering series, named locks and the command queue on an
 // installation of the embedded engine (structure file of the installation).
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "RegistrosPrueba.h"
 
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
@@ -15,31 +15,19 @@
 
 namespace {
 
-QString ProgramaGestor() { return QStringLiteral("/opt/quorix/bin/ZAVUVO"); }
-
-class SeriesYBloqueos : public EntornoEstructura {
+class SeriesYBloqueos : public EntornoModulo {
 protected:
-    QString nivelAnterior, usuarioAnterior, iniAnterior, equipoAnterior;
+    QString equipoAnterior;
     TADOConnection* ado = nullptr;
 
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        usuarioAnterior = CodigoUsuarioActual;
-        iniAnterior = ArchivoINI;
+        EntornoModulo::SetUp();
         equipoAnterior = NombreEquipoActual;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        DirectorioTrabajo = carpeta.path() + u'/';
-        ArchivoINI = DirectorioTrabajo + QStringLiteral("ZAVUVO.INI");
         CodigoUsuarioActual = QStringLiteral("ANA");
         NombreEquipoActual = QStringLiteral("puesto7");
-        TModuloDatos::ArchivoEjecutablePrograma = &ProgramaGestor;
-        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT "
-                            "DEFAULT 0, NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
-                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY "
-                            "(NombreTabla, OrdenCampo))");
+        Ejecutable(QStringLiteral("/opt/quorix/bin/ZAVUVO"));
+        CamposUsuario();
         ado = marco->ConexionADO(QStringLiteral("ADOConnection"));
         ado->SetConnectionString(Cadena(QStringLiteral("EMPRESA1")));
         ado->Open();
@@ -47,12 +35,16 @@ protected:
     }
     void TearDown() override
     {
-        TModuloDatos::ArchivoEjecutablePrograma = nullptr;
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        ArchivoINI = iniAnterior;
         NombreEquipoActual = equipoAnterior;
-        EntornoEstructura::TearDown();
+        EntornoModulo::TearDown();
+    }
+
+    // A table of the company, open.
+    static void Abrir(TKVOTable& tabla, const char* nombre)
+    {
+        tabla.SetDatabaseName("EMPRESA1");
+        tabla.SetTableName(nombre);
+        tabla.Open();
     }
 
     // A data module: one program of the installation.
@@ -86,9 +78,7 @@ TEST_F(SeriesYBloqueos, ContadorDeLineasPorDocumentoYLimites)
     for (const char* fila : {"('A', 1, 'a1')", "('A', 2, 'a2')", "('A', 5, 'a5')", "('B', 7, 'b7')"})
         Ejecutar("EMPRESA1", QStringLiteral("INSERT INTO LINEAS VALUES ") + QLatin1String(fila));
     TKVOTable lineas(marco);
-    lineas.SetDatabaseName("EMPRESA1");
-    lineas.SetTableName("LINEAS");
-    lineas.Open();
+    Abrir(lineas, "LINEAS");
 
     struct Caso {
         const char* documento;
@@ -113,9 +103,7 @@ TEST_F(SeriesYBloqueos, ElContadorEsElUltimoCampoDeLaClaveAunqueLaTablaLoPongaAn
     Ejecutar("EMPRESA1", "INSERT INTO LINEAS2 VALUES (4, 900, 1)");
     Ejecutar("EMPRESA1", "INSERT INTO LINEAS2 VALUES (9, 800, 2)");
     TKVOTable lineas(marco);
-    lineas.SetDatabaseName("EMPRESA1");
-    lineas.SetTableName("LINEAS2");
-    lineas.Open();
+    Abrir(lineas, "LINEAS2");
     ASSERT_TRUE(lineas.Locate("Documento", Variant(1)));
     EXPECT_EQ(TModuloDatos::ContadorLinea(&lineas, 1, -1, -1), 5);
 }
@@ -127,9 +115,7 @@ TEST_F(SeriesYBloqueos, ContadorDeLineasDeTextoCuentaSoloLosNumeros)
     for (const char* fila : {"('A', '10')", "('A', '9')", "('A', 'X')", "('B', '50')"})
         Ejecutar("EMPRESA1", QStringLiteral("INSERT INTO LINTEXTO VALUES ") + QLatin1String(fila));
     TKVOTable lineas(marco);
-    lineas.SetDatabaseName("EMPRESA1");
-    lineas.SetTableName("LINTEXTO");
-    lineas.Open();
+    Abrir(lineas, "LINTEXTO");
     ASSERT_TRUE(lineas.Locate("Documento", Variant(QStringLiteral("A"))));
     const int valor = TModuloDatos::ContadorLinea(&lineas, 1, -1, -1);
     // a text counter is read silently: a failure counts as 0

@@ -22,6 +22,7 @@
 #include "platform/ui/TForm.h"
 #include "platform/ui/TStringGrid.h"
 
+#include "platform/db/DataSetFixture.h"
 #include "support/PixelesPrueba.h"
 #include "support/TestSupport.h"
 
@@ -42,15 +43,6 @@ void Anotar(const QString& Tipo, const QString& Texto, const QString&, QString& 
     Respuesta.clear();
 }
 
-TColumnDef Columna(const char* nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = QString::fromLatin1(nombre);
-    c.DataType = tipo;
-    c.Size = tipo == ftString ? 20 : 0;
-    return c;
-}
-
 class Servicios : public ::testing::Test {
 protected:
     TServicioMensaje servicioAnterior = nullptr;
@@ -66,8 +58,8 @@ protected:
         ocultosAnterior = ListaCamposNoVisiblesUsuario;
         mensajes.clear();
         datos.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{
-            Columna("Codigo", ftInteger), Columna("Nombre", ftString), Columna("Precio", ftFloat),
-            Columna("Coste", ftFloat)}));
+            Col("Codigo", ftInteger), Col("Nombre", ftString, 20), Col("Precio", ftFloat),
+            Col("Coste", ftFloat)}));
         fuente.SetDataSet(&datos);
         datos.Open();
         grid = std::make_unique<TKVODBGrid>(nullptr);
@@ -440,7 +432,7 @@ TEST(CalendarioHorizonte, LettersAndLabelsOnlyWhereAsked)
 TEST(FiltroCamposCalculados, EveryConditionOfEveryCalculatedField)
 {
     TDataSet datos;
-    datos.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{Columna("Codigo", ftInteger)}));
+    datos.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{Col("Codigo", ftInteger)}));
     auto calculado = [&datos](TField* f, const char* nombre) {
         f->SetFieldName(nombre);
         f->SetFieldKind(fkCalculated);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -23,6 +24,25 @@ void AnotarMensaje(const QString& Tipo, const QString& Texto, const QString&, QS
     avisos << Tipo + "|" + Texto;
     Respuesta.clear();
 }
+
+// While alive, the messages go to avisos, none silenced.
+class AvisosAnotados {
+public:
+    AvisosAnotados()
+    {
+        ServicioMensaje = &AnotarMensaje;
+        GradoSilencioProceso.clear();
+        avisos.clear();
+    }
+    ~AvisosAnotados()
+    {
+        ServicioMensaje = anterior;
+        avisos.clear();
+    }
+
+private:
+    TServicioMensaje anterior = ServicioMensaje;
+};
 
 struct CasoTexto {
     const char* Entrada;
@@ -207,23 +227,19 @@ class BancoBIC : public ::testing::Test {
 protected:
     QTemporaryDir carpeta;
     QString directorioAnterior;
-    TServicioMensaje servicioAnterior = nullptr;
+    std::optional<AvisosAnotados> anotados;
 
     void SetUp() override
     {
         ASSERT_TRUE(carpeta.isValid());
         directorioAnterior = DirectorioEjecutable;
         DirectorioEjecutable = carpeta.path() + u'/';
-        servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &AnotarMensaje;
-        GradoSilencioProceso.clear();
-        avisos.clear();
+        anotados.emplace();
     }
     void TearDown() override
     {
         DirectorioEjecutable = directorioAnterior;
-        ServicioMensaje = servicioAnterior;
-        avisos.clear();
+        anotados.reset();
     }
     void Codigos(const QByteArray& contenido)
     {
@@ -259,19 +275,16 @@ TEST_F(BancoBIC, WithoutTheFileItWarnsOnceAndGivesTheIban)
 // PAIS of the company database.
 class PaisISO : public EntornoEstructura {
 protected:
-    TServicioMensaje servicioAnterior = nullptr;
+    std::optional<AvisosAnotados> anotados;
+
     void SetUp() override
     {
         EntornoEstructura::SetUp();
-        servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &AnotarMensaje;
-        GradoSilencioProceso.clear();
-        avisos.clear();
+        anotados.emplace();
     }
     void TearDown() override
     {
-        ServicioMensaje = servicioAnterior;
-        avisos.clear();
+        anotados.reset();
         EntornoEstructura::TearDown();
     }
 };
