@@ -2,21 +2,10 @@
 // Small pieces the data module's own files share; not for other folders.
 #include "genew/common/RutinasMensajes.h"
 #include "genew/kvo/KVOTable.h"
-#include "platform/ui/TScreen.h"
 
 #include <QString>
 
 namespace moduloDatos {
-
-// The hourglass while a long process runs, back to the default at its end
-// whatever way it ends.
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // The user's "SI" to a question.
 inline bool Confirmado(const QString& Texto, const QString& PorDefecto = QStringLiteral("NO"))

@@ -15,6 +15,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
+#include "platform/ui/TScreen.h"
 
 #include <functional>
 #include <memory>
@@ -267,7 +268,7 @@ QString TModuloDatos::DuplicarCabecerasLineasTablas(TKVOTable* TablaCabecera, co
     if (!aceptada)
         return Cancelada;
 
-    const CursorEspera cursor;
+    const TCursorEspera cursor;
     auto trabajo = std::make_unique<TKVOTable>(TablaCabecera->Owner());
     trabajo->SetDatabaseName(TablaCabecera->DatabaseName());
     trabajo->SetTableName(TablaCabecera->TableName());
@@ -615,7 +616,7 @@ QString TModuloDatos::DuplicarCabecerasLineasConsultas(TKVOQuery* TablaCabecera,
     if (!aceptada)
         return Cancelada;
 
-    const CursorEspera cursor;
+    const TCursorEspera cursor;
     QString claveOrigen, claveNueva;
     TextosClave(TablaCabecera, nuevos, claveOrigen, claveNueva);
     const QString cabecera = SentenciaInsercion(tabla, TablaCabecera, nuevos);

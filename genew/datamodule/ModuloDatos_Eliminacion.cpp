@@ -8,6 +8,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/ui/TScreen.h"
 
 using namespace moduloDatos;
 
@@ -102,7 +103,7 @@ bool TModuloDatos::EliminacionMultipleRegistros(TDataSet* Tabla, const QString& 
     if (fGENEINIC)
         fGENEINIC->InicializarListaMensajes(QStringLiteral("ON"));
     {
-        const CursorEspera cursor;
+        const TCursorEspera cursor;
         EsEliminacionMultiple = true;
         try {
             ComoTabla(Tabla, [](auto* t) { t->First(); });

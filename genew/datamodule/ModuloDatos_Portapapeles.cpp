@@ -12,6 +12,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/TScreen.h"
 
 #include <QRegularExpression>
 
@@ -174,7 +175,7 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
     const QString destinoCompleto = completo(baseDestino, destino);
     const QString origenCompleto = completo(baseOrigen, origen);
 
-    const CursorEspera cursor;
+    const TCursorEspera cursor;
     MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Copiando Registros"), QStringLiteral("Copiando Registros"),
                     QString());
     if (Modo == QLatin1String("Agregar/Sustituir")) {

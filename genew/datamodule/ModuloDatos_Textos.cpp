@@ -14,13 +14,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QStringList Lineas(const QString& Texto)
-{
-    TStringList lista;
-    lista.SetText(Texto);
-    return lista.Lines();
-}
-
 // One column of TEXTO for a code, from the company database; a failed
 // query (already told) reads as nothing.
 QString ColumnaTEXTO(const QString& Columna, const QString& Codigo)
@@ -58,7 +51,7 @@ QString TModuloDatos::ExtraerAviso(const QString& Tipo, const QString& TextoAvis
 {
     if (TextoAviso.trimmed().isEmpty())
         return QString();
-    QStringList lineas = Lineas(TextoAviso);
+    QStringList lineas = TStringList::TextLines(TextoAviso);
     const qsizetype cabecera = lineas.indexOf(Tipo);
     if (cabecera >= 0)
         lineas.remove(0, cabecera + 1);
@@ -123,7 +116,7 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString& Codigo)
 
 QString RellenarTextoDeTEXTO(const QString& Codigo)
 {
-    const QStringList plantilla = Lineas(ColumnaTEXTO(QStringLiteral("Texto"), Codigo));
+    const QStringList plantilla = TStringList::TextLines(ColumnaTEXTO(QStringLiteral("Texto"), Codigo));
     const QString titulo = ColumnaTEXTO(QStringLiteral("Descripcion"), Codigo);
     QString definiciones;
     for (const QString& linea : plantilla) {
@@ -137,7 +130,7 @@ QString RellenarTextoDeTEXTO(const QString& Codigo)
         definiciones + CRLF + QStringLiteral("Opciones=RespetarNombresCampos") + CRLF;
     const auto dialogo = TModuloDatos::ServicioMantenimientoRegistro ? TModuloDatos::ServicioMantenimientoRegistro
                                                                       : &MantenimientoRegistroDelMarco;
-    QStringList lineas = Lineas(dialogo(parametros, QString()));
+    QStringList lineas = TStringList::TextLines(dialogo(parametros, QString()));
     for (QString& linea : lineas) {
         if (linea == QLatin1String("="))
             linea.clear();

@@ -27,13 +27,6 @@ using namespace aspecto;
 
 namespace {
 
-// The hourglass while a step runs, the default cursor afterwards.
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
-
 TMenuItem* ItemMenu(TComponent* Propietario, const QString& Nombre)
 {
     return dynamic_cast<TMenuItem*>(BuscarComponente(Propietario, Nombre, false));
@@ -236,7 +229,7 @@ void TfGENEINIC::ConfigurarForm(TComponent* Sender, const QString& Opciones)
 
     // 7. Tables under their names in SQL.
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         ParaCadaComponente(Sender, [](TComponent* c) {
             if (!EsDeClase(c, "TKVOTable"))
                 return;
@@ -248,7 +241,7 @@ void TfGENEINIC::ConfigurarForm(TComponent* Sender, const QString& Opciones)
 
     // 8. Numeric display formats.
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         ReasignaPlantillaComponentes(Sender);
     }
 
@@ -420,7 +413,7 @@ void TfGENEINIC::ReasignaHint(TComponent* Componente)
     if (!Componente)
         return;
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         ParaCadaComponente(Componente, [Componente](TComponent* c) {
             if (TienePropiedad(c, "Hint"))
                 AsignarPropiedad(c, "Hint", Componente->Name() + QLatin1Char('.') + c->Name());

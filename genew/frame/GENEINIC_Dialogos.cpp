@@ -53,20 +53,6 @@ T* Componente(TForm* Form, const char* Nombre)
     return dynamic_cast<T*>(Form->FindComponent(QLatin1String(Nombre)));
 }
 
-// The hourglass while the rows load, the default cursor afterwards.
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
-
-QStringList LineasDe(const QString& Texto)
-{
-    TStringList lineas;
-    lineas.SetText(Texto);
-    return lineas.Lines();
-}
-
 // A column name from the caller goes into the working table's structure:
 // only plain identifiers.
 bool EsNombreColumna(const QString& Nombre)
@@ -129,6 +115,30 @@ void EliminarTablaTrabajo(TKVOTable* Tabla)
         Tabla->DeleteTable();
     } catch (...) {
     }
+}
+
+// The list dialog with its geometry from "Formato", and the parts both of
+// its uses fill; nothing when the form is not registered.
+struct TDialogoLista {
+    std::unique_ptr<TForm> form;
+    TDatosListaDialogo* datos = nullptr;
+    TKVOTable* tabla = nullptr;
+    TDBGrid* grid = nullptr;
+    explicit operator bool() const { return datos && tabla && grid; }
+};
+
+TDialogoLista AbrirDialogoLista(const QString& Parametros)
+{
+    GeometriaGENEMLIS = {};
+    LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
+    TDialogoLista d;
+    d.form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
+    if (d.form) {
+        d.datos = dynamic_cast<TDatosListaDialogo*>(d.form.get());
+        d.tabla = Componente<TKVOTable>(d.form.get(), "Temporal");
+        d.grid = Componente<TDBGrid>(d.form.get(), "DBGrid1");
+    }
+    return d;
 }
 
 const QString TablaDesdeHasta = QStringLiteral(
@@ -288,14 +298,13 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
     }
     estructura += QStringLiteral("/I/1/<Primary>/GENEMLISLinea");
 
-    GeometriaGENEMLIS = {};
-    LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
-    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
-    auto* datos = dynamic_cast<TDatosListaDialogo*>(form.get());
-    auto* tabla = form ? Componente<TKVOTable>(form.get(), "Temporal") : nullptr;
-    auto* grid = form ? Componente<TDBGrid>(form.get(), "DBGrid1") : nullptr;
-    if (!datos || !tabla || !grid)
+    TDialogoLista dialogo = AbrirDialogoLista(Parametros);
+    if (!dialogo)
         return resultado;
+    std::unique_ptr<TForm>& form = dialogo.form;
+    TDatosListaDialogo* datos = dialogo.datos;
+    TKVOTable* tabla = dialogo.tabla;
+    TDBGrid* grid = dialogo.grid;
     auto* restablecer = Componente<TButton>(form.get(), "pbRestablecer");
     auto* aceptar = Componente<TButton>(form.get(), "pbAceptar");
     auto* cancelar = Componente<TButton>(form.get(), "pbCancelar");
@@ -325,8 +334,8 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
 
     try {
         {
-            CursorEspera espera;
-            const QStringList filas = Datos.isEmpty() ? QStringList() : LineasDe(Datos);
+            TCursorEspera espera;
+            const QStringList filas = Datos.isEmpty() ? QStringList() : TStringList::TextLines(Datos);
             const QString cargando = QStringLiteral("Cargando...");
             MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Carga de datos"), cargando);
             for (int i = 0; i < filas.size(); ++i) {
@@ -431,7 +440,7 @@ QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString
     for (const QString& d : LeerValorTexto(QStringLiteral("DefinicionCampos"), Parametros).split(u';'))
         if (!d.trimmed().isEmpty())
             definiciones << d;
-    QStringList lineas = Datos.isEmpty() ? QStringList() : LineasDe(Datos);
+    QStringList lineas = Datos.isEmpty() ? QStringList() : TStringList::TextLines(Datos);
     while (lineas.size() < definiciones.size())
         lineas << QString();
     QString cancelado = QStringLiteral("Cancelar") + CRLF;
@@ -440,14 +449,13 @@ QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString
         sinCambios += l + CRLF;
     cancelado += sinCambios;
 
-    GeometriaGENEMLIS = {};
-    LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
-    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
-    auto* datos = dynamic_cast<TDatosListaDialogo*>(form.get());
-    auto* tabla = form ? Componente<TKVOTable>(form.get(), "Temporal") : nullptr;
-    auto* grid = form ? Componente<TDBGrid>(form.get(), "DBGrid1") : nullptr;
-    if (!datos || !tabla || !grid)
+    TDialogoLista dialogo = AbrirDialogoLista(Parametros);
+    if (!dialogo)
         return cancelado;
+    std::unique_ptr<TForm>& form = dialogo.form;
+    TDatosListaDialogo* datos = dialogo.datos;
+    TKVOTable* tabla = dialogo.tabla;
+    TDBGrid* grid = dialogo.grid;
     datos->TipoInterfaz = QStringLiteral("SeleccionDesdeHasta");
     form->SetCaption(LeerValorTexto(QStringLiteral("Titulo"), Parametros));
     tabla->Mostrar100Percent = true;
@@ -514,7 +522,7 @@ QString SeleccionDesdeHastaMarco(const QString& Parametros, const QString& Valor
         return respuesta;
     // The data module reads "desde|hasta": the limits stay with the dialog.
     QStringList lineas;
-    for (const QString& l : LineasDe(respuesta))
+    for (const QString& l : TStringList::TextLines(respuesta))
         lineas << l.section(u'|', 0, 0) + u'|' + l.section(u'|', 1, 1);
     return lineas.join(CRLF);
 }

@@ -19,14 +19,6 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString SeccionNuevas = QStringLiteral("[Definiciones Nuevas o Sustitutivas]");
 const QString SeccionComplementarias = QStringLiteral("[Definiciones Complementarias]");
 
-// The lines of a text, whatever its line breaks.
-QStringList LineasDe(const QString& Texto)
-{
-    TStringList lista;
-    lista.SetText(Texto);
-    return lista.Lines();
-}
-
 // The base path with another extension (".ESP", ".VRT").
 QString ConExtension(const QString& Ruta, const QString& Extension)
 {
@@ -70,7 +62,7 @@ QString LineasCamposUsuario(const QString& NombreTabla)
     if (filas.startsWith(QLatin1String("Error.")))
         return QString();
     QString resultado;
-    for (const QString& fila : LineasDe(filas)) {
+    for (const QString& fila : TStringList::TextLines(filas)) {
         const QString tipo = TfGENEINIC::TipoCampoUsuario(ExtraerElemento(2, fila, QStringLiteral("|")));
         if (tipo.isEmpty())
             continue;
@@ -132,7 +124,7 @@ QString FusionarDefinicionesComplementarias(const QString& Script, const QString
 {
     QString nuevas, complementarias;
     QString* seccion = &nuevas;
-    for (const QString& linea : LineasDe(TextoComplementario)) {
+    for (const QString& linea : TStringList::TextLines(TextoComplementario)) {
         if (linea.isEmpty())
             continue;
         if (linea == SeccionComplementarias)
@@ -148,7 +140,7 @@ QString FusionarDefinicionesComplementarias(const QString& Script, const QString
         resultado = nuevas + CRLF + CRLF + Script;
     if (!complementarias.isEmpty()) {
         QString acumulado;
-        for (const QString& tabla : LineasDe(TfGENEINIC::GetTablasArchivoCfg(complementarias, QString()))) {
+        for (const QString& tabla : TStringList::TextLines(TfGENEINIC::GetTablasArchivoCfg(complementarias, QString()))) {
             for (const char* nombre : {"Campos", "Indices", "SQL"}) {
                 const QString parte = QString::fromLatin1(nombre);
                 acumulado += TfGENEINIC::GetScriptCfgTabla(tabla, Script, parte) +
@@ -166,7 +158,7 @@ QString FusionarDefinicionesComplementarias(const QString& Script, const QString
 
 QString TfGENEINIC::GetTablasArchivoCfg(const QString& strArchivoCfg, const QString& Opciones)
 {
-    const QStringList lineas = LineasDe(strArchivoCfg);
+    const QStringList lineas = TStringList::TextLines(strArchivoCfg);
     TStringList tablas;
     tablas.Duplicates = TDuplicates::dupIgnore;
     tablas.SetSorted(true);
@@ -194,7 +186,7 @@ QString TfGENEINIC::GetTablasFromArchivoCfg(const QString& Opciones)
     const bool excluirGenerales = Opciones == QLatin1String("ExcluirTablasBDGeneral");
     const bool soloGenerales = Opciones == QLatin1String("IncluirSoloTablasBDGeneral");
     TStringList tablas;
-    for (const QString& entrada : LineasDe(GetTablasArchivoCfg(texto, QString()))) {
+    for (const QString& entrada : TStringList::TextLines(GetTablasArchivoCfg(texto, QString()))) {
         const QString tabla = ExtraerElemento(0, entrada, QStringLiteral("|"));
         if ((excluirGenerales && EsTablaGeneral(tabla)) || (soloGenerales && !EsTablaGeneral(tabla)))
             continue;
@@ -209,7 +201,7 @@ QString TfGENEINIC::GetScriptCfgTabla(const QString& NombreTabla, const QString&
     auto quiere = [&opciones](const char* parte) {
         return opciones == QLatin1String(",,") || opciones.contains(u',' + QLatin1String(parte) + u',');
     };
-    const QStringList lineas = LineasDe(strArchivoCfg);
+    const QStringList lineas = TStringList::TextLines(strArchivoCfg);
     QString resultado;
     if (quiere("Campos"))
         resultado += LineasPrimerBloque(NombreTabla, lineas, QStringLiteral("C"));
@@ -226,7 +218,7 @@ QString TfGENEINIC::GetCamposTablaFromScript(const QString& NombreTabla, const Q
 {
     const bool conTipo = Opciones.contains(QLatin1String("IncluirTipo"));
     QString resultado;
-    for (const QString& linea : LineasDe(Script)) {
+    for (const QString& linea : TStringList::TextLines(Script)) {
         if (Campo(0, linea) != NombreTabla || Campo(1, linea) != QLatin1String("C"))
             continue;
         resultado += Campo(3, linea);
@@ -254,7 +246,7 @@ QString TfGENEINIC::GetScriptCampo(const QString& NombreTabla, const QString& No
 {
     const QString script = GetScriptCfgTabla(NombreTabla, GetArchivoCfgDefecto(), QString());
     const QString buscado = u'/' + NombreCampo + u'/';
-    for (const QString& linea : LineasDe(script))
+    for (const QString& linea : TStringList::TextLines(script))
         if (linea.contains(buscado))
             return Opciones.contains(QLatin1String("TipoCampo")) ? Campo(4, linea) : linea;
     return QString();
@@ -273,7 +265,7 @@ void TfGENEINIC::CargarClavesForaneas()
         if (LoadFromFile(&archivo, carpeta + QLatin1String(nombre)))
             texto += archivo.Text() + CRLF;
     }
-    for (const QString& linea : LineasDe(texto)) {
+    for (const QString& linea : TStringList::TextLines(texto)) {
         if (linea.trimmed().isEmpty())
             continue;
         const qsizetype barra = linea.indexOf(u'|');

@@ -108,12 +108,6 @@ QString TablaDeDataSet(TDataSet* DataSet)
     return QString();
 }
 
-class CursorEspera {
-public:
-    CursorEspera() { Screen()->SetCursor(crHourGlass); }
-    ~CursorEspera() { Screen()->SetCursor(crDefault); }
-};
-
 // The private table and the user-fields table are left as they were found.
 struct TCierreCamposUsuario {
     TKVOTable* CamposUsuario;
@@ -341,7 +335,7 @@ void TfGENEINIC::VisualizarHistorialRegistroAccesos(TComponent* Tabla)
         return;
     QString filas, clave, nombre;
     {
-        CursorEspera espera;
+        TCursorEspera espera;
         nombre = TablaDeDataSet(datos);
         clave = TModuloDatos::PosicionActual(datos).replace(u';', u'|');
         std::unique_ptr<TKVOQuery> consulta(new TKVOQuery(this));

@@ -305,17 +305,16 @@ QString TStringList::Text() const
     return out;
 }
 
-void TStringList::SetText(const QString& text)
+QStringList TStringList::TextLines(const QString& text)
 {
-    BeginUpdate();
-    Clear();
+    QStringList lines;
     const qsizetype n = text.size();
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = text[i];
         if (c == u'\r' || c == u'\n') {
-            Add(text.mid(start, i - start));
+            lines << text.mid(start, i - start);
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             start = ++i;
@@ -324,7 +323,16 @@ void TStringList::SetText(const QString& text)
         }
     }
     if (start < n)
-        Add(text.mid(start));
+        lines << text.mid(start);
+    return lines;
+}
+
+void TStringList::SetText(const QString& text)
+{
+    BeginUpdate();
+    Clear();
+    for (const QString& line : TextLines(text))
+        Add(line);
     EndUpdate();
 }
 

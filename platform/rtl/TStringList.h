@@ -54,6 +54,8 @@ public:
     // Lines each followed by LineBreak; setting splits at CR LF, CR or LF.
     QString Text() const;
     void SetText(const QString& text);
+    // The lines SetText makes of a text, without a list.
+    static QStringList TextLines(const QString& text);
     QString DelimitedText() const;
     void SetDelimitedText(const QString& text);
     QString CommaText() const;

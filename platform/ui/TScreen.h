@@ -37,3 +37,13 @@ private:
 };
 
 TScreen* Screen();
+
+// The hourglass for the length of a scope and the default cursor after it,
+// also when the scope ends by an error.
+class TCursorEspera {
+public:
+    TCursorEspera() { Screen()->SetCursor(crHourGlass); }
+    ~TCursorEspera() { Screen()->SetCursor(crDefault); }
+    TCursorEspera(const TCursorEspera&) = delete;
+    TCursorEspera& operator=(const TCursorEspera&) = delete;
+};
