@@ -131,6 +131,16 @@ public:
         return TModuloDatos::EjecutarSentenciaSQL(Sentencia, Base, "");
     }
 
+    // The company's TEXTO with the one text "PIE".
+    static void TablaTextos()
+    {
+        Sql("CREATE TABLE TEXTO (Codigo VARCHAR(20) NOT NULL PRIMARY KEY, Descripcion VARCHAR(60), Texto TEXT, "
+            "Tipo VARCHAR(20))",
+            "Database");
+        Sql("INSERT INTO TEXTO (Codigo, Descripcion, Texto, Tipo) VALUES ('PIE', 'Pie', 'Gracias por su confianza', '')",
+            "Database");
+    }
+
     std::unique_ptr<TModuloDatos> modulo;
 
 private:

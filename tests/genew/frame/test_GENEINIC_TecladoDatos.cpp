@@ -391,12 +391,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
-        EntornoUsuarios::Sql("CREATE TABLE TEXTO (Codigo VARCHAR(20) NOT NULL PRIMARY KEY, Descripcion VARCHAR(60), "
-                             "Texto TEXT, Tipo VARCHAR(20))",
-                             "Database");
-        EntornoUsuarios::Sql("INSERT INTO TEXTO (Codigo, Descripcion, Texto, Tipo) VALUES ('PIE', 'Pie', "
-                             "'Gracias por su confianza', '')",
-                             "Database");
+        EntornoUsuarios::TablaTextos();
         marco.InstalarManejadoresEstandar(&form, TFaseManejadores::Formulario);
         form.show();
         QApplication::setActiveWindow(&form);
