@@ -2,6 +2,7 @@
 // saved after the user moved a column, applied to the rebuilt grid, carried
 // across a rebuild in memory, and the value lists of combo boxes.
 #include "RegistrosPrueba.h"
+#include "RejillasPrueba.h"
 
 #include "platform/db/DataSetFixture.h"
 
@@ -62,19 +63,7 @@ struct FormPrueba {
         c->SetVisible(visible);
         return c;
     }
-    // "field:width:title:V|H" of each column.
-    QStringList Columnas() const
-    {
-        QStringList r;
-        for (int i = 0; i < grid->Columns()->Count(); ++i) {
-            const TColumn* c = grid->Columns()->Items(i);
-            r << QStringLiteral("%1:%2:%3:%4")
-                     .arg(c->FieldName())
-                     .arg(c->Width())
-                     .arg(c->Title().Caption(), c->Visible() ? "V" : "H");
-        }
-        return r;
-    }
+    QStringList Columnas() const { return ColumnasRejilla(grid); }
 };
 
 class ConfiguracionRejillas : public EntornoModulo {

@@ -2,6 +2,7 @@
 // in memory, user-hidden columns, edit states, menu caption paths, MDI
 // children called by class name, the calendar scale and the filter over
 // calculated fields.
+#include "RejillasPrueba.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -71,18 +72,7 @@ protected:
         ServicioMensaje = servicioAnterior;
         ListaCamposNoVisiblesUsuario = ocultosAnterior;
     }
-    QStringList Columnas() const
-    {
-        QStringList r;
-        for (int i = 0; i < grid->Columns()->Count(); ++i) {
-            const TColumn* c = grid->Columns()->Items(i);
-            r << QStringLiteral("%1:%2:%3:%4")
-                     .arg(c->FieldName())
-                     .arg(c->Width())
-                     .arg(c->Title().Caption(), c->Visible() ? "V" : "H");
-        }
-        return r;
-    }
+    QStringList Columnas() const { return ColumnasRejilla(grid.get()); }
     TColumn* Agregar(const char* campo, int ancho, const QString& titulo, bool visible = true)
     {
         TColumn* c = grid->Columns()->Add();
