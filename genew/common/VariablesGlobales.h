@@ -152,3 +152,7 @@ inline QString BufferRegistroCopiado;
 // setting gives it a value; empty: off) and the lines written this run.
 inline QString ArchivoLog;
 inline TStringList LineasLog;
+
+// How the print-layout maintenance opens: "Contexto" when a layout-code
+// control opened it for its own layout (Ctrl+P); the layout form reads it.
+inline QString ModoAperturaImpresos;

@@ -55,6 +55,10 @@ inline int UltimaTeclaPulsada = 0;
 constexpr int TeclaDecimalNumerico = int(Qt::Key_Period) | int(Qt::KeypadModifier);
 // The user's last activity; posting and deleting count as activity.
 inline double UltimaActividad = 0;
+// F7: voice dictation into the active control starts or stops. The
+// dictation unit installs itself here at start; without it F7 does nothing.
+using TConmutarDictadoProc = void (*)(TComponent* Control);
+inline TConmutarDictadoProc ConmutarDictado = nullptr;
 
 // --- Activity watch and on-screen keypad: unit variables (GENEINIC_Actividad.cpp) ---
 // The on-screen keypad switch; "NO" keeps the keypad closed.

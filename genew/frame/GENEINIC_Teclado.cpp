@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBLookupComboBox.h"
 #include "platform/ui/TDBMemo.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TSpeedButton.h"
@@ -327,6 +328,10 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         if (auto* w = dynamic_cast<QWidget*>(boton ? boton->AsQObject() : nullptr))
             w->setFocus();
     });
+    fila(Qt::Key_F7, ninguno, [&] {
+        if (ConmutarDictado && activo)
+            ConmutarDictado(activo);
+    });
     fila(Qt::Key_F5, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("AgregarClick")); });
     fila(Qt::Key_F6, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("Eliminar1Click")); });
     fila(Qt::Key_F10, ninguno, [&] {
@@ -371,6 +376,31 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
     fila(Qt::Key_D, ctrl, [&] {
         if (TComponent* doc = form->FindComponent(QStringLiteral("DocumentacionElectronica1")))
             EjecutarMetodoConObjeto(form, QStringLiteral("DocumentacionElectronica1Click"), doc);
+    });
+    fila(Qt::Key_P, ctrl, [&] {
+        // The layout of a layout-code control opens in the layout maintenance.
+        auto* formato = dynamic_cast<TDBLookupComboBox*>(activo);
+        if (!formato || formato->Name() != QLatin1String("EditFormatoImpreso") || !ModuloDatos ||
+            !ModuloDatos->AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Configuración de Impresos"),
+                                                   QString()))
+            return;
+        ModoAperturaImpresos = QStringLiteral("Contexto");
+        TForm* impresos = nullptr;
+        try {
+            TModuloDatos::LlamarPrograma(QStringLiteral("TfGENEIMPR"), impresos, QStringLiteral("fGENEIMPR"),
+                                         QString());
+        } catch (const std::exception&) {
+        }
+        QPointer<TForm> vivo(impresos);
+        try {
+            if (impresos) {
+                if (auto* tabla = ComponentCast<TKVOTable>(impresos->FindComponent(QStringLiteral("Table1"))))
+                    tabla->FindKey({formato->KeyValue()});
+                impresos->ShowModal();
+            }
+        } catch (const std::exception&) {
+        }
+        delete vivo.data();
     });
 }
 

@@ -155,6 +155,27 @@ TEST_F(Teclado, CtrlEnterInAGridRunsItsEditButton)
     EXPECT_EQ(form.Llamadas, QStringList({"DBGrid1EditButtonClick rejilla"}));
 }
 
+QStringList dictados;
+void DictadoPrueba(TComponent* Control)
+{
+    dictados << Control->Name();
+}
+
+// F7 toggles dictation in the active control, only once a dictation service is installed.
+TEST_F(Teclado, F7ReachesTheInstalledDictationWithTheActiveControl)
+{
+    dictados.clear();
+    QTest::keyClick(form.Edit1, Qt::Key_F7);
+    ConmutarDictado = &DictadoPrueba;
+    QTest::keyClick(form.Edit1, Qt::Key_F7);
+    QTest::keyClick(form.Edit1, Qt::Key_F7, Qt::ShiftModifier);
+    form.Edit2->setFocus();
+    QTest::keyClick(form.Edit2, Qt::Key_F7);
+    ConmutarDictado = nullptr;
+    EXPECT_EQ(dictados, QStringList({"Edit1", "Edit2"}));
+    EXPECT_TRUE(form.Llamadas.isEmpty());
+}
+
 TEST_F(Teclado, F10SkipsADisabledOrHiddenItem)
 {
     form.Profundo->SetEnabled(false);

@@ -500,4 +500,107 @@ TEST(TecladoDatosLista, LaTablaDeUnComboDeBusquedaSeLeeEntera)
     EXPECT_FALSE(tabla->TieneCamposLookup());
 }
 
+
+// Ctrl+P on the layout-code box opens the layout maintenance on that layout.
+namespace {
+
+QStringList impresosVistos;
+
+// Stands in for the layout maintenance: tells, when freed, where its table stood.
+class TfImpresosPrueba : public TForm {
+    Q_OBJECT
+public:
+    explicit TfImpresosPrueba(TComponent* Owner) : TForm(Owner)
+    {
+        Table1 = new TKVOTable(this);
+        Table1->SetName(QStringLiteral("Table1"));
+        Table1->SetTableName(QStringLiteral("IMPRESO"));
+        Table1->SetDatabaseName(QStringLiteral("EMPRESA1"));
+        Table1->Open();
+        impresosVistos << QStringLiteral("creado ") + ModoAperturaImpresos;
+    }
+    ~TfImpresosPrueba() override { impresosVistos << QStringLiteral("liberado en ") + Table1->FieldByName("Codigo")->AsString(); }
+    TKVOTable* Table1;
+};
+
+class TecladoImpresos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
+        usuarios->Alta("LUIS", "Usuario");
+        usuarios->Alta("ANA", "Usuario");
+        usuarios->Fijar("ANA", "ProgramasNoAccesibles", "Configuración de Impresos");
+        usuarios->CrearModulo();
+        EntornoUsuarios::Sql("CREATE TABLE IMPRESO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(60), "
+                             "CONSTRAINT IMPRESO_Clave1 PRIMARY KEY (Codigo))",
+                             "Database");
+        for (const char* c : {"ALB", "FAC", "PED"})
+            EntornoUsuarios::Sql(QStringLiteral("INSERT INTO IMPRESO VALUES ('%1', 'Impreso %1')").arg(c), "Database");
+        auto* capa = new QVBoxLayout(&form);
+        formato = new TDBLookupComboBox(&form, &form);
+        formato->SetName("EditFormatoImpreso");
+        formato->SetKeyValue(Variant("FAC"));
+        otro = new TDBLookupComboBox(&form, &form);
+        otro->SetName("EditFormaPago");
+        otro->SetKeyValue(Variant("FAC"));
+        capa->addWidget(formato);
+        capa->addWidget(otro);
+        marco.InstalarManejadoresEstandar(&form, TFaseManejadores::Formulario);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        impresosVistos.clear();
+        ModoAperturaImpresos.clear();
+    }
+    void TearDown() override
+    {
+        UnRegisterClass("TfGENEIMPR");
+        ModoAperturaImpresos.clear();
+        usuarios.reset();
+    }
+    void CtrlP(QWidget* w)
+    {
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+    }
+
+    TfGENEINIC marco{Application()};
+    QTemporaryDir dir;
+    std::unique_ptr<EntornoUsuarios> usuarios;
+    TForm form;
+    TDBLookupComboBox *formato = nullptr, *otro = nullptr;
+};
+
+} // namespace
+
+TEST_F(TecladoImpresos, CtrlPAbreElMantenimientoEnElImpresoDelControlYLoLibera)
+{
+    RegisterClass("TfGENEIMPR", [](TComponent* owner) -> TComponent* { return new TfImpresosPrueba(owner); });
+    CodigoUsuarioActual = "LUIS";
+    CtrlP(formato);
+    EXPECT_EQ(impresosVistos, QStringList({"creado Contexto", "liberado en FAC"}));
+    EXPECT_EQ(Application()->findChildren<TfImpresosPrueba*>().size(), 0);
+
+    // Another control, or a user without the program: nothing opens.
+    impresosVistos.clear();
+    ModoAperturaImpresos.clear();
+    CtrlP(otro);
+    CodigoUsuarioActual = "ANA";
+    CtrlP(formato);
+    EXPECT_TRUE(impresosVistos.isEmpty());
+    EXPECT_EQ(ModoAperturaImpresos, "");
+    EXPECT_EQ(mensajesUsuarios, QStringList({"I|Vd. no tiene acceso al programa Configuración de Impresos"}));
+}
+
+TEST_F(TecladoImpresos, SinElMantenimientoDeImpresosSeAvisaQueNoEstaDisponible)
+{
+    CodigoUsuarioActual = "LUIS";
+    CtrlP(formato);
+    EXPECT_EQ(ModoAperturaImpresos, "Contexto");
+    EXPECT_EQ(mensajesUsuarios, QStringList({"A|El programa TfGENEIMPR no está disponible en esta instalación."}));
+}
+
 #include "test_GENEINIC_TecladoDatos.moc"
