@@ -19,6 +19,7 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TStatusBar.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -39,14 +40,6 @@ QImage Esperada(QSize tamano, const QFont& fuente, TColor color, TColor fondo, i
     TCanvas canvas(p, fuente, color, fondo);
     canvas.TextRect(QRect(QPoint(0, 0), tamano), 0, y, texto);
     return imagen;
-}
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
 }
 
 class DibujoEstandar : public AspectoPrueba {

@@ -24,6 +24,7 @@
 #include "platform/ui/TDBMemo.h"
 #include "platform/ui/TEdit.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -35,14 +36,6 @@
 #include <memory>
 
 namespace {
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
-}
 
 // A dataset another user may hold locked.
 class TDataSetBloqueable : public TDataSet {

@@ -15,6 +15,7 @@
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TDBMemo.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -32,14 +33,6 @@ bool BusquedaMemo(const QString& NombreTabla, int Indice, const QString&, Varian
     tablasBuscadasMemo << NombreTabla + "/" + QString::number(Indice);
     Valores = eleccionMemo;
     return !Valores.IsNull();
-}
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
 }
 
 // What the viewer showed when it was up.

@@ -12,6 +12,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TQuorixApplication.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -23,14 +24,6 @@
 #include <memory>
 
 namespace {
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
-}
 
 // Clients with their country (a key of the countries' list) and notes.
 std::shared_ptr<TRecordset> Clientes()

@@ -11,6 +11,7 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TStatusBar.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -88,14 +89,6 @@ TEST(TFormEventos, ANoFromOnCloseQueryKeepsTheFormOpenModalOrNot)
 }
 
 namespace {
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
-}
 
 } // namespace
 

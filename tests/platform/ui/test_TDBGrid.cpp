@@ -6,6 +6,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TQuorixApplication.h"
 
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QFontMetrics>
@@ -17,14 +18,6 @@
 #include <memory>
 
 namespace {
-
-TColumnDef Columna(const QString& nombre, TFieldType tipo)
-{
-    TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
-    return c;
-}
 
 std::shared_ptr<TRecordset> FilasEnMemoria(int n)
 {
