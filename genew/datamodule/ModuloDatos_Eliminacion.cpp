@@ -4,6 +4,7 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasDetalle.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOQuery.h"
@@ -23,10 +24,7 @@ bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
     if (!Tabla)
         return false;
     const QString nombre = NombreTablaOriginal(Tabla->TableName());
-    QString clave = PosicionActual(Tabla);
-    if (clave.endsWith(u';'))
-        clave.chop(1);
-    clave.replace(u';', u'|');
+    const QString clave = QuitarTerminacion(PosicionActual(Tabla), QStringLiteral(";")).replace(u';', u'|');
     const QString T = EntrecomillarSQL(nombre);
     const QString K = EntrecomillarSQL(clave);
 

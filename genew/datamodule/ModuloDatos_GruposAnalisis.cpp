@@ -4,7 +4,6 @@
 #include "genew/datamodule/ModuloDatos.h"
 
 #include "genew/common/RutinasMensajes.h"
-#include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
@@ -19,6 +18,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -44,15 +44,6 @@ QStringList FilasSQL(const QString& Sentencia)
 {
     const QString resultado = TModuloDatos::EjecutarSentenciaSQL(Sentencia, QStringLiteral("Database"), QString());
     return EsError(resultado) ? QStringList() : LineasNoVacias(resultado);
-}
-
-// Names that go into a statement unquoted: identifiers, optionally
-// qualified ("dbo.ARTICULO", "ALBARAN.CodigoCliente").
-bool EsNombrePlano(const QString& Nombre)
-{
-    static const QRegularExpression patron(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*){0,2}$"));
-    return patron.match(Nombre).hasMatch();
 }
 
 bool Igual(const QString& a, const char* b)
@@ -99,10 +90,7 @@ QString PerfilDeTabla(const QString& NombreTabla)
 // joined by ";".
 QString ClaveRegistro(TKVOTable* Tabla)
 {
-    QString clave = TModuloDatos::PosicionActual(Tabla);
-    if (clave.endsWith(u';'))
-        clave.chop(1);
-    return clave;
+    return QuitarTerminacion(TModuloDatos::PosicionActual(Tabla), QStringLiteral(";"));
 }
 
 QString DialogoLista(const QString& Parametros, const QString& Datos)
@@ -170,14 +158,10 @@ std::vector<std::pair<QString, QString>> GruposSeleccionados(TDBGrid* ElGrid)
     TDataSet* datos = ElGrid ? ElGrid->DataSet() : nullptr;
     if (!datos || !datos->Active())
         return grupos;
-    auto* tabla = dynamic_cast<TKVOTable*>(datos);
-    const TBookmark actual = tabla ? tabla->GetBookmark() : datos->GetBookmark();
+    const TBookmark actual = moduloDatos::ComoTabla(datos, [](auto* t) { return t->GetBookmark(); });
     for (int i = 0; i < ElGrid->SelectedRows().Count(); ++i) {
         try {
-            if (tabla)
-                tabla->GotoBookmark(ElGrid->SelectedRows().Items(i));
-            else
-                datos->GotoBookmark(ElGrid->SelectedRows().Items(i));
+            moduloDatos::ComoTabla(datos, [&](auto* t) { t->GotoBookmark(ElGrid->SelectedRows().Items(i)); });
             grupos.emplace_back(datos->FieldByName(QStringLiteral("GrupoAnalisis"))->AsString(),
                                 datos->FieldByName(QStringLiteral("CategoriaGA"))->AsString());
         } catch (const std::exception&) {
@@ -185,10 +169,7 @@ std::vector<std::pair<QString, QString>> GruposSeleccionados(TDBGrid* ElGrid)
         }
     }
     try {
-        if (tabla)
-            tabla->GotoBookmark(actual);
-        else
-            datos->GotoBookmark(actual);
+        moduloDatos::ComoTabla(datos, [&](auto* t) { t->GotoBookmark(actual); });
     } catch (const std::exception&) {
     }
     return grupos;
@@ -319,20 +300,15 @@ QString TModuloDatos::SeleccionGruposAnalisis(const QString& PerfilCategoriasGA,
         elegidas = LineasNoVacias(respuesta);
         if (elegidas.isEmpty())
             break;
-        QString categoriaMal;
-        bool correcto = true;
-        for (const QString& linea : elegidas) {
+        // an empty To is lower than any From
+        const auto mal = std::find_if(elegidas.cbegin(), elegidas.cend(), [](const QString& linea) {
             const TRangoGA rango = LeerRango(linea);
-            // an empty To is lower than any From
-            if (QString::compare(rango.hasta, rango.desde) < 0) {
-                categoriaMal = rango.categoria;
-                correcto = false;
-                break;
-            }
-        }
-        if (correcto)
+            return QString::compare(rango.hasta, rango.desde) < 0;
+        });
+        if (mal == elegidas.cend())
             break;
-        ::MensajeAviso(QStringLiteral("¡El valor Desde es mayor que el valor Hasta en la categoría ") + categoriaMal);
+        ::MensajeAviso(QStringLiteral("¡El valor Desde es mayor que el valor Hasta en la categoría ") +
+                       LeerRango(*mal).categoria);
         datos = respuesta;
     }
 
@@ -376,7 +352,7 @@ void TModuloDatos::AsignaCondicionesSQLGA(const QString& GruposAnalisisSeleccion
             for (const auto& [tabla, C] : conexiones) {
                 if (NombreTablaOriginal(tabla).compare(T, Qt::CaseInsensitive) != 0)
                     continue;
-                if (!EsNombrePlano(tabla) || !EsNombrePlano(C)) {
+                if (!EsIdentificadorSQL(tabla) || !EsIdentificadorSQL(C)) {
                     rechazados << tabla + u'=' + C;
                     continue;
                 }
@@ -571,35 +547,27 @@ void TModuloDatos::CopiarGAEnTabla(TKVOTable* Tabla, TDBGrid* ElGrid)
     const bool sobreescribir = moduloDatos::Confirmado(
         QStringLiteral("¿Desea sobreescribir los grupos de análisis en aquellos registros que ya existan?"));
 
-    const TCursor cursor = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    try {
-        const auto grupos = GruposSeleccionados(ElGrid);
-        const QString origen = ClaveRegistro(Tabla);
-        const QString nombre = NombreTablaOriginal(Tabla->TableName());
-        const QString T = EntrecomillarSQL(nombre);
-        RecorrerTabla(Tabla, [&](const QString& clave) {
-            if (clave == origen)
-                return;
-            for (const auto& [codigo, categoria] : grupos) {
-                const QString condiciones = QStringLiteral("NombreTabla = ") + T +
-                    CondicionCategoria(clave, categoria);
-                if (sobreescribir)
-                    EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB WHERE ") + condiciones,
-                                         QStringLiteral("Database"), QString());
-                else if (!FilasSQL(QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB WHERE ") + condiciones).isEmpty())
-                    continue;
-                // values kept exactly as the key and code are (quotes too)
-                InsertSQL(QStringLiteral("GRANTAB") + CRLF + QStringLiteral("NombreTabla=") + nombre + CRLF +
-                              QStringLiteral("ClaveTabla=") + clave + CRLF + QStringLiteral("GrupoAnalisis=") + codigo,
-                          QStringLiteral("Database"), QStringLiteral("NoSustituirComillaSimple,NoSustituirComillaDoble"));
-            }
-        });
-    } catch (...) {
-        Screen()->SetCursor(cursor);
-        throw;
-    }
-    Screen()->SetCursor(crDefault);
+    const TCursorEspera cursor;
+    const auto grupos = GruposSeleccionados(ElGrid);
+    const QString origen = ClaveRegistro(Tabla);
+    const QString nombre = NombreTablaOriginal(Tabla->TableName());
+    const QString T = EntrecomillarSQL(nombre);
+    RecorrerTabla(Tabla, [&](const QString& clave) {
+        if (clave == origen)
+            return;
+        for (const auto& [codigo, categoria] : grupos) {
+            const QString condiciones = QStringLiteral("NombreTabla = ") + T + CondicionCategoria(clave, categoria);
+            if (sobreescribir)
+                EjecutarSentenciaSQL(QStringLiteral("DELETE FROM GRANTAB WHERE ") + condiciones,
+                                     QStringLiteral("Database"), QString());
+            else if (!FilasSQL(QStringLiteral("SELECT GrupoAnalisis FROM GRANTAB WHERE ") + condiciones).isEmpty())
+                continue;
+            // values kept exactly as the key and code are (quotes too)
+            InsertSQL(QStringLiteral("GRANTAB") + CRLF + QStringLiteral("NombreTabla=") + nombre + CRLF +
+                          QStringLiteral("ClaveTabla=") + clave + CRLF + QStringLiteral("GrupoAnalisis=") + codigo,
+                      QStringLiteral("Database"), QStringLiteral("NoSustituirComillaSimple,NoSustituirComillaDoble"));
+        }
+    });
 }
 
 void TModuloDatos::EliminarGADeTabla(TKVOTable* Tabla, TDBGrid* ElGrid)
