@@ -49,6 +49,19 @@ std::unique_ptr<TKVOTable> RegistroEnPosicion(TKVOTable* Tabla, const QString& P
     return origen;
 }
 
+// The field of the same name in Destino takes Desde's text; a field that
+// refuses it keeps its own.
+void CopiarTextoCampo(const TField* Desde, TDataSet* Destino)
+{
+    TField* hacia = Destino->FindField(Desde->FieldName());
+    if (!hacia)
+        return;
+    try {
+        AsignarTextoCampoRegistro(hacia, TextoCampoRegistro(Desde));
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 void TModuloDatos::AgregarConDuplicacion(TKVOTable* Tabla, const QString& PosicionRegistroDuplicacion)
@@ -60,19 +73,9 @@ void TModuloDatos::AgregarConDuplicacion(TKVOTable* Tabla, const QString& Posici
         const auto origen = RegistroEnPosicion(Tabla, PosicionRegistroDuplicacion, 6, clave);
         if (!origen)
             return;
-        for (int i = 0; i < origen->FieldCount(); ++i) {
-            const TField* desde = origen->Fields(i);
-            if (clave.contains(desde->FieldName(), Qt::CaseInsensitive))
-                continue;
-            TField* hacia = Tabla->FindField(desde->FieldName());
-            if (!hacia)
-                continue;
-            try {
-                AsignarTextoCampoRegistro(hacia, TextoCampoRegistro(desde));
-            } catch (const std::exception&) {
-                // A field that refuses the value keeps its own.
-            }
-        }
+        for (int i = 0; i < origen->FieldCount(); ++i)
+            if (!clave.contains(origen->Fields(i)->FieldName(), Qt::CaseInsensitive))
+                CopiarTextoCampo(origen->Fields(i), Tabla);
     } catch (const std::exception&) {
         // Filling from another record is a help: it never stops the entry.
     }
@@ -102,16 +105,8 @@ void TModuloDatos::AgregarConDuplicacion(TKVOQuery* Tabla, const QString& Posici
         origen.Open();
         if (origen.IsEmpty())
             return;
-        for (int i = static_cast<int>(clave.size()); i < origen.FieldCount(); ++i) {
-            const TField* desde = origen.Fields(i);
-            TField* hacia = Tabla->FindField(desde->FieldName());
-            if (!hacia)
-                continue;
-            try {
-                AsignarTextoCampoRegistro(hacia, TextoCampoRegistro(desde));
-            } catch (const std::exception&) {
-            }
-        }
+        for (int i = static_cast<int>(clave.size()); i < origen.FieldCount(); ++i)
+            CopiarTextoCampo(origen.Fields(i), Tabla);
     } catch (const std::exception&) {
     }
 }
@@ -390,12 +385,13 @@ QString TModuloDatos::DuplicarRegistro(const QString& Origen, const QString& Des
         if (linea.isEmpty() || igual <= 0)
             continue;
         const QString nombre = linea.left(igual);
-        if (columnas.IndexOf(nombre) < 0)
+        const int columna = columnas.IndexOf(nombre);
+        if (columna < 0)
             continue;
         // The column is written as the table knows it, never as typed.
-        nombres << columnas[columnas.IndexOf(nombre)];
-        QString valor = destino.IndexOfName(nombre) > 0 ? destino.ValueFromIndex(destino.IndexOfName(nombre))
-                                                         : linea.mid(igual + 1);
+        nombres << columnas[columna];
+        const int enDestino = destino.IndexOfName(nombre);
+        QString valor = enDestino > 0 ? destino.ValueFromIndex(enDestino) : linea.mid(igual + 1);
         valor.replace(QStringLiteral("·"), CRLF);
         valores << EntrecomillarSQL(valor);
     }

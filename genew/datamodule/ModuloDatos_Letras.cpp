@@ -105,14 +105,6 @@ QString EnteroEnLetras(qint64 Entero)
     return texto;
 }
 
-QString Masculino(QString Texto)
-{
-    // "IENTAS" and not only "CIENTAS": QUINIENTAS too
-    Texto.replace(QLatin1String("IENTAS"), QLatin1String("IENTOS"));
-    Texto.replace(QLatin1String("UNA"), QLatin1String("UN"));
-    return Texto;
-}
-
 } // namespace
 
 QString NumeroEnLetras(const QString& Opciones, double Valor)
@@ -140,11 +132,9 @@ QString TModuloDatos::ImporteEnLetrasConMoneda(double Importe, int /*CodigoMoned
     const QString palabras = NumeroEnLetras(QString(), Importe).toUpper();
     const QString euros = QLatin1String(importe.Entero == 1 ? "EURO" : "EUROS");
     if (importe.Centimos == 0)
-        return Masculino(palabras) + euros;
+        return palabras + euros;
     const QString con = QStringLiteral(" CON ");
     const qsizetype corte = palabras.indexOf(con);
-    const QString entero = palabras.left(corte);
-    const QString centimos = palabras.mid(corte + con.size());
-    return Masculino(entero) + u' ' + euros + con + Masculino(centimos) +
+    return palabras.left(corte) + u' ' + euros + con + palabras.mid(corte + con.size()) +
            QLatin1String(importe.Centimos == 1 ? "CENT" : "CENTS");
 }

@@ -5,7 +5,6 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/VariablesGlobales.h"
-#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
@@ -15,8 +14,6 @@
 #include "platform/ui/TScreen.h"
 
 #include <QRegularExpression>
-
-using namespace moduloDatos;
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,11 +64,8 @@ qint64 NumeroResultado(const QString& Resultado)
 
 int AEntero(qint64 Valor)
 {
-    if (Valor > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (Valor < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(Valor);
+    return static_cast<int>(
+        std::clamp<qint64>(Valor, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool EsCampoTexto(TFieldType Tipo)
