@@ -4,17 +4,11 @@
 // the range dialog and saved selections.
 #include "RegistrosPrueba.h"
 
-#include "genew/common/RutinasMensajes.h"
-#include "genew/datamodule/ModuloDatos.h"
-#include "genew/kvo/KVODataSource.h"
-#include "genew/kvo/KVOTable.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/db/TDataSource.h"
-#include "platform/db/TField.h"
 #include "platform/ui/TDBGrid.h"
 
 #include <deque>
-#include <memory>
 
 namespace {
 

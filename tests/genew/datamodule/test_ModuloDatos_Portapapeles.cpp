@@ -1,42 +1,32 @@
 // The record clipboard: a record copied as one text and pasted into another.
-#include "UsuariosPrueba.h"
+#include "RegistrosPrueba.h"
 
 #include "platform/db/TADOQuery.h"
-#include "platform/db/TField.h"
-
-#include "support/TestSupport.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-class Portapapeles : public ::testing::Test {
+class Portapapeles : public EntornoRegistros {
 protected:
+    void CrearTablas() override
+    {
+        Sql("CREATE TABLE ARTIC (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40), HoraEntrada DATETIME, "
+            "Precio FLOAT)");
+        Sql("INSERT INTO ARTIC VALUES (1, 'Tubo|cobre', '12/30/1899 08:15:00', 2.5)");
+        Sql("INSERT INTO ARTIC VALUES (2, 'Codo', NULL, NULL)");
+    }
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
-        EntornoUsuarios::Sql("CREATE TABLE ARTIC (Codigo INT NOT NULL PRIMARY KEY, Nombre VARCHAR(40), "
-                             "HoraEntrada DATETIME, Precio FLOAT)",
-                             "Database");
-        EntornoUsuarios::Sql("INSERT INTO ARTIC VALUES (1, 'Tubo|cobre', '12/30/1899 08:15:00', 2.5)", "Database");
-        EntornoUsuarios::Sql("INSERT INTO ARTIC VALUES (2, 'Codo', NULL, NULL)", "Database");
+        EntornoRegistros::SetUp();
         consulta.SetConnection(marco.ConexionADO("ADOConnection"));
         consulta.SQL().SetText("SELECT Codigo, Nombre, HoraEntrada, Precio FROM ARTIC ORDER BY Codigo");
         consulta.Open();
-        BufferRegistroCopiado.clear();
     }
     void TearDown() override
     {
         consulta.Close();
-        usuarios.reset();
-        BufferRegistroCopiado.clear();
+        EntornoRegistros::TearDown();
     }
 
-    TfGENEINIC marco{Application()};
-    QTemporaryDir dir;
-    std::unique_ptr<EntornoUsuarios> usuarios;
     TADOQuery consulta;
 };
 
@@ -66,7 +56,7 @@ TEST_F(Portapapeles, CopiarYPegarUnRegistro)
 
 TEST_F(Portapapeles, UnaTablaVaciaNoCopiaNada)
 {
-    EntornoUsuarios::Sql("DELETE FROM ARTIC", "Database");
+    Sql("DELETE FROM ARTIC");
     consulta.Close();
     consulta.Open();
     BufferRegistroCopiado = "anterior";

@@ -2,16 +2,12 @@
 // installation of the embedded engine (structure file of the installation).
 #include "RegistrosPrueba.h"
 
-#include "genew/datamodule/ModuloDatos.h"
-#include "genew/kvo/KVOTable.h"
-#include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
-#include <memory>
 
 namespace {
 

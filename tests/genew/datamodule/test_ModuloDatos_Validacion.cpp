@@ -302,10 +302,6 @@ TEST_F(PaisISO, TheCountryCodeGivesItsIsoCode)
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(PaisISO, AFailedQueryGivesTheCodeBack)
 {
     // no PAIS table and no structure file to create it from
