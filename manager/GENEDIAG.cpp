@@ -1,6 +1,7 @@
 #include "manager/GENEDIAG.h"
 
 #include "genew/common/RutinasDetalle.h"
+#include "genew/common/RutinasOpciones.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "platform/db/odbc/OdbcConnectionString.h"
@@ -8,7 +9,6 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -16,14 +16,7 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString Titulo = QStringLiteral("Diagnóstico de la Instalación");
 
 // The user's switch of a check ("SI"/"NO"), empty when not set.
-QString Interruptor(const QString& Nombre)
-{
-    const QString prefijo = Nombre + u'=';
-    for (const QString& linea : OpcionesDiagnostico.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-        if (linea.startsWith(prefijo))
-            return linea.mid(prefijo.size()).trimmed();
-    return QString();
-}
+QString Interruptor(const QString& Nombre) { return LeerValorTexto(Nombre, OpcionesDiagnostico).trimmed(); }
 
 bool MotorIncorporado() { return ProviderMSSQL.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0; }
 

@@ -2,6 +2,7 @@
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/os/Dialogos.h"
@@ -32,21 +33,14 @@ QString ConSaltosQt(QString Texto)
     return Texto.replace(CRLF, QStringLiteral("\n")).replace(u'\r', u'\n');
 }
 
-// Replaces until no occurrence is left (a replacement may form a new one).
-void ReemplazarTodo(QString& Texto, const QString& Buscado, const QString& Por)
-{
-    while (Texto.contains(Buscado))
-        Texto.replace(Buscado, Por);
-}
-
 // The page as lines of text, for an installation whose policy rules out
 // the page view.
-QString PaginaComoTexto(QString Html)
+QString PaginaComoTexto(const QString& Html)
 {
-    ReemplazarTodo(Html, CRLF + CRLF, CRLF);
-    ReemplazarTodo(Html, QStringLiteral("<br><br>"), CRLF);
-    ReemplazarTodo(Html, QStringLiteral("<hr>"), QString(125, u'-'));
-    return TfGENEINIC::HtmlToText(Html);
+    QString texto = SustituirHastaEstable(CRLF + CRLF, CRLF, Html);
+    texto = SustituirHastaEstable(QStringLiteral("<br><br>"), CRLF, texto);
+    texto = SustituirHastaEstable(QStringLiteral("<hr>"), QString(125, u'-'), texto);
+    return TfGENEINIC::HtmlToText(texto);
 }
 
 // A positive number, or nothing.
@@ -176,16 +170,16 @@ void TfGENEDETA::Preparar(const QString& Texto, const QString& Titulo, const QSt
 
     const bool html = LeerValorTexto(QStringLiteral("Interprete"), Opciones).trimmed().compare(
                           QLatin1String("HTML"), Qt::CaseInsensitive) == 0;
-    if (html && PolicyRules.contains(QLatin1String("IgnoreTEdgeBrowser")))
-        MemoDetalle->setPlainText(ConSaltosQt(PaginaComoTexto(Texto)));
     if (html && !PolicyRules.contains(QLatin1String("IgnoreTEdgeBrowser"))) {
         MostrarPagina(Texto);
         MemoDetalle->hide();
         WebBrowserDetalle->show();
-    } else {
-        WebBrowserDetalle->hide();
-        MemoDetalle->show();
+        return;
     }
+    if (html)
+        MemoDetalle->setPlainText(ConSaltosQt(PaginaComoTexto(Texto)));
+    WebBrowserDetalle->hide();
+    MemoDetalle->show();
 }
 
 void TfGENEDETA::MostrarPagina(const QString& Html)

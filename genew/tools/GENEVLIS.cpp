@@ -2,6 +2,7 @@
 
 #include "genew/common/RutinasBusqueda.h"
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasNumeros.h"
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -37,12 +38,6 @@ QString NombreSeparado(const QString& Nombre)
 {
     const QString separado = SepararPalabras(Nombre);
     return separado.isEmpty() ? Nombre : separado;
-}
-
-// The first key value a record search gives.
-QString PrimerValor(const Variant& Valores)
-{
-    return Valores.IsArray() ? (Valores.ArrayCount() > 0 ? Valores[0].AsString() : QString()) : Valores.AsString();
 }
 
 QString CodificarMemo(QString Texto)
@@ -258,7 +253,7 @@ void TfGENEVLIS::BuscarCampoUsuario(int Fila, const QString& Nombre)
     const QString tabla = campos->FieldByName(QStringLiteral("NombreTablaConexion"))->AsString();
     Variant valores;
     if (!tabla.isEmpty() && BuscarDatos(tabla, 0, QString(), valores))
-        StringGrid->SetCells(1, Fila, PrimerValor(valores));
+        StringGrid->SetCells(1, Fila, VariantATexto(valores));
 }
 
 void TfGENEVLIS::BuscarConexion(int Fila, const QString& Nombre)
@@ -282,7 +277,7 @@ void TfGENEVLIS::BuscarConexion(int Fila, const QString& Nombre)
     Variant valores;
     if (!BuscarDatos(tabla, 0, QString(), valores))
         return;
-    const QString valor = PrimerValor(valores);
+    const QString valor = VariantATexto(valores);
     if (ExtraerElemento(3, linea, Separador).contains(QLatin1String("Multiseleccion"))) {
         QString actual = StringGrid->Cells(1, Fila);
         if (!actual.isEmpty() && !actual.endsWith(u','))

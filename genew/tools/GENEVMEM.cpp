@@ -28,6 +28,17 @@ QString SinLineasVaciasFinales(const QString& Texto)
     return lineas.join(CRLF);
 }
 
+// The texts of an array's elements, or of a single value.
+QStringList Textos(const Variant& Valor)
+{
+    if (!Valor.IsArray())
+        return {Valor.AsString()};
+    QStringList textos;
+    for (int i = 0; i < Valor.ArrayCount(); ++i)
+        textos << Valor[i].AsString();
+    return textos;
+}
+
 QString Traducido(const QString& Texto) { return TModuloDatos::GetMsgIdioma(Texto, QString(), QString()); }
 
 // The viewer the program created at start, or one that lives from now on.
@@ -136,12 +147,7 @@ void TfGENEVMEM::DBMemoDblClick()
         Variant valores;
         if (tabla.isEmpty() || !BuscarDatos(tabla, indice, QString(), valores))
             return;
-        QStringList claves;
-        if (valores.IsArray())
-            for (int i = 0; i < valores.ArrayCount(); ++i)
-                claves << valores[i].AsString();
-        else
-            claves << valores.AsString();
+        const QStringList claves = Textos(valores);
         QString texto;
         if (campos.trimmed().isEmpty()) {
             texto = claves.value(0);
@@ -149,13 +155,7 @@ void TfGENEVMEM::DBMemoDblClick()
             const Variant fila = TModuloDatos::MirarRegistroSinTabla(tabla, claves.join(u';'), campos);
             if (fila.IsNull())
                 return;
-            QStringList partes;
-            if (fila.IsArray())
-                for (int i = 0; i < fila.ArrayCount(); ++i)
-                    partes << fila[i].AsString();
-            else
-                partes << fila.AsString();
-            texto = partes.join(u' ');
+            texto = Textos(fila).join(u' ');
         }
         DBMemo->moveCursor(QTextCursor::End);
         DBMemo->insertPlainText(texto + u'\n');
