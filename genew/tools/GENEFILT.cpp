@@ -25,7 +25,6 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -43,11 +42,11 @@ const QStringList& Operadores()
 
 bool EsMemo(TFieldType Tipo) { return Tipo == ftMemo || Tipo == ftFmtMemo || Tipo == ftWideMemo; }
 
+// Cancel itself leaves a row that is not being edited alone.
 void CancelarSinMensaje(TKVOTable* Tabla)
 {
     try {
-        if (Tabla->State() == dsEdit || Tabla->State() == dsInsert)
-            Tabla->Cancel();
+        Tabla->Cancel();
     } catch (const std::exception&) {
     }
 }
@@ -257,8 +256,7 @@ void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
     if (!Tabla)
         return;
     auto* kvo = dynamic_cast<TKVOTable*>(Tabla);
-    NombreTabla = kvo ? TModuloDatos::NombreTablaOriginal(kvo->TableName())
-                      : TModuloDatos::NombreTablaOriginal(Tabla->Name().toUpper());
+    NombreTabla = TModuloDatos::NombreTablaOriginal(kvo ? kvo->TableName() : Tabla->Name().toUpper());
 
     bool abierta = false;
     try {
@@ -275,13 +273,13 @@ void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
     if (!vigente.isEmpty())
         SetTextoFiltro(vigente);
 
-    // One call's list: freed however the call ends.
-    std::unique_ptr<TStringList> tipos(new TStringList);
-    ListaTiposCampo = tipos.get();
-    struct Liberar {
+    // One call's list: gone however the call ends.
+    TStringList tipos;
+    ListaTiposCampo = &tipos;
+    struct Olvidar {
         TStringList*& lista;
-        ~Liberar() { lista = nullptr; }
-    } liberar{ListaTiposCampo};
+        ~Olvidar() { lista = nullptr; }
+    } olvidar{ListaTiposCampo};
 
     ListaCampos->clear();
     for (int i = 0; i < Tabla->FieldCount(); ++i) {

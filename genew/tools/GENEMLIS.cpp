@@ -38,10 +38,7 @@ TfGENEMLIS::TfGENEMLIS(TComponent* owner) : TForm(owner)
     pbRestablecer->SetName(QStringLiteral("pbRestablecer"));
     pbRestablecer->SetCaption(QStringLiteral("&Restablecer"));
     // Undoes the changes of the row being edited.
-    connect(pbRestablecer, &QPushButton::clicked, this, [this] {
-        if (Temporal->State() == dsEdit || Temporal->State() == dsInsert)
-            Temporal->Cancel();
-    });
+    connect(pbRestablecer, &QPushButton::clicked, this, [this] { Temporal->Cancel(); });
     pbAceptar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
     pbCancelar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
     auto* botones = new QHBoxLayout(Panel1);

@@ -40,11 +40,11 @@ int Codigo(const TField* Campo)
     return Campo && !Campo->IsNull() ? static_cast<int>(Campo->AsInteger()) : 0;
 }
 
+// Cancel itself leaves a row that is not being edited alone.
 void CancelarSinMensaje(TKVOTable* Tabla)
 {
     try {
-        if (Tabla->State() == dsEdit || Tabla->State() == dsInsert)
-            Tabla->Cancel();
+        Tabla->Cancel();
     } catch (const std::exception&) {
     }
 }
@@ -228,7 +228,6 @@ void TfGENERESP::FormCreate()
     for (const QString& nombre : {RegistradoPor, FechaRegistro, RealizadoPor, FechaRealizacion, AprobadoPor, FechaAprobacion}) {
         TEdit* c = CajaDe(nombre);
         if (Solicitado(nombre)) {
-            CajasEditables << c;
             c->SetColor(colorEditable);
             c->setFocusPolicy(Qt::StrongFocus);
             // The operator boxes show a name: operators come by the buttons.
@@ -353,9 +352,10 @@ void TfGENERESP::MostrarDatos()
 
 bool TfGENERESP::DBEditFechaExit(TEdit* Caja)
 {
-    if (MostrandoDatos || !Editable(Caja) || !Table1->Active())
+    const QString nombre = Caja->Name().mid(QStringLiteral("DBEdit").size());
+    if (MostrandoDatos || !Solicitado(nombre) || !Table1->Active())
         return true;
-    TField* campo = Table1->FindField(Caja->Name().mid(QStringLiteral("DBEdit").size()));
+    TField* campo = Table1->FindField(nombre);
     if (!campo)
         return true;
     QString actual;
@@ -376,15 +376,7 @@ bool TfGENERESP::DBEditFechaExit(TEdit* Caja)
 
 bool TfGENERESP::Solicitado(const QString& Campo) const
 {
-    for (const QString& nombre : ListaCamposSolicitados)
-        if (nombre.compare(Campo, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-bool TfGENERESP::Editable(const TEdit* Caja) const
-{
-    return Caja && CajasEditables.contains(Caja);
+    return ListaCamposSolicitados.IndexOf(Campo) >= 0;
 }
 
 TEdit* TfGENERESP::CajaDe(const QString& Campo) const
@@ -480,7 +472,7 @@ void TfGENERESP::Asignar(const QString& Rol)
     const QString lista = ListaDe(Rol);
     TField* operador = Table1->FieldByName(Rol);
     TField* fecha = Table1->FieldByName(FechaDelRol(Rol));
-    const bool fechaEditable = Editable(CajaDe(FechaDelRol(Rol)));
+    const bool fechaEditable = Solicitado(FechaDelRol(Rol));
     if (!lista.isEmpty()) {
         if (OperarioUsuario != 0 && !OperarioEnLista(OperarioUsuario, lista))
             return;
@@ -503,7 +495,7 @@ void TfGENERESP::Asignar(const QString& Rol)
     if (actual != 0 && actual != OperarioUsuario)
         return;
     PonerEnEdicion();
-    if (Editable(CajaDe(Rol)) && OperarioUsuario != 0)
+    if (Solicitado(Rol) && OperarioUsuario != 0)
         operador->SetAsInteger(OperarioUsuario);
     if (fechaEditable)
         fecha->SetAsDateTime(Date());
@@ -519,9 +511,9 @@ void TfGENERESP::Desasignar(const QString& Rol)
     if (ListaDe(Rol).isEmpty() && actual != 0 && actual != OperarioUsuario)
         return;
     PonerEnEdicion();
-    if (Editable(CajaDe(Rol)))
+    if (Solicitado(Rol))
         operador->SetAsInteger(0);
-    if (Editable(CajaDe(FechaDelRol(Rol))))
+    if (Solicitado(FechaDelRol(Rol)))
         Table1->FieldByName(FechaDelRol(Rol))->SetAsDateTime(0);
 }
 

@@ -9,7 +9,6 @@
 #include "platform/rtl/TStringList.h"
 #include "platform/ui/TForm.h"
 
-#include <QList>
 #include <QString>
 
 class TButton;
@@ -17,7 +16,6 @@ class TDataSet;
 class TEdit;
 class TKVODataSource;
 class TKVOTable;
-class TLabel;
 class TPanel;
 
 // Where the window was when it last closed (0, 0: centred on the screen).
@@ -64,8 +62,6 @@ public:
     // "RealizadoPor" or "AprobadoPor", empty at saving (both roles, and a
     // date whose operator is 0 is cleared).
     bool ValidarOperarios(const QString& Rol);
-    // The requested fields of the record's table (CONFRESP).
-    const TStringList& CamposSolicitados() const { return ListaCamposSolicitados; }
 
 public slots:
     void pbGrabarClick();
@@ -84,8 +80,8 @@ private:
     void MostrarDatos();
     // A typed date into its field; false (warned) when it is no date.
     bool DBEditFechaExit(TEdit* Caja);
+    // A requested field: its box is editable.
     bool Solicitado(const QString& Campo) const;
-    bool Editable(const TEdit* Caja) const;
     TEdit* CajaDe(const QString& Campo) const;
     bool EnEdicion() const;
     void PonerEnEdicion();
@@ -102,8 +98,6 @@ private:
     int OperarioUsuario = 0;
     bool RegistroNuevo = false;
     bool MostrandoDatos = false;
-    // The boxes of requested fields.
-    QList<const TEdit*> CajasEditables;
 };
 
 inline TfGENERESP* fGENERESP = nullptr;
