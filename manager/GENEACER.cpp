@@ -26,7 +26,8 @@ namespace {
 constexpr int AnchoFormulario = 230;
 constexpr int AltoFormulario = 330;
 
-TLabel* NuevaEtiqueta(TLabel* etiqueta, const QString& nombre, const QRect& zona, int puntos, bool negrita)
+template <typename Etiqueta>
+Etiqueta* NuevaEtiqueta(Etiqueta* etiqueta, const QString& nombre, const QRect& zona, int puntos, bool negrita)
 {
     etiqueta->SetName(nombre);
     etiqueta->setGeometry(zona);
@@ -101,14 +102,12 @@ TfGENEACER::TfGENEACER(TComponent* owner) : TForm(owner)
                                    true);
     NombreProducto->SetCaption(QStringLiteral("Gestor de Aplicaciones Comerciales e Industriales"));
     Version = NuevaEtiqueta(new TLabel(this, this), QStringLiteral("Version"), QRect(8, 134, ancho, 30), 8, false);
-    DireccionEMail = static_cast<TLabelEnlace*>(NuevaEtiqueta(new TLabelEnlace(this, this),
-                                                              QStringLiteral("DireccionEMail"), QRect(8, 166, ancho, 18),
-                                                              8, false));
+    DireccionEMail = NuevaEtiqueta(new TLabelEnlace(this, this), QStringLiteral("DireccionEMail"),
+                                   QRect(8, 166, ancho, 18), 8, false);
     DireccionEMail->SetCaption(DireccionEMailSoporte);
     DireccionEMail->setCursor(Qt::PointingHandCursor);
     DireccionEMail->OnClick = [this](TComponent* s) { DireccionEMailClick(s); };
-    CIF = static_cast<TLabelEnlace*>(NuevaEtiqueta(new TLabelEnlace(this, this), QStringLiteral("CIF"),
-                                                   QRect(8, 186, ancho, 18), 8, false));
+    CIF = NuevaEtiqueta(new TLabelEnlace(this, this), QStringLiteral("CIF"), QRect(8, 186, ancho, 18), 8, false);
     CIF->SetCaption(CIFFabricante);
     CIF->setCursor(Qt::PointingHandCursor);
     CIF->OnClick = [this](TComponent* s) { CIFClick(s); };

@@ -1,9 +1,8 @@
 #pragma once
 // The memo viewer: one memo field of a data set's current record, shown or
 // edited in a window filled by a data-aware memo bound to the field for the
-// length of one call. The program creates it once at start (register it
-// with RegisterClass<TfGENEVMEM>()); the grids with memo columns call
-// VerCampoTexto and EditarCampoTexto.
+// length of one call. The program creates it once at start; the grids with
+// memo columns call VerCampoTexto and EditarCampoTexto.
 #include "platform/ui/TForm.h"
 
 class QEvent;

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QString CRLF = "\r\n";
 const QString CabeceraServidor =
     "Las siguientes anomalías han sido detectadas en Microsoft SQL Server y deben ser reconfiguradas manualmente: \r\n\r\n";
 const QString LineaClave = "- No hay definida una contraseña para MS SQL Server. Una contraseña evitará accesos no "
