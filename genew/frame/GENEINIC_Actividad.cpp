@@ -2,11 +2,9 @@
 // a form, and the start of the internal-messaging program.
 #include "genew/frame/GENEINIC.h"
 
-#include "genew/common/RutinasMensajes.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
-#include "platform/component/ClassRegistry.h"
-#include "platform/component/TApplication.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/os/Procesos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ApplicationTerminate.h"
@@ -89,17 +87,16 @@ void TfGENEINIC::TimerKeyPadTimer(TComponent*)
         return;
 
     const QString clase = QStringLiteral("TfGENEKPAD");
-    TComponent* creado = CreateByName(clase, Application());
-    auto* K = dynamic_cast<TForm*>(creado);
-    auto* datos = dynamic_cast<TDatosTecladoNumerico*>(creado);
-    if (!K || !datos) {
-        delete creado;
-        ::MensajeAviso(QStringLiteral("El formulario %1 no está disponible en este programa.").arg(clase));
+    std::unique_ptr<TForm> nuevo = CrearFormularioRegistrado(clase);
+    auto* datos = dynamic_cast<TDatosTecladoNumerico*>(nuevo.get());
+    if (!datos) {
+        AvisarFormularioNoDisponible(clase);
         return;
     }
     // One keypad at a time.
     if (fGENEKPAD)
         delete fGENEKPAD.data();
+    TForm* K = nuevo.release();
     fGENEKPAD = K;
     // A window of the form's own, so that it stays usable while the form
     // is modal.

@@ -9,7 +9,6 @@
 #include "genew/kvo/KVOTable.h"
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasTexto.h"
-#include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -33,19 +32,6 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 
 bool Contiene(const QString& Texto, const char* Palabra) { return Texto.contains(QLatin1String(Palabra)); }
-
-// A dialog form of the record tools, made by its registered class name.
-std::unique_ptr<TForm> CrearDialogo(const QString& Clase)
-{
-    TComponent* creado = CreateByName(Clase, Application());
-    auto* form = dynamic_cast<TForm*>(creado);
-    if (!form) {
-        delete creado;
-        MensajeAviso(QStringLiteral("El formulario %1 no está disponible en este programa.").arg(Clase));
-        return nullptr;
-    }
-    return std::unique_ptr<TForm>(form);
-}
 
 template <typename T>
 T* Componente(TForm* Form, const char* Nombre)
@@ -132,7 +118,7 @@ TDialogoLista AbrirDialogoLista(const QString& Parametros)
     GeometriaGENEMLIS = {};
     LeerFormatoDialogo(LeerValorTexto(QStringLiteral("Formato"), Parametros), GeometriaGENEMLIS);
     TDialogoLista d;
-    d.form = CrearDialogo(QStringLiteral("TfGENEMLIS"));
+    d.form = CrearFormularioRegistrado(QStringLiteral("TfGENEMLIS"), true);
     if (d.form) {
         d.datos = dynamic_cast<TDatosListaDialogo*>(d.form.get());
         d.tabla = Componente<TKVOTable>(d.form.get(), "Temporal");
@@ -194,7 +180,7 @@ QString TfGENEINIC::SeleccionOpciones(const QString& Parametros, const QString& 
     const QString formato = LeerValorTexto(QStringLiteral("Formato"), Parametros);
     if (!formato.isEmpty())
         LeerFormatoDialogo(formato, GeometriaGENESELE);
-    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENESELE"));
+    std::unique_ptr<TForm> form = CrearFormularioRegistrado(QStringLiteral("TfGENESELE"), true);
     auto* lista = form ? Componente<TListBox>(form.get(), "ListBox1") : nullptr;
     if (!lista)
         return cancelado;
@@ -210,11 +196,8 @@ QString TfGENEINIC::SeleccionOpciones(const QString& Parametros, const QString& 
     if (Contiene(opciones, "MenuOFF"))
         SetFormMenu(form.get(), nullptr);
 
-    TStringList lineas;
-    lineas.SetText(Contiene(opciones, "Ordenada") ? OrdenarLineas(Datos) : Datos);
     lista->clear();
-    for (int i = 0; i < lineas.Count(); ++i) {
-        QString linea = lineas[i];
+    for (QString linea : TStringList::TextLines(Contiene(opciones, "Ordenada") ? OrdenarLineas(Datos) : Datos)) {
         const int asterisco = linea.indexOf(u'*');
         if (asterisco >= 0)
             linea.remove(asterisco, 1);
@@ -245,7 +228,7 @@ QString TfGENEINIC::EditarTexto(const QString& Parametros, const QString& Texto)
     const QString formato = LeerValorTexto(QStringLiteral("Formato"), Parametros);
     if (!formato.isEmpty())
         LeerFormatoDialogo(formato, GeometriaGENETEXT);
-    std::unique_ptr<TForm> form = CrearDialogo(QStringLiteral("TfGENETEXT"));
+    std::unique_ptr<TForm> form = CrearFormularioRegistrado(QStringLiteral("TfGENETEXT"), true);
     auto* memo = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")) : nullptr;
     if (!memo)
         return Texto;
@@ -335,7 +318,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
     try {
         {
             TCursorEspera espera;
-            const QStringList filas = Datos.isEmpty() ? QStringList() : TStringList::TextLines(Datos);
+            const QStringList filas = TStringList::TextLines(Datos);
             const QString cargando = QStringLiteral("Cargando...");
             MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Carga de datos"), cargando);
             for (int i = 0; i < filas.size(); ++i) {
@@ -440,7 +423,7 @@ QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString
     for (const QString& d : LeerValorTexto(QStringLiteral("DefinicionCampos"), Parametros).split(u';'))
         if (!d.trimmed().isEmpty())
             definiciones << d;
-    QStringList lineas = Datos.isEmpty() ? QStringList() : TStringList::TextLines(Datos);
+    QStringList lineas = TStringList::TextLines(Datos);
     while (lineas.size() < definiciones.size())
         lineas << QString();
     QString cancelado = QStringLiteral("Cancelar") + CRLF;

@@ -5,7 +5,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
-#include "platform/component/ClassRegistry.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/component/Published.h"
 #include "platform/component/TApplication.h"
 #include "platform/os/Dialogos.h"
@@ -145,16 +145,13 @@ void TfGENEINIC::MensajeProgreso(const QString& Funcion, const QString& Titulo, 
 
     if (Funcion == QLatin1String("ON")) {
         // The progress window is a record tool, registered by class name.
-        TComponent* creada = CreateByName(QStringLiteral("TfGENEPROG"), Application());
-        if (auto* nueva = dynamic_cast<TForm*>(creada)) {
+        if (TForm* nueva = CrearFormularioRegistrado(QStringLiteral("TfGENEPROG")).release()) {
             MDIChildForm = principal ? principal->ActiveMDIChild() : nullptr;
             m_habiaHijoActivo = MDIChildForm != nullptr;
             HabilitarHijosMDI(principal, false);
             nueva->SetCaption(Titulo);
             MostrarTextoProgreso(nueva, Mensaje);
             nueva->show();
-        } else {
-            delete creada;
         }
     } else if (Funcion == QLatin1String("OFF")) {
         if (ventana) {

@@ -5,15 +5,12 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_Responsabilidad.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVOTable.h"
-#include "platform/component/ClassRegistry.h"
-#include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 
 #include <QStringList>
 #include <QVariant>
-
-#include <memory>
 
 void TfGENEINIC::VisualizarResponsabilidadDocumental(TComponent* Tabla)
 {
@@ -35,13 +32,7 @@ void TfGENEINIC::VisualizarResponsabilidadDocumental(TComponent* Tabla)
     NombreTablaResponsabilidad = tabla->TableName();
     ClaveTablaResponsabilidad = valores.join(u'|');
 
-    TComponent* creado = CreateByName(QStringLiteral("TfGENERESP"), Application());
-    std::unique_ptr<TForm> form(dynamic_cast<TForm*>(creado));
-    if (!form) {
-        delete creado;
-        MensajeAviso(QStringLiteral("El formulario TfGENERESP no está disponible en este programa."));
-        return;
-    }
-    if (form->property("MostrarResponsabilidadDocumental").toBool())
+    std::unique_ptr<TForm> form = CrearFormularioRegistrado(QStringLiteral("TfGENERESP"), true);
+    if (form && form->property("MostrarResponsabilidadDocumental").toBool())
         form->ShowModal();
 }

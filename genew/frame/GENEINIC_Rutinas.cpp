@@ -2,11 +2,14 @@
 
 #include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasColores.h"
+#include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/Published.h"
+#include "platform/component/TApplication.h"
 #include "platform/component/TComponent.h"
 #include "platform/os/Dialogos.h"
 #include "platform/os/Procesos.h"
@@ -282,6 +285,23 @@ TForm* FormularioPropietario(const TComponent* Componente)
         if (auto* formulario = dynamic_cast<TForm*>(c))
             return formulario;
     return nullptr;
+}
+
+std::unique_ptr<TForm> CrearFormularioRegistrado(const QString& Clase, bool Avisar)
+{
+    TComponent* creado = CreateByName(Clase, Application());
+    std::unique_ptr<TForm> form(dynamic_cast<TForm*>(creado));
+    if (!form) {
+        delete creado;
+        if (Avisar)
+            AvisarFormularioNoDisponible(Clase);
+    }
+    return form;
+}
+
+void AvisarFormularioNoDisponible(const QString& Clase)
+{
+    ::MensajeAviso(QStringLiteral("El formulario %1 no está disponible en este programa.").arg(Clase));
 }
 
 // ---- Programs and command files ----

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class TComponent;
 class TForm;
 
@@ -56,6 +58,13 @@ bool EjecutarMetodoConObjeto(TComponent* Objeto, const QString& Nombre, TCompone
 bool ExisteMetodo(const TComponent* Objeto, const QString& Nombre);
 // The first form up the owner chain, starting at the component's owner.
 TForm* FormularioPropietario(const TComponent* Componente);
+
+// --- Forms of the record tools, made by their registered class name ---
+// A new form of the class, owned by the application; null when this program
+// has not registered it. With Avisar, a missing form is told in a warning.
+std::unique_ptr<TForm> CrearFormularioRegistrado(const QString& Clase, bool Avisar = false);
+// The warning that the form of the class is not in this program.
+void AvisarFormularioNoDisponible(const QString& Clase);
 
 // --- Programs and command files ---
 // Runs a program and waits for its end while the interface stays alive.

@@ -15,8 +15,6 @@
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
-#include "platform/component/ClassRegistry.h"
-#include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
@@ -31,19 +29,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// A record-tools form made by its registered class name; null when this
-// program has not registered it.
-std::unique_ptr<TForm> CrearFormulario(const QString& Clase)
-{
-    TComponent* creado = IsClassRegistered(Clase) ? CreateByName(Clase, Application()) : nullptr;
-    auto* form = dynamic_cast<TForm*>(creado);
-    if (!form) {
-        delete creado;
-        return nullptr;
-    }
-    return std::unique_ptr<TForm>(form);
-}
-
 // The field viewer with its grid and its data; all null when the program
 // has no viewer.
 struct TVisor {
@@ -56,7 +41,7 @@ struct TVisor {
 TVisor CrearVisor(int Filas)
 {
     TVisor visor;
-    visor.Form = CrearFormulario(QStringLiteral("TfGENEVLIS"));
+    visor.Form = CrearFormularioRegistrado(QStringLiteral("TfGENEVLIS"));
     if (visor.Form) {
         visor.Datos = dynamic_cast<TDatosVisorCampos*>(visor.Form.get());
         visor.Grid = dynamic_cast<TStringGrid*>(visor.Form->FindComponent(QStringLiteral("StringGrid")));
@@ -166,7 +151,7 @@ QString ParametrosHistorialAccesos(const QString& NombreTabla, const QString& Cl
 
 double TfGENEINIC::Calculadora(double ValorPorDefecto)
 {
-    std::unique_ptr<TForm> form = CrearFormulario(QStringLiteral("TfGENECALC"));
+    std::unique_ptr<TForm> form = CrearFormularioRegistrado(QStringLiteral("TfGENECALC"));
     if (!form) {
         MensajeAviso(QStringLiteral("¡La calculadora no está disponible en este programa!"));
         return ValorPorDefecto;
@@ -349,9 +334,7 @@ void TfGENEINIC::VisualizarHistorialRegistroAccesos(TComponent* Tabla)
 
 QString TfGENEINIC::MantenimientoRegistro(const QString& Parametros, const QString& Datos)
 {
-    TStringList lineas;
-    lineas.SetText(Datos);
-    QStringList valores = lineas.Lines();
+    QStringList valores = TStringList::TextLines(Datos);
     // An empty definition (a closing ";") names no field.
     QStringList definiciones;
     for (const QString& d : LeerValorTexto(QStringLiteral("DefinicionCampos"), Parametros).split(u';'))
