@@ -120,6 +120,17 @@ private:
     bool m_reenviando = false;
 };
 
+// A handler that runs the frame's method while the frame exists: the
+// components may outlive it.
+template <typename... Args>
+auto DelMarco(TfGENEINIC* Marco, void (TfGENEINIC::*Metodo)(Args...))
+{
+    return [marco = QPointer<TfGENEINIC>(Marco), Metodo](Args... args) {
+        if (marco)
+            (marco.data()->*Metodo)(args...);
+    };
+}
+
 } // namespace
 
 void TfGENEINIC::TablaAfterScroll(TDataSet* DataSet)
@@ -138,45 +149,29 @@ void TfGENEINIC::TablaAfterScroll(TDataSet* DataSet)
 void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadores Fase)
 {
     switch (Fase) {
-    case TFaseManejadores::Tablas: {
+    case TFaseManejadores::Tablas:
         if (!Sender)
             break;
-        QPointer<TfGENEINIC> marco(this);
         for (int i = 0; i < Sender->ComponentCount(); ++i) {
             auto* ds = dynamic_cast<TDataSet*>(Sender->Components(i));
             if (!ds)
                 continue;
             if (!ds->BeforePost.assigned())
-                ds->BeforePost = [marco](TDataSet* d) {
-                    if (marco)
-                        marco->DataSetBeforePostStandard(d);
-                };
+                ds->BeforePost = DelMarco(this, &TfGENEINIC::DataSetBeforePostStandard);
             if (!ds->AfterPost.assigned())
-                ds->AfterPost = [marco](TDataSet* d) {
-                    if (marco)
-                        marco->DataSetAfterPostStandard(d);
-                };
+                ds->AfterPost = DelMarco(this, &TfGENEINIC::DataSetAfterPostStandard);
             if (!ds->BeforeDelete.assigned())
-                ds->BeforeDelete = [marco](TDataSet* d) {
-                    if (marco)
-                        marco->DataSetBeforeDeleteStandard(d);
-                };
+                ds->BeforeDelete = DelMarco(this, &TfGENEINIC::DataSetBeforeDeleteStandard);
         }
         break;
-    }
     case TFaseManejadores::Formulario:
         if (auto* form = dynamic_cast<TForm*>(Sender)) {
             if (!form->findChild<QObject*>(FiltroTecladoEstandar::Nombre(), Qt::FindDirectChildrenOnly)) {
                 auto* filtro = new FiltroTecladoEstandar(form, this);
                 filtro->Vigilar(form);
             }
-            if (!form->OnCloseQuery.assigned()) {
-                QPointer<TfGENEINIC> marco(this);
-                form->OnCloseQuery = [marco](TComponent* s, bool& CanClose) {
-                    if (marco)
-                        marco->FormCloseQueryStandard(s, CanClose);
-                };
-            }
+            if (!form->OnCloseQuery.assigned())
+                form->OnCloseQuery = DelMarco(this, &TfGENEINIC::FormCloseQueryStandard);
         }
         break;
     case TFaseManejadores::DibujoListas:
@@ -201,13 +196,8 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
             if (auto* tabla = dynamic_cast<TDataSet*>(Sender->FindComponent(QStringLiteral("Table1")))) {
                 if (!ExisteMetodo(Sender, QStringLiteral("Table1AfterScroll")))
                     tabla->AfterScroll = &TfGENEINIC::TablaAfterScroll;
-                if (!ExisteMetodo(Sender, QStringLiteral("Table1BeforeDelete"))) {
-                    QPointer<TfGENEINIC> marco(this);
-                    tabla->BeforeDelete = [marco](TDataSet* d) {
-                        if (marco)
-                            marco->DataSetBeforeDeleteStandard(d);
-                    };
-                }
+                if (!ExisteMetodo(Sender, QStringLiteral("Table1BeforeDelete")))
+                    tabla->BeforeDelete = DelMarco(this, &TfGENEINIC::DataSetBeforeDeleteStandard);
             }
         break;
     case TFaseManejadores::Redimension:
@@ -227,13 +217,8 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
             break;
         for (int i = 0; i < Sender->ComponentCount(); ++i) {
             auto* edit = dynamic_cast<TEdit*>(Sender->Components(i));
-            if (edit && edit->metaObject() == &TEdit::staticMetaObject && !edit->OnDblClick.assigned()) {
-                QPointer<TfGENEINIC> marco(this);
-                edit->OnDblClick = [marco](TComponent* s) {
-                    if (marco)
-                        marco->OnDblClick(s);
-                };
-            }
+            if (edit && edit->metaObject() == &TEdit::staticMetaObject && !edit->OnDblClick.assigned())
+                edit->OnDblClick = DelMarco(this, &TfGENEINIC::OnDblClick);
         }
         break;
     case TFaseManejadores::TextoReales:
