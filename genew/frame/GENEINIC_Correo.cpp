@@ -12,6 +12,9 @@
 
 namespace {
 
+// What a MAPI result code's error text starts with.
+const QString ErrorMAPI = QStringLiteral("Error en el envío (MAPI): ");
+
 // The addresses of a ";" list, trimmed, empty ones dropped.
 QStringList Direcciones(const QString& Lista)
 {
@@ -158,7 +161,7 @@ bool TfGENEINIC::EnviarEMail(QString ConfiguracionSMTP, const QString& EMailDest
         Opciones);
     if (codigo == 0 || codigo == 1)
         return true;
-    ErrorEnvio = QStringLiteral("Error en el envío (MAPI): ") + QString::number(codigo);
+    ErrorEnvio = ErrorMAPI + QString::number(codigo);
     if (codigo == -1)
         ErrorEnvio += QStringLiteral(". El envío por MAPI no está disponible en esta plataforma: elija el cliente "
                                      "de correo \"Indy\" (SMTP) en la configuración de correo electrónico.");
@@ -174,7 +177,7 @@ bool TfGENEINIC::EnviarEMail(const QString& ConfiguracionSMTP, const QString& EM
     QString error;
     const bool enviado =
         EnviarEMail(ConfiguracionSMTP, EMailDestinatario, Asunto, Texto, ArchivoAdjunto, error, OtrosDatos, Opciones);
-    if (!enviado && !error.isEmpty() && !error.startsWith(QStringLiteral("Error en el envío (MAPI)")))
+    if (!enviado && !error.isEmpty() && !error.startsWith(ErrorMAPI))
         MensajeAviso(error);
     return enviado;
 }

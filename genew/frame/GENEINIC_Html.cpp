@@ -1,6 +1,8 @@
 // HTML turned into plain text, for viewers that cannot show a page.
 #include "genew/frame/GENEINIC.h"
 
+#include "genew/common/RutinasTexto.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
@@ -55,8 +57,6 @@ QString DecodificarEntidades(const QString& Texto)
     return resultado;
 }
 
-bool Blanco(QChar c) { return c.unicode() <= 0x20; }
-
 } // namespace
 
 QString TfGENEINIC::HtmlToText(const QString& Html)
@@ -75,11 +75,5 @@ QString TfGENEINIC::HtmlToText(const QString& Html)
     texto = Reemplazar(texto, "[ \\t]+", QStringLiteral(" "));
     texto = Reemplazar(texto, "(\\r\\n)\\s+(\\r\\n)", QStringLiteral("\\1\\2"));
     texto = Reemplazar(texto, "(\\r\\n){3,}", CRLF + CRLF);
-    qsizetype inicio = 0;
-    qsizetype fin = texto.size();
-    while (inicio < fin && Blanco(texto[inicio]))
-        ++inicio;
-    while (fin > inicio && Blanco(texto[fin - 1]))
-        --fin;
-    return texto.mid(inicio, fin - inicio);
+    return RecortarControl(texto);
 }

@@ -92,7 +92,7 @@ void TfGENEINIC::DataSetAfterPostStandard(TDataSet* DataSet)
     if (!nombre.isEmpty() && EsTablaBaseDatosGeneral(nombre))
         return;
 
-    // The record tools these open are reached by name; until they exist nothing is asked.
+    // By name: a viewer that fails leaves the posting done.
     if (TModuloDatos::ParamGeneralesSolicitarCamposUsuario == QLatin1String("SI"))
         EjecutarMetodoConObjeto(this, QStringLiteral("VisualizarCamposUsuarioRegistro"), DataSet);
     if (ResponsabilidadDocumentalActivada && tabla) {

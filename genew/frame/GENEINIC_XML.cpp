@@ -191,17 +191,6 @@ QString AtributosAncestros(const TXMLNode* nodo, const QString& SeparadorAtribut
 }
 
 void RecorrerNodosXML(const QList<const TXMLNode*>& Nodos, const QString& SeparadorAtributo,
-                      const QString& SeparadorCampo, QString& Resultado, const QString& SeparadorCRLF);
-
-QString Recorrer(const QList<const TXMLNode*>& Nodos, const QString& SeparadorAtributo,
-                 const QString& SeparadorCampo, const QString& SeparadorCRLF)
-{
-    QString t;
-    RecorrerNodosXML(Nodos, SeparadorAtributo, SeparadorCampo, t, SeparadorCRLF);
-    return t;
-}
-
-void RecorrerNodosXML(const QList<const TXMLNode*>& Nodos, const QString& SeparadorAtributo,
                       const QString& SeparadorCampo, QString& Resultado, const QString& SeparadorCRLF)
 {
     Resultado.clear();
@@ -213,7 +202,9 @@ void RecorrerNodosXML(const QList<const TXMLNode*>& Nodos, const QString& Separa
             QList<const TXMLNode*> hijos;
             for (const auto& h : nodo->hijos)
                 hijos.append(h.get());
-            Resultado += CRLF + ruta + CRLF + Recorrer(hijos, SeparadorAtributo, SeparadorCampo, SeparadorCRLF);
+            QString listadoHijos;
+            RecorrerNodosXML(hijos, SeparadorAtributo, SeparadorCampo, listadoHijos, SeparadorCRLF);
+            Resultado += CRLF + ruta + CRLF + listadoHijos;
         } else if (nodo->tipo == TXMLNode::Texto || nodo->tipo == TXMLNode::CData) {
             const QString entrada = nodo->tipo == TXMLNode::Texto ? QStringLiteral("Texto=") : QStringLiteral("CData=");
             Resultado += ruta + u' ' + AtributosAncestros(nodo, SeparadorAtributo, SeparadorCRLF) + entrada +
