@@ -28,10 +28,8 @@ void DrawItemThroughHandler(const TDrawItemEvent& Event, QWidget* Control, QPain
                             const QPalette& Palette, int Index, const QRect& Rect, TOwnerDrawState State)
 {
     const bool seleccionado = State & odSelected;
-    Painter.save();
     TCanvas canvas(Painter, Font,
                    QColorToColor(Palette.color(seleccionado ? QPalette::HighlightedText : QPalette::Text)),
                    QColorToColor(Palette.color(seleccionado ? QPalette::Highlight : QPalette::Base)));
     Event(Control, canvas, Index, Rect, State);
-    Painter.restore();
 }

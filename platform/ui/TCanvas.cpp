@@ -6,7 +6,10 @@
 TCanvas::TCanvas(QPainter& Painter, const QFont& Font, TColor FontColor, TColor BrushColor)
     : m_painter(Painter), m_font(Font), m_fontColor(FontColor), m_brushColor(BrushColor)
 {
+    m_painter.save();
 }
+
+TCanvas::~TCanvas() { m_painter.restore(); }
 
 void TCanvas::FillRect(const QRect& Rect) { m_painter.fillRect(Rect, ColorToQColor(m_brushColor)); }
 

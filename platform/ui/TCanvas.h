@@ -1,7 +1,8 @@
 #pragma once
 // The drawing surface that owner-draw handlers receive: a font colour, a
 // brush, and text written inside a rectangle. It draws on the painter of
-// the control being painted, for the duration of one handler call.
+// the control being painted, for the duration of one handler call; what
+// the handler changes on the painter is undone when the canvas goes.
 #include "platform/rtl/TEvent.h"
 #include "platform/ui/Graphics.h"
 
@@ -14,6 +15,7 @@ class QPainter;
 class TCanvas {
 public:
     TCanvas(QPainter& Painter, const QFont& Font, TColor FontColor, TColor BrushColor);
+    ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 

@@ -9,8 +9,7 @@
 TComboBox::TComboBox(TComponent* owner, QWidget* parent) : QComboBox(parent), TComponent(this, owner)
 {
     setEditable(true);
-    setItemDelegate(new TDrawItemDelegate(this, &m_itemHeight, &OnDrawItem,
-                                          [this] { return m_style == csOwnerDrawFixed || m_style == csOwnerDrawVariable; }));
+    setItemDelegate(new TDrawItemDelegate(this, &m_itemHeight, &OnDrawItem, [this] { return OwnerDrawn(); }));
 }
 
 void TComboBox::SetStyle(TComboBoxStyle value)
@@ -27,7 +26,7 @@ void TComboBox::SetItemHeight(int value)
 
 void TComboBox::paintEvent(QPaintEvent* event)
 {
-    if (!OnDrawItem.assigned() || (m_style != csOwnerDrawFixed && m_style != csOwnerDrawVariable)) {
+    if (!OnDrawItem.assigned() || !OwnerDrawn()) {
         QComboBox::paintEvent(event);
         return;
     }

@@ -1066,10 +1066,8 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
                     estado |= gdSelected;
                 if (seleccionada && hasFocus())
                     estado |= gdFocused;
-                p->save();
                 TCanvas canvas(*p, font(), resaltar ? clHighlightText : clWindowText, resaltar ? clHighlight : m_color);
                 OnDrawColumnCell(this, canvas, ARect, ACol - IndicatorOffset(), columna, estado);
-                p->restore();
             }
         }
     }

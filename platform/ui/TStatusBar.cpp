@@ -47,11 +47,9 @@ void TStatusBar::paintEvent(QPaintEvent*)
         const QRect cell(x, 0, panel.Width, height());
         painter.drawText(cell.adjusted(margin, 0, -margin, 0), Qt::AlignVCenter | Qt::AlignLeft, panel.Text);
         if (panel.Style == psOwnerDraw && OnDrawPanel.assigned()) {
-            painter.save();
             TCanvas canvas(painter, font(), QColorToColor(palette().color(QPalette::WindowText)),
                            QColorToColor(palette().color(QPalette::Window)));
             OnDrawPanel(this, canvas, panel, cell.adjusted(1, 1, -1, -1));
-            painter.restore();
         }
         x += panel.Width;
         painter.drawLine(x, 2, x, height() - 3);
