@@ -1,13 +1,17 @@
 #pragma once
 // Fakes for the seams of platform/os: a scripted launcher and dialogs that
-// record what would have been shown and answer file dialogs from a script.
-// Each installs itself while it lives.
+// record what would have been shown and answer file, font, colour and
+// printer dialogs from a script. Each installs itself while it lives.
 #include "platform/os/Dialogos.h"
 #include "platform/os/Procesos.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class TLanzadorFalso : public TLanzadorProcesos {
 public:
@@ -53,12 +57,42 @@ public:
         elegido = eleccion;
         return true;
     }
+    bool ElegirFuente(QFont& f) override
+    {
+        fuentesMostradas << f;
+        if (!fuente)
+            return false;
+        f = *fuente;
+        return true;
+    }
+    bool ElegirColor(QColor& c) override
+    {
+        coloresMostrados << c;
+        if (!color.isValid())
+            return false;
+        c = color;
+        return true;
+    }
+    bool ElegirImpresora(bool configurar) override
+    {
+        impresoras << configurar;
+        return aceptarImpresora;
+    }
 
     QStringList mensajes;
     // File dialogs asked for, and the paths the user chooses in turn (an
     // empty one, or none left, cancels).
     QList<TDialogoArchivo> dialogosArchivo;
     QStringList elecciones;
+    // The font and colour each chooser showed first, and the user's choice
+    // (none, or an invalid colour, cancels).
+    QList<QFont> fuentesMostradas;
+    std::optional<QFont> fuente;
+    QList<QColor> coloresMostrados;
+    QColor color;
+    // The printer dialogs asked for (true: the page set-up), and whether the user confirms them.
+    QList<bool> impresoras;
+    bool aceptarImpresora = false;
 
 private:
     TDialogos* m_anteriores;

@@ -3,51 +3,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include "support/TestSupport.h"
+#include "tests/platform/os/FakesOs.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Records what each dialog was asked and answers from the scripted choices
-// (empty: the user cancels).
-class DialogosGuionados : public TDialogos {
-public:
-    DialogosGuionados() : m_anteriores(SetDialogos(this)) {}
-    ~DialogosGuionados() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString&) override {}
-    bool ElegirArchivo(const TDialogoArchivo& dialogo, QString& elegido) override
-    {
-        archivos << dialogo;
-        if (archivo.isEmpty())
-            return false;
-        elegido = archivo;
-        return true;
-    }
-    bool ElegirColor(QColor& c) override
-    {
-        colorMostrado = c;
-        if (!color.isValid())
-            return false;
-        c = color;
-        return true;
-    }
-    bool ElegirImpresora(bool configurar) override
-    {
-        impresoras << configurar;
-        return aceptarImpresora;
-    }
-
-    QList<TDialogoArchivo> archivos;
-    QString archivo;
-    QColor color, colorMostrado;
-    QList<bool> impresoras;
-    bool aceptarImpresora = false;
-
-private:
-    TDialogos* m_anteriores;
-};
-
-} // namespace
 
 TEST(Dialogs, FiltersBecomeTheSystemDialogsForm)
 {
@@ -70,7 +28,7 @@ TEST(Dialogs, FiltersBecomeTheSystemDialogsForm)
 
 TEST(Dialogs, OpenAndSaveAskWithTheirSettingsAndKeepTheNameWhenCancelled)
 {
-    DialogosGuionados dialogos;
+    TDialogosFalsos dialogos;
     TOpenDialog abrir;
     abrir.SetFilter("Texto|*.TXT");
     abrir.SetTitle("Abrir Archivo");
@@ -78,8 +36,8 @@ TEST(Dialogs, OpenAndSaveAskWithTheirSettingsAndKeepTheNameWhenCancelled)
     abrir.SetFileName("previo.txt");
     EXPECT_FALSE(abrir.Execute());
     EXPECT_EQ(abrir.FileName(), "previo.txt");
-    ASSERT_EQ(dialogos.archivos.size(), 1);
-    const TDialogoArchivo& pedido = dialogos.archivos[0];
+    ASSERT_EQ(dialogos.dialogosArchivo.size(), 1);
+    const TDialogoArchivo& pedido = dialogos.dialogosArchivo[0];
     EXPECT_EQ(pedido.Titulo, "Abrir Archivo");
     EXPECT_EQ(pedido.Carpeta, "/tmp");
     EXPECT_EQ(pedido.NombreInicial, "previo.txt");
@@ -90,31 +48,35 @@ TEST(Dialogs, OpenAndSaveAskWithTheirSettingsAndKeepTheNameWhenCancelled)
     // A save dialog reached as an open dialog still saves.
     TSaveDialog guardar;
     TOpenDialog& comoAbrir = guardar;
-    dialogos.archivo = "/tmp/nuevo.txt";
+    dialogos.elecciones << "/tmp/nuevo.txt";
     EXPECT_TRUE(comoAbrir.Execute());
     EXPECT_EQ(guardar.FileName(), "/tmp/nuevo.txt");
-    EXPECT_TRUE(dialogos.archivos[1].Guardar);
-    EXPECT_EQ(dialogos.archivos[1].Modo, TDialogoArchivo::TModo::Archivos);
+    EXPECT_TRUE(dialogos.dialogosArchivo[1].Guardar);
+    EXPECT_EQ(dialogos.dialogosArchivo[1].Modo, TDialogoArchivo::TModo::Archivos);
 }
 
 TEST(Dialogs, ColourFontAndPrinterDialogs)
 {
-    DialogosGuionados dialogos;
+    TDialogosFalsos dialogos;
     TColorDialog color;
     color.SetColor(TColor(0x0000FF)); // red, as blue-green-red
     EXPECT_FALSE(color.Execute());
-    EXPECT_EQ(dialogos.colorMostrado, QColor(255, 0, 0));
+    EXPECT_EQ(dialogos.coloresMostrados.value(0), QColor(255, 0, 0));
     EXPECT_EQ(color.Color(), TColor(0x0000FF));
     dialogos.color = QColor(0, 0, 128);
     EXPECT_TRUE(color.Execute());
     EXPECT_EQ(color.Color(), TColor(0x800000));
 
-    // A seam without a font chooser answers as a user who cancels.
+    // No font chosen: the font stays. A seam without a font chooser answers
+    // as a user who cancels.
     TFontDialog fuente;
     const QFont antes(QStringLiteral("DejaVu Sans"), 9);
     fuente.SetFont(antes);
     EXPECT_FALSE(fuente.Execute());
     EXPECT_EQ(fuente.Font(), antes);
+    QFont sinElegir = antes;
+    EXPECT_FALSE(dialogos.TDialogos::ElegirFuente(sinElegir));
+    EXPECT_EQ(sinElegir, antes);
 
     TPrintDialog imprimir;
     TPrinterSetupDialog configurar;
