@@ -1,11 +1,15 @@
 #pragma once
-// A recordset column of a name and a type, for datasets built in memory.
+// A recordset column of a name, a type and a size, for datasets built in memory.
 #include "platform/db/TRecordset.h"
 
-inline TColumnDef Columna(const QString& nombre, TFieldType tipo)
+inline TColumnDef Col(const QString& name, TFieldType type, int size = 0)
 {
     TColumnDef c;
-    c.Name = nombre;
-    c.DataType = tipo;
+    c.Name = name;
+    c.DataType = type;
+    c.Size = size;
     return c;
 }
+
+// The same, as some tests call it.
+inline TColumnDef Columna(const QString& nombre, TFieldType tipo) { return Col(nombre, tipo); }

@@ -4,20 +4,12 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/DateTime.h"
+#include "support/ColumnasPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline TColumnDef Col(const QString& name, TFieldType type, int size = 0)
-{
-    TColumnDef c;
-    c.Name = name;
-    c.DataType = type;
-    c.Size = size;
-    return c;
-}
 
 inline std::shared_ptr<TRecordset> ClientRows(int count = 3)
 {

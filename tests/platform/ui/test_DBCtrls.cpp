@@ -28,9 +28,9 @@ namespace {
 // Clients with their country (a key of the countries' list) and notes.
 std::shared_ptr<TRecordset> Clientes()
 {
-    auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{Columna("Codigo", ftInteger),
-                                                                   Columna("Nombre", ftString), Columna("Pais", ftString),
-                                                                   Columna("Notas", ftMemo), Columna("Riesgo", ftFloat)});
+    auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{
+        Col("Codigo", ftInteger), Col("Nombre", ftString), Col("Pais", ftString), Col("Notas", ftMemo),
+        Col("Riesgo", ftFloat)});
     rs->AppendRow({Variant(1), Variant("Ferretería Olano"), Variant("ES"), Variant("Paga a 30 días\r\nSin IVA"),
                    Variant(1500.5)});
     rs->AppendRow({Variant(2), Variant("Quincaillerie Duval"), Variant("FR"), Variant(""), Variant(0.0)});
@@ -39,7 +39,7 @@ std::shared_ptr<TRecordset> Clientes()
 
 std::shared_ptr<TRecordset> Paises()
 {
-    auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{Columna("Codigo", ftString), Columna("Nombre", ftString)});
+    auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{Col("Codigo", ftString), Col("Nombre", ftString)});
     rs->AppendRow({Variant("ES"), Variant("España")});
     rs->AppendRow({Variant("FR"), Variant("Francia")});
     rs->AppendRow({Variant("PT"), Variant("Portugal")});

@@ -12,11 +12,11 @@
 #include "platform/ui/TStatusBar.h"
 
 #include "support/ColumnasPrueba.h"
+#include "support/PixelesPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
 #include <QPainter>
-#include "support/PixelesPrueba.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -88,14 +88,10 @@ TEST(TFormEventos, ANoFromOnCloseQueryKeepsTheFormOpenModalOrNot)
     EXPECT_TRUE(otra.close());
 }
 
-namespace {
-
-} // namespace
-
 TEST(TDBGridEventos, TheHandlerDrawsOverTheCellsTheGridDrew)
 {
     auto rs = std::make_shared<TRecordset>(
-        std::vector<TColumnDef>{Columna("Codigo", ftInteger), Columna("Nombre", ftString)});
+        std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("Nombre", ftString)});
     rs->AppendRow({Variant(1), Variant(QStringLiteral("Uno"))});
     rs->AppendRow({Variant(2), Variant(QStringLiteral("Dos"))});
     TDataSet ds;

@@ -22,7 +22,7 @@ namespace {
 std::shared_ptr<TRecordset> FilasEnMemoria(int n)
 {
     auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{
-        Columna("Codigo", ftInteger), Columna("Nombre", ftString), Columna("Importe", ftFloat)});
+        Col("Codigo", ftInteger), Col("Nombre", ftString), Col("Importe", ftFloat)});
     for (int i = 1; i <= n; ++i)
         rs->AppendRow({Variant(i), Variant(QStringLiteral("N%1").arg(i)), Variant(i + 0.5)});
     return rs;
