@@ -28,8 +28,7 @@ bool MostrarDetalle(const QString& Texto, const QString& Titulo, const QString& 
         if (!(ventana && ventana->isVisible()) && Mostrar(global->AsQObject(), Texto, Titulo, Opciones))
             return true;
     }
-    if (!IsClassRegistered(ClaseVisor))
-        return false;
+    // Null when this program has not registered the viewer.
     std::unique_ptr<TComponent> visor(CreateByName(ClaseVisor, Application()));
     return visor && Mostrar(visor->AsQObject(), Texto, Titulo, Opciones);
 }

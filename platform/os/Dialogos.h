@@ -2,11 +2,11 @@
 // The dialogs the routines show, behind a seam: the real ones are Qt's
 // message boxes and file dialogs; tests install a scripted fake and never
 // wait on a user.
-#include <QColor>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
+class QColor;
+class QFont;
 class QPrinter;
 
 // What a file-open dialog asks for.

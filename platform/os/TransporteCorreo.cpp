@@ -84,7 +84,7 @@ QByteArray ListaDirecciones(const QStringList& direcciones)
 }
 
 // A file name as a MIME parameter: quoted when plain ASCII, otherwise in
-// the extended form (RFC 2231) with an encoded-word copy for old readers.
+// the extended form (RFC 2231).
 QByteArray ParametroNombre(const QString& parametro, const QString& nombre)
 {
     if (EsAsciiImprimible(nombre) && !nombre.contains(u'"') && !nombre.contains(u'\\'))
@@ -102,8 +102,7 @@ QByteArray Parte(const QByteArray& tipo, const QByteArray& disposicion, const QB
     return parte;
 }
 
-} // namespace
-
+// Why an address cannot be used (empty when it can).
 QString DefectoDireccionCorreo(const QString& direccion)
 {
     if (direccion.isEmpty())
@@ -118,6 +117,8 @@ QString DefectoDireccionCorreo(const QString& direccion)
         return invalida;
     return QString();
 }
+
+} // namespace
 
 QByteArray CodificarCabeceraCorreo(const QString& valor)
 {

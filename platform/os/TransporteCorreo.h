@@ -48,8 +48,6 @@ QByteArray ComponerMensajeCorreo(const TMensajeCorreo& mensaje, QString& error);
 // A header value made safe: ASCII as it stands, anything else as UTF-8
 // encoded words (RFC 2047), folded. The caller refuses line breaks first.
 QByteArray CodificarCabeceraCorreo(const QString& valor);
-// Why an address cannot be used (empty when it can).
-QString DefectoDireccionCorreo(const QString& direccion);
 
 class TTransporteCorreo {
 public:

@@ -10,7 +10,6 @@
 #include <functional>
 
 class QObject;
-class TDataSource;
 class TField;
 
 class TFieldDataLink : public TDataLink {

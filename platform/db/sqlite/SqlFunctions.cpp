@@ -664,13 +664,13 @@ void IsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString t = TextOf(argv[0]).trimmed();
-    qsizetype i = 0;
-    const auto en = [&](QLatin1StringView conjunto) { return i < t.size() && conjunto.contains(t[i]); };
     if (t.isEmpty()) {
         sqlite3_result_int(ctx, 0);
         return;
     }
-    if (i < t.size() && (t[i] == u'$' || t[i] == QChar(0x20AC) || t[i] == QChar(0xA3)))
+    qsizetype i = 0;
+    const auto en = [&](QLatin1StringView conjunto) { return i < t.size() && conjunto.contains(t[i]); };
+    if (t[0] == u'$' || t[0] == QChar(0x20AC) || t[0] == QChar(0xA3))
         ++i;
     if (en(QLatin1StringView("+-")))
         ++i;

@@ -57,6 +57,15 @@ TMensajeCorreo MensajeBase()
     return m;
 }
 
+// The loopback server at that port.
+TServidorCorreo ServidorLocal(quint16 puerto)
+{
+    TServidorCorreo s;
+    s.Servidor = QStringLiteral("127.0.0.1");
+    s.Puerto = puerto;
+    return s;
+}
+
 // A loopback SMTP server speaking the few commands a plain send needs. It
 // runs in its own thread: the sender blocks the test's thread.
 class ServidorSMTPPrueba : public QThread {
@@ -234,9 +243,7 @@ TEST(TransporteCorreo, LibcurlDeliversToEveryRecipientThroughALoopbackServer)
 {
     SetTransporteCorreo(nullptr);
     ServidorSMTPPrueba servidor(false);
-    TServidorCorreo s;
-    s.Servidor = QStringLiteral("127.0.0.1");
-    s.Puerto = servidor.Puerto;
+    const TServidorCorreo s = ServidorLocal(servidor.Puerto);
     const TMensajeCorreo m = MensajeBase();
     QString error;
     EXPECT_TRUE(EnviarCorreo(s, m, error)) << error.toStdString();
@@ -257,9 +264,7 @@ TEST(TransporteCorreo, ServerRefusalsAndUnreachableServersFailWithASpanishReason
     SetTransporteCorreo(nullptr);
     {
         ServidorSMTPPrueba servidor(true);
-        TServidorCorreo s;
-        s.Servidor = QStringLiteral("127.0.0.1");
-        s.Puerto = servidor.Puerto;
+        TServidorCorreo s = ServidorLocal(servidor.Puerto);
         s.Usuario = QStringLiteral("ventas");
         s.Clave = QStringLiteral("S3creta!");
         QString error;
@@ -278,11 +283,8 @@ TEST(TransporteCorreo, ServerRefusalsAndUnreachableServersFailWithASpanishReason
             ASSERT_TRUE(ocupado.listen(QHostAddress::LocalHost));
             libre = ocupado.serverPort();
         }
-        TServidorCorreo s;
-        s.Servidor = QStringLiteral("127.0.0.1");
-        s.Puerto = libre;
         QString error;
-        EXPECT_FALSE(EnviarCorreo(s, MensajeBase(), error));
+        EXPECT_FALSE(EnviarCorreo(ServidorLocal(libre), MensajeBase(), error));
         EXPECT_TRUE(error.startsWith("Error en el envío del correo: No se puede conectar con el servidor SMTP 127.0.0.1:" +
                                      QString::number(libre) + "."))
             << error.toStdString();
