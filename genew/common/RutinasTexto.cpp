@@ -142,6 +142,11 @@ QString QuitarCRLFFinal(const QString& Texto)
     return Texto.endsWith(kCRLF) ? Texto.left(Texto.size() - 2) : Texto;
 }
 
+QString SustituirSaltosLinea(QString Texto, const QString& Por)
+{
+    return Texto.replace(kCRLF, Por).replace(u'\n', Por).replace(u'\r', Por);
+}
+
 QString QuitarTerminacion(const QString& Texto, const QString& Terminacion)
 {
     if (Terminacion.isEmpty())

@@ -22,6 +22,8 @@ bool EsLetraMayuscula(const QString& Caracter);
 bool EsDigito(const QString& Caracter);
 QString Espacios(int N);
 QString QuitarCRLFFinal(const QString& Texto);
+// Every line break (CR LF, LF or CR) replaced by Por.
+QString SustituirSaltosLinea(QString Texto, const QString& Por);
 // Blanks and control characters off both ends.
 QString RecortarControl(const QString& Texto);
 QString QuitarTerminacion(const QString& Texto, const QString& Terminacion);

@@ -31,9 +31,7 @@ bool EsError(const QString& Texto)
 
 QStringList Lineas(const QString& Texto)
 {
-    QString t = Texto;
-    t.replace(CRLF, QStringLiteral("\n")).replace(u'\r', u'\n');
-    return t.split(u'\n');
+    return SustituirSaltosLinea(Texto, QStringLiteral("\n")).split(u'\n');
 }
 
 // The range dialog: a From and a To box per field, OK and Cancel.

@@ -99,8 +99,7 @@ bool TModuloDatos::CreacionTablasSentenciaSQL(const QString& SentenciaSQL, const
     const QString separador = CaracterLibre(SentenciaSQL);
     if (separador.isEmpty())
         return false;
-    QString texto = SentenciaSQL;
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+    QString texto = SustituirSaltosLinea(SentenciaSQL, QStringLiteral(" "));
     for (const char* clave : {"DELETE FROM ", "FROM ", "JOIN ", "UPDATE ", " INTO "})
         texto.replace(QLatin1String(clave), separador);
 

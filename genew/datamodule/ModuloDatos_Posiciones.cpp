@@ -4,6 +4,7 @@
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h" // ModuloDatosCreado
 #include "genew/kvo/KVOHelpers.h"
@@ -77,8 +78,7 @@ QString BaseDatosDeTabla(const QString& NombreTabla)
 
 QString Lista(const QString& Resultado)
 {
-    QString texto = Resultado;
-    return texto.replace(CRLF, QStringLiteral(";")).replace(u'\n', u';').replace(u'\r', u';');
+    return SustituirSaltosLinea(Resultado, QStringLiteral(";"));
 }
 
 // Index and column lists of permanent tables, once the module is ready,

@@ -104,11 +104,6 @@ QString ReescribirNULL(QString Texto, bool ForzarNULL)
     return Texto;
 }
 
-bool EsMemo(TFieldType tipo)
-{
-    return tipo == ftMemo || tipo == ftFmtMemo || tipo == ftWideMemo;
-}
-
 bool EsReal(TFieldType tipo)
 {
     return tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD;
@@ -119,7 +114,7 @@ QString ValorCampo(const TField& Campo, const QString& DelimitadorMemo, bool Pun
 {
     if (Campo.IsNull())
         return QString();
-    if (EsMemo(Campo.DataType())) {
+    if (IsMemoType(Campo.DataType())) {
         try {
             QString valor = Campo.AsString();
             return valor.replace(CRLF, DelimitadorMemo);
@@ -399,7 +394,7 @@ QString TModuloDatos::GetParametrosSentenciaSQL(const QString& SentenciaSQL, con
             break;
         if (!QStringLiteral("$#&*").contains(pieza[0]))
             continue;
-        pieza.replace(CRLF, QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        pieza = SustituirSaltosLinea(pieza, QStringLiteral(" "));
         QString parametro = pieza.section(u' ', 0, 0);
         if (!Contiene(Opciones, "ConValoresPorDefecto")) {
             const qsizetype parentesis = parametro.indexOf(u'(');

@@ -77,11 +77,8 @@ void AsignarValor(TField* Campo, const QString& Valor)
 QString FilaActual(TDataSet* Tabla, int Numero)
 {
     QStringList valores;
-    for (int j = 1; j <= Numero && j < Tabla->FieldCount(); ++j) {
-        QString valor = Tabla->Fields(j)->AsString();
-        valor.replace(CRLF, QStringLiteral("·")).replace(u'\n', u'·').replace(u'\r', u'·');
-        valores << valor;
-    }
+    for (int j = 1; j <= Numero && j < Tabla->FieldCount(); ++j)
+        valores << SustituirSaltosLinea(Tabla->Fields(j)->AsString(), QStringLiteral("·"));
     return valores.join(u'|');
 }
 

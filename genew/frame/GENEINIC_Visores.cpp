@@ -72,12 +72,6 @@ bool EsCampoDecimal(const TField* Campo)
     return tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD;
 }
 
-bool EsCampoMemo(const TField* Campo)
-{
-    const TFieldType tipo = Campo->DataType();
-    return tipo == ftMemo || tipo == ftFmtMemo || tipo == ftWideMemo;
-}
-
 bool MismaTablaSQL(const QString& A, const QString& B)
 {
     return TModuloDatos::NombreTablaReal(A).compare(TModuloDatos::NombreTablaReal(B), Qt::CaseInsensitive) == 0;
@@ -110,9 +104,7 @@ struct TCierreCamposUsuario {
 
 QString LineaCampoMemo(const QString& Nombre, const QString& Valor)
 {
-    QString valor = Valor;
-    valor.replace(CRLF, QString(SaltoLineaMemo)).replace(u'\n', SaltoLineaMemo).replace(u'\r', SaltoLineaMemo);
-    return Nombre + SeparadorCampoMemo + valor + CRLF;
+    return Nombre + SeparadorCampoMemo + SustituirSaltosLinea(Valor, QString(SaltoLineaMemo)) + CRLF;
 }
 
 QString SentenciaHistorialAccesos(const QString& NombreTabla, const QString& Clave)
@@ -192,7 +184,7 @@ void TfGENEINIC::VisualizarCamposRegistro(TComponent* Tabla)
         } else {
             valor = campo->AsString();
             valor.replace(CRLF, QStringLiteral(" "));
-            if (EsCampoMemo(campo))
+            if (IsMemoType(campo->DataType()))
                 visor.Datos->ListaCamposMemo += LineaCampoMemo(campo->FieldName(), campo->AsString());
         }
         visor.Grid->SetCells(0, i + 1, campo->FieldName());

@@ -156,19 +156,11 @@ QString DecodificarArchivo(const QByteArray& Bytes)
 
 // A value may not break its listing line: every line break becomes the
 // line separator, which the value reader turns back into CR LF.
-QString SinSaltos(QString Valor, const QString& SeparadorCRLF)
-{
-    Valor.replace(CRLF, SeparadorCRLF);
-    Valor.replace(u'\n', SeparadorCRLF);
-    Valor.replace(u'\r', SeparadorCRLF);
-    return Valor;
-}
-
 QString TextoAtributos(const TXMLNode* e, const QString& SeparadorAtributo, const QString& SeparadorCRLF)
 {
     QString t;
     for (const auto& [nombre, valor] : e->atributos)
-        t += nombre + u'=' + SinSaltos(valor, SeparadorCRLF) + SeparadorAtributo;
+        t += nombre + u'=' + SustituirSaltosLinea(valor, SeparadorCRLF) + SeparadorAtributo;
     return t;
 }
 
@@ -208,7 +200,7 @@ void RecorrerNodosXML(const QList<const TXMLNode*>& Nodos, const QString& Separa
         } else if (nodo->tipo == TXMLNode::Texto || nodo->tipo == TXMLNode::CData) {
             const QString entrada = nodo->tipo == TXMLNode::Texto ? QStringLiteral("Texto=") : QStringLiteral("CData=");
             Resultado += ruta + u' ' + AtributosAncestros(nodo, SeparadorAtributo, SeparadorCRLF) + entrada +
-                         SinSaltos(nodo->valor, SeparadorCRLF) + SeparadorAtributo + CRLF;
+                         SustituirSaltosLinea(nodo->valor, SeparadorCRLF) + SeparadorAtributo + CRLF;
         } else if (!nodo->atributos.isEmpty()) {
             Resultado += CRLF + RutaAncestros(nodo) + nodo->nombre + u' ' +
                          AtributosAncestros(nodo, SeparadorAtributo, SeparadorCRLF) +

@@ -45,12 +45,6 @@ namespace {
 
 bool EsFecha(const TField* Field) { return Field->DataType() == ftDate || Field->DataType() == ftDateTime; }
 
-bool EsMemo(const TField* Field)
-{
-    const TFieldType t = Field->DataType();
-    return t == ftMemo || t == ftFmtMemo || t == ftWideMemo;
-}
-
 QString TextoMemo(const TField* Field)
 {
     QString texto = Field->AsString();
@@ -88,7 +82,7 @@ QString TextoCampoExportacion(const TField* Field)
         return Field->AsDateTime() == 0 ? QString() : Fecha(Field);
     if (Field->DataType() == ftTime)
         return Hora(Field);
-    if (EsMemo(Field))
+    if (IsMemoType(Field->DataType()))
         return TextoMemo(Field);
     return Field->DisplayText();
 }

@@ -121,8 +121,7 @@ QString ConsultaATexto(const QString& SentenciaSQL, TADOConnection* Conexion, co
         for (int i = 0; i < columnas; ++i) {
             const TField* campo = consulta.Fields(i);
             QString valor = campo->AsString();
-            const TFieldType tipo = campo->DataType();
-            if (tipo == ftMemo || tipo == ftWideMemo || tipo == ftFmtMemo)
+            if (IsMemoType(campo->DataType()))
                 valor.replace(crlf, QStringLiteral(" "));
             valores << valor;
         }

@@ -30,7 +30,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString ConSaltosQt(QString Texto)
 {
-    return Texto.replace(CRLF, QStringLiteral("\n")).replace(u'\r', u'\n');
+    return SustituirSaltosLinea(Texto, QStringLiteral("\n"));
 }
 
 // The page as lines of text, for an installation whose policy rules out

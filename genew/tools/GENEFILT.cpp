@@ -2,6 +2,7 @@
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
@@ -39,8 +40,6 @@ const QStringList& Operadores()
                                            QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("<>")};
     return operadores;
 }
-
-bool EsMemo(TFieldType Tipo) { return Tipo == ftMemo || Tipo == ftFmtMemo || Tipo == ftWideMemo; }
 
 // Cancel itself leaves a row that is not being edited alone.
 void CancelarSinMensaje(TKVOTable* Tabla)
@@ -246,9 +245,7 @@ QString TfGENEFILT::TextoFiltro() const
 
 void TfGENEFILT::SetTextoFiltro(const QString& Texto)
 {
-    QString texto = Texto;
-    texto.replace(CRLF, QStringLiteral("\n")).replace(u'\r', u'\n');
-    MemoFiltros->setPlainText(texto);
+    MemoFiltros->setPlainText(SustituirSaltosLinea(Texto, QStringLiteral("\n")));
 }
 
 void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
@@ -284,7 +281,7 @@ void TfGENEFILT::FiltrarRegistros(TDataSet* Tabla)
     ListaCampos->clear();
     for (int i = 0; i < Tabla->FieldCount(); ++i) {
         const TField* campo = Tabla->Fields(i);
-        if (EsMemo(campo->DataType()) || campo->FieldKind() == fkCalculated ||
+        if (IsMemoType(campo->DataType()) || campo->FieldKind() == fkCalculated ||
             TModuloDatos::EsCampoNoVisibleUsuarioActual(campo->FieldName()))
             continue;
         ListaCampos->addItem(campo->FieldName());

@@ -42,7 +42,7 @@ QString NombreSeparado(const QString& Nombre)
 
 QString CodificarMemo(QString Texto)
 {
-    return Texto.replace(CRLF, QString(SaltoLineaMemo)).replace(u'\n', SaltoLineaMemo).replace(u'\r', SaltoLineaMemo);
+    return SustituirSaltosLinea(Texto, QString(SaltoLineaMemo));
 }
 
 // Headings in bold navy on the fixed colour; names drawn with their words

@@ -48,6 +48,12 @@ enum TFieldType {
 // "ftString", "ftInteger"... as the platform names its types.
 QString FieldTypeName(TFieldType type);
 
+// The long-text types.
+constexpr bool IsMemoType(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftWideMemo;
+}
+
 enum TFieldKind { fkData, fkCalculated, fkLookup };
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };

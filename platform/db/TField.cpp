@@ -514,9 +514,7 @@ void TBlobField::SaveToFile(const QString& fileName) const
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray data = DataType() == ftMemo || DataType() == ftFmtMemo || DataType() == ftWideMemo
-                                ? AsString().toUtf8()
-                                : AsBytes();
+    const QByteArray data = IsMemoType(DataType()) ? AsString().toUtf8() : AsBytes();
     if (file.write(data) != data.size())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
 }

@@ -10,6 +10,3 @@ inline TColumnDef Col(const QString& name, TFieldType type, int size = 0)
     c.Size = size;
     return c;
 }
-
-// The same, as some tests call it.
-inline TColumnDef Columna(const QString& nombre, TFieldType tipo) { return Col(nombre, tipo); }

@@ -91,6 +91,9 @@ TEST(RutinasTexto, TerminacionesYVacios)
     EXPECT_EQ(Espacios(-2), "");
     EXPECT_EQ(QuitarCRLFFinal("a\r\n\r\n"), "a\r\n");
     EXPECT_EQ(QuitarCRLFFinal("a\n"), "a\n");
+    // A CR LF is one break, a lone CR or LF another; the replacement may itself be a break.
+    EXPECT_EQ(SustituirSaltosLinea("a\r\nb\nc\rd\n\re", "·"), "a·b·c·d··e");
+    EXPECT_EQ(SustituirSaltosLinea("a\r\nb\rc", "\n"), "a\nb\nc");
     EXPECT_EQ(QuitarTerminacion("ABC", ""), "AB");
     EXPECT_EQ(QuitarTerminacion("", ""), "");
     EXPECT_EQ(QuitarTerminacion("ABC", "BC"), "A");

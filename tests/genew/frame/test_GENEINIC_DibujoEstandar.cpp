@@ -57,7 +57,7 @@ protected:
 TEST_F(DibujoEstandar, MemoCellsTellWhetherTheyHoldNotes)
 {
     auto rs = std::make_shared<TRecordset>(std::vector<TColumnDef>{
-        Columna("Codigo", ftInteger), Columna("Notas", ftMemo), Columna("Texto", ftString)});
+        Col("Codigo", ftInteger), Col("Notas", ftMemo), Col("Texto", ftString)});
     rs->AppendRow({Variant(1), Variant(QStringLiteral("Llamar antes de servir")), Variant(QStringLiteral("rojo"))});
     rs->AppendRow({Variant(2), Variant(), Variant(QStringLiteral("ninguna"))});
     TDataSet ds;

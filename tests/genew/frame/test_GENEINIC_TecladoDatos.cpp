@@ -53,9 +53,9 @@ public:
         SetName(QStringLiteral("fCLIENTES"));
         Table1 = new TDataSetBloqueable(this);
         auto clientes = std::make_shared<TRecordset>(
-            std::vector<TColumnDef>{Columna("Codigo", ftInteger), Columna("Nombre", ftString),
-                                    Columna("Riesgo", ftFloat), Columna("HoraEntrada", ftDateTime),
-                                    Columna("Notas", ftMemo), Columna("HorasPrevistas", ftFloat)});
+            std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("Nombre", ftString),
+                                    Col("Riesgo", ftFloat), Col("HoraEntrada", ftDateTime),
+                                    Col("Notas", ftMemo), Col("HorasPrevistas", ftFloat)});
         clientes->AppendRow(
             {Variant(1), Variant("Ferretería Olano"), Variant(1500.5), Variant::Null(), Variant("PIE"), Variant(2.0)});
         clientes->AppendRow(
@@ -65,7 +65,7 @@ public:
         DataSource1->SetName(QStringLiteral("DataSource1"));
         DataSource1->SetDataSet(Table1);
         Pedidos = new TDataSet(this);
-        auto pedidos = std::make_shared<TRecordset>(std::vector<TColumnDef>{Columna("Numero", ftInteger)});
+        auto pedidos = std::make_shared<TRecordset>(std::vector<TColumnDef>{Col("Numero", ftInteger)});
         pedidos->AppendRow({Variant(77)});
         Pedidos->SetRecordset(pedidos);
         DataSource2 = new TDataSource(this);

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         auto rs = std::make_shared<TRecordset>(
-            std::vector<TColumnDef>{Columna("Codigo", ftInteger), Columna("NotasCliente", ftMemo)});
+            std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("NotasCliente", ftMemo)});
         rs->AppendRow({Variant(1), Variant("Paga a 30 días\r\nSin IVA")});
         clientes.SetRecordset(rs);
         clientes.Open();
