@@ -67,28 +67,26 @@ const char* const CamposCalculadosParamGenerales[] = {
     "TieneBATUZTransitorio",   "TieneBATUZEnFacturacion", "TieneSDH",    "TieneLOGSDH",
     "TieneWexo",               "TieneLOGWexo"};
 
-TKVOTable* NuevaTabla(TModuloDatos* Modulo, const char* Nombre, const char* NombreTabla = "")
-{
-    auto* tabla = new TKVOTable(Modulo);
-    tabla->SetName(QString::fromLatin1(Nombre));
-    tabla->SetTableName(QString::fromLatin1(NombreTabla));
-    return tabla;
-}
-
-TKVODataSource* NuevaFuente(TModuloDatos* Modulo, const char* Nombre, TDataSet* Tabla)
-{
-    auto* fuente = new TKVODataSource(Modulo);
-    fuente->SetName(QString::fromLatin1(Nombre));
-    fuente->SetDataSet(Tabla);
-    return fuente;
-}
-
 template <typename T>
 T* NuevoComponente(TModuloDatos* Modulo, const char* Nombre)
 {
     auto* componente = new T(Modulo);
     componente->SetName(QString::fromLatin1(Nombre));
     return componente;
+}
+
+TKVOTable* NuevaTabla(TModuloDatos* Modulo, const char* Nombre, const char* NombreTabla = "")
+{
+    auto* tabla = NuevoComponente<TKVOTable>(Modulo, Nombre);
+    tabla->SetTableName(QString::fromLatin1(NombreTabla));
+    return tabla;
+}
+
+TKVODataSource* NuevaFuente(TModuloDatos* Modulo, const char* Nombre, TDataSet* Tabla)
+{
+    auto* fuente = NuevoComponente<TKVODataSource>(Modulo, Nombre);
+    fuente->SetDataSet(Tabla);
+    return fuente;
 }
 
 QString BaseDatosConexion(const QString& Nombre)
@@ -173,8 +171,7 @@ TModuloDatos::TModuloDatos(TComponent* owner) : QObject(nullptr), TComponent(thi
     QR_Export_Table = NuevaTabla(this, "QR_Export_Table");
     QR_Export_LTable = NuevaTabla(this, "QR_Export_LTable");
     DSQR_Export_Table = NuevaFuente(this, "DSQR_Export_Table", QR_Export_Table);
-    Query1 = new TKVOQuery(this);
-    Query1->SetName(QStringLiteral("Query1"));
+    Query1 = NuevoComponente<TKVOQuery>(this, "Query1");
     PrintDialog1 = NuevoComponente<TPrintDialog>(this, "PrintDialog1");
     PrinterSetupDialog1 = NuevoComponente<TPrinterSetupDialog>(this, "PrinterSetupDialog1");
     OpenDialog1 = NuevoComponente<TOpenDialog>(this, "OpenDialog1");

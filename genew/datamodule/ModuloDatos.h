@@ -537,8 +537,6 @@ public:
     // Stores the control's table; a failed save is warned about. Answers
     // the empty text.
     static QString SetTablaBusqueda(const QString& NombreControl, const QString& NombreTabla);
-    // True when an MDI child of the main form has that name (ModuloDatos_Busquedas.cpp).
-    static bool FormActivado(const QString& NombreForm);
 
     // --- Grid columns (ModuloDatos_Rejillas.cpp) ---
     // Width of the visible columns, their lines and the indicator.
@@ -619,6 +617,8 @@ public:
     // always a new one, the old one closed). False, with a warning, when the
     // class is not in this program.
     static bool LlamarPrograma(const QString& Clase, TForm*& Form, const QString& NombreForm, const QString& Opciones);
+    // True when an MDI child of the main form has that name.
+    static bool FormActivado(const QString& NombreForm);
     // Closes an open MDI child and waits "Delay=" milliseconds (500).
     static QString CerrarForm(TForm* F, const QString& Opciones);
     // Day, week and month scale of the horizon over Rect ("Dias",

@@ -13,6 +13,7 @@
 #include "genew/kvo/KVOQuery.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumConv.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/TForm.h"
 
@@ -58,11 +59,8 @@ QString SoloProgramasPropios()
 
 int Recuento(const QString& SentenciaSQL)
 {
-    const QString resultado =
-        TModuloDatos::EjecutarSentenciaSQL(SentenciaSQL, QStringLiteral("Database"), QString());
-    bool esNumero = false;
-    const int numero = resultado.trimmed().toInt(&esNumero);
-    return esNumero ? numero : 0;
+    return StrToIntDef(
+        TModuloDatos::EjecutarSentenciaSQL(SentenciaSQL, QStringLiteral("Database"), QString()).trimmed(), 0);
 }
 
 // The trimmed, non-empty items of a comma list.
@@ -198,9 +196,7 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const
     bool perfilLeido = false;
     QString resultado;
     for (consulta.First(); !consulta.Eof(); consulta.Next()) {
-        const TField* descripcion = consulta.FieldByName(QStringLiteral("Descripcion"));
-        const TField* campo = consulta.FieldByName(QStringLiteral("Instrucciones"));
-        const QString instrucciones = campo->IsNull() ? QString() : campo->AsString();
+        const QString instrucciones = consulta.FieldByName(QStringLiteral("Instrucciones"))->AsString();
         bool admitida = todos;
         if (!admitida) {
             const QStringList contenedoras =
@@ -225,7 +221,7 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const
             }
         }
         if (admitida)
-            resultado += (descripcion->IsNull() ? QString() : descripcion->AsString()) + CRLF;
+            resultado += consulta.FieldByName(QStringLiteral("Descripcion"))->AsString() + CRLF;
     }
     return resultado;
 }

@@ -2,9 +2,7 @@
 
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/VariablesGlobales.h"
-#include "platform/component/TApplication.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/ui/TForm.h"
 
 #include <QFileInfo>
 
@@ -65,15 +63,4 @@ QString TModuloDatos::SetTablaBusqueda(const QString& NombreControl, const QStri
         AvisoGrabacion(e.Message());
     }
     return QString();
-}
-
-bool TModuloDatos::FormActivado(const QString& NombreForm)
-{
-    auto* principal = dynamic_cast<TForm*>(Application()->MainForm());
-    if (!principal || NombreForm.isEmpty())
-        return false;
-    for (int i = 0; i < principal->MDIChildCount(); ++i)
-        if (principal->MDIChildren(i)->Name().compare(NombreForm, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }

@@ -358,7 +358,7 @@ bool TModuloDatos::FiltrarCamposCalculadosOK(TDataSet* DataSet, Variant& Datos, 
                 break;
             }
             default:
-                orden = Comparar(Datos[indice].IsNull() ? QString() : Datos[indice].AsString(), condicion);
+                orden = Comparar(Datos[indice].AsString(), condicion);
                 break;
             }
             if (!Cumple(orden, comparacion))

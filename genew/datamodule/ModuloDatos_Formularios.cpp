@@ -4,11 +4,13 @@
 #include "genew/common/RutinasFechas.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/NumConv.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TCanvas.h"
 #include "platform/ui/TForm.h"
@@ -188,20 +190,25 @@ bool TModuloDatos::LlamarPrograma(const QString& Clase, TForm*& Form, const QStr
     return true;
 }
 
+bool TModuloDatos::FormActivado(const QString& NombreForm)
+{
+    TForm* principal = FormPrincipal();
+    if (!principal || NombreForm.isEmpty())
+        return false;
+    for (int i = 0; i < principal->MDIChildCount(); ++i)
+        if (principal->MDIChildren(i)->Name().compare(NombreForm, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QString TModuloDatos::CerrarForm(TForm* F, const QString& Opciones)
 {
     if (!F || !FormActivado(F->Name()))
         return QString();
-    int espera = 500;
-    const QString marca = QStringLiteral("Delay=");
-    if (const qsizetype inicio = Opciones.indexOf(marca); inicio >= 0) {
-        bool numero = false;
-        const int valor = Opciones.mid(inicio + marca.size()).section(u',', 0, 0).trimmed().toInt(&numero);
-        if (numero && valor >= 0)
-            espera = valor;
-    }
+    const int espera =
+        StrToIntDef(ExtraerValorEntre(Opciones, QStringLiteral("Delay="), QStringLiteral(",")).trimmed(), -1);
     CerrarHijoMDI(F);
-    Esperar(espera);
+    Esperar(espera >= 0 ? espera : 500);
     return QString();
 }
 

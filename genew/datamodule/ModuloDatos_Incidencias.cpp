@@ -6,11 +6,13 @@
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasSistema.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
 #include "platform/os/Sistema.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumConv.h"
 #include "platform/ui/TForm.h"
 
 #include <QFileInfo>
@@ -80,14 +82,9 @@ QString Codificar(const QString& Valor)
 void NotificarServicioTecnico(TKVOTable* Incidencia)
 {
     const bool silencio = EnviarIncidenciasAKVO == QLatin1String("Silencio");
-    bool enviar = silencio;
-    if (EnviarIncidenciasAKVO == QLatin1String("SI")) {
-        QString respuesta;
-        MensajeConfirmacion(
-            QStringLiteral("¿Desea notificar de esta acción o incidencia al Servicio Técnico de KVO?"),
-            QStringLiteral("NO"), respuesta);
-        enviar = respuesta == QLatin1String("SI");
-    }
+    const QString pregunta = QStringLiteral("¿Desea notificar de esta acción o incidencia al Servicio Técnico de KVO?");
+    const bool enviar =
+        silencio || (EnviarIncidenciasAKVO == QLatin1String("SI") && moduloDatos::Confirmado(pregunta));
     if (!enviar || !fGENEINIC)
         return;
     const QString respuesta =
@@ -126,9 +123,7 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString& Descripcion, co
         tabla->Append();
         const QString maximo = EjecutarSentenciaSQL(QStringLiteral("SELECT MAX(NumeroIncidencia) FROM INCAPLIC"),
                                                     QStringLiteral("DatabaseGeneral"), QString());
-        bool esNumero = false;
-        const int ultima = maximo.trimmed().toInt(&esNumero);
-        tabla->FieldByName(QStringLiteral("NumeroIncidencia"))->SetAsInteger(esNumero ? ultima + 1 : 1);
+        tabla->FieldByName(QStringLiteral("NumeroIncidencia"))->SetAsInteger(StrToIntDef(maximo.trimmed(), 0) + 1);
 
         // One instant for both columns.
         const TDateTime ahora = Now();
@@ -162,8 +157,7 @@ void TModuloDatos::GeneracionIncidenciaAplicacion(const QString& Descripcion, co
 QString TModuloDatos::PeticionNotificacionIncidencia(TDataSet* Incidencia)
 {
     const auto valor = [Incidencia](const char* columna) {
-        const TField* campo = Incidencia->FieldByName(QString::fromLatin1(columna));
-        return campo->IsNull() ? QString() : campo->AsString();
+        return Incidencia->FieldByName(QString::fromLatin1(columna))->AsString();
     };
     const auto fecha = [Incidencia](const char* columna) {
         return Incidencia->FieldByName(QString::fromLatin1(columna))->AsDateTime();

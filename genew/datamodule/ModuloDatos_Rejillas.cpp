@@ -4,13 +4,16 @@
 #include "genew/common/RutinasColores.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos_Ayudas.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumConv.h"
 #include "platform/ui/TScreen.h"
 
 #include <QCoreApplication>
@@ -21,8 +24,22 @@
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
+
+namespace {
+
+// The grid's last visible column; null when none is.
+TColumn* UltimaColumnaVisible(TDBGridColumns* Columnas)
+{
+    for (int i = Columnas->Count() - 1; i >= 0; --i)
+        if (Columnas->Items(i)->Visible())
+            return Columnas->Items(i);
+    return nullptr;
+}
+
+} // namespace
 
 int TModuloDatos::GeTKVODBGridColumnsSize(TKVODBGrid* DBGrid)
 {
@@ -53,13 +70,8 @@ void TModuloDatos::AjustarUltimaColumna(TKVODBGrid* Grid, const QString& Opcione
     const int total = GeTKVODBGridColumnsSize(Grid);
     if (total >= ancho)
         return;
-    for (int i = Grid->Columns()->Count() - 1; i >= 0; --i) {
-        TColumn* columna = Grid->Columns()->Items(i);
-        if (columna->Visible()) {
-            columna->SetWidth(columna->Width() + ancho - total);
-            return;
-        }
-    }
+    if (TColumn* columna = UltimaColumnaVisible(Grid->Columns()))
+        columna->SetWidth(columna->Width() + ancho - total);
 }
 
 namespace {
@@ -74,13 +86,8 @@ int RedondeoBancario(double Valor)
 // missing or not a number.
 int ColumnaInicial(const QString& Opciones)
 {
-    const QString marca = QStringLiteral("ColumnaInicial:");
-    const qsizetype inicio = Opciones.indexOf(marca);
-    if (inicio < 0)
-        return 0;
-    bool numero = false;
-    const int valor = Opciones.mid(inicio + marca.size()).section(u',', 0, 0).trimmed().toInt(&numero);
-    return numero && valor > 0 ? valor : 0;
+    const QString valor = ExtraerValorEntre(Opciones, QStringLiteral("ColumnaInicial:"), QStringLiteral(","));
+    return std::max(0, StrToIntDef(valor.trimmed(), 0));
 }
 
 } // namespace
@@ -124,12 +131,8 @@ void TModuloDatos::RedimensionarDBGrid(TDBGrid* DBGrid, const QString& Opciones)
         columna->SetWidth(nuevo);
         total += nuevo + 1;
     }
-    TColumn* ultima = columnas->Items(0);
-    for (int i = columnas->Count() - 1; i >= 0; --i)
-        if (columnas->Items(i)->Visible()) {
-            ultima = columnas->Items(i);
-            break;
-        }
+    // Something is visible: the sum above was not zero.
+    TColumn* ultima = UltimaColumnaVisible(columnas);
     ultima->SetWidth(ultima->Width() + ancho - total - 1);
 }
 
@@ -228,24 +231,33 @@ QString LineaFuente(const TDBGrid* Grid, bool EnPixeles)
     return linea;
 }
 
-// The value of the line named "Campos" (the name before the first "=").
-QString LineaCampos(const QString& Texto)
+// The font line and the "Campos=" line of a layout: one entry per column,
+// each followed by "|".
+QString TextoConfiguracion(const TDBGrid* Grid, bool FuenteEnPixeles,
+                           const std::function<QString(const TColumn*)>& Entrada)
 {
+    QString campos = QStringLiteral("Campos=");
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+        campos += Entrada(Grid->Columns()->Items(i)) + u'|';
+    return LineaFuente(Grid, FuenteEnPixeles) + QStringLiteral("\r\n") + campos;
+}
+
+// The entries of the line named "Campos" (the name before the first "="),
+// up to the first empty one.
+QStringList EntradasCampos(const QString& Texto)
+{
+    QString campos;
     for (QString linea : Texto.split(u'\n')) {
         if (linea.endsWith(u'\r'))
             linea.chop(1);
         const qsizetype igual = linea.indexOf(u'=');
-        if (igual >= 0 && linea.left(igual) == QLatin1String("Campos"))
-            return linea.mid(igual + 1);
+        if (igual >= 0 && linea.left(igual) == QLatin1String("Campos")) {
+            campos = linea.mid(igual + 1);
+            break;
+        }
     }
-    return QString();
-}
-
-// The entries of a fields line, up to the first empty one.
-QStringList EntradasCampos(const QString& Linea)
-{
     QStringList entradas;
-    for (const QString& entrada : Linea.split(u'|')) {
+    for (const QString& entrada : campos.split(u'|')) {
         if (entrada.isEmpty())
             break;
         entradas << entrada;
@@ -253,12 +265,7 @@ QStringList EntradasCampos(const QString& Linea)
     return entradas;
 }
 
-int AnchoGuardado(const QString& Texto)
-{
-    bool numero = false;
-    const int ancho = Texto.trimmed().toInt(&numero);
-    return numero ? ancho : 50;
-}
+int AnchoGuardado(const QString& Texto) { return StrToIntDef(Texto.trimmed(), 50); }
 
 // The pick lists of the grid's columns by field name (upper case).
 QHash<QString, QStringList> ListasSeleccion(const TDBGrid* Grid)
@@ -339,20 +346,15 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TKVODBGri
     const QString clave = ClaveRejilla(NombreForm, ElGrid);
     if (!QuitarRejillaCambiada(clave))
         return;
-    QString respuesta;
-    MensajeConfirmacion(QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?"),
-                        QStringLiteral("NO"), respuesta);
-    if (respuesta != QLatin1String("SI"))
+    if (!moduloDatos::Confirmado(QStringLiteral("La Configuración de la Rejilla ha Cambiado. ¿Desea guardarla?")))
         return;
     const auto filtro = AbrirFiltro(this);
     if (!filtro)
         Abort();
-    QString campos = QStringLiteral("Campos=");
-    for (int i = 0; i < ElGrid->Columns()->Count(); ++i) {
-        const TColumn* columna = ElGrid->Columns()->Items(i);
-        campos += columna->FieldName() + u',' + QString::number(columna->Width()) + u',' +
-                  TituloSeguro(columna->Title().Caption(), true) + u'|';
-    }
+    const QString configuracion = TextoConfiguracion(ElGrid, false, [](const TColumn* Columna) {
+        return Columna->FieldName() + u',' + QString::number(Columna->Width()) + u',' +
+            TituloSeguro(Columna->Title().Caption(), true);
+    });
     try {
         if (filtro->FindKey({Variant(clave), Variant(QString())})) {
             filtro->Edit();
@@ -361,8 +363,7 @@ void TModuloDatos::GuardarConfiguracionGrid(const QString& NombreForm, TKVODBGri
             filtro->FieldByName(QStringLiteral("NombreTabla"))->SetAsString(clave);
             filtro->FieldByName(QStringLiteral("Descripcion"))->SetAsString(QString());
         }
-        filtro->FieldByName(QStringLiteral("Filtro"))
-            ->SetAsString(LineaFuente(ElGrid, false) + QStringLiteral("\r\n") + campos);
+        filtro->FieldByName(QStringLiteral("Filtro"))->SetAsString(configuracion);
         filtro->Post();
     } catch (const std::exception&) {
         MensajeAviso(QStringLiteral("No ha sido posible guardar la configuración de la Rejilla"));
@@ -387,7 +388,7 @@ void TModuloDatos::AplicarConfiguracionGrid(const QString& NombreForm, TKVODBGri
                 modulo->GuardarRejillaCambiada(Sender, FromIndex, ToIndex);
         };
         if (filtro->FindKey({Variant(ClaveRejilla(NombreForm, ElGrid)), Variant(QString())})) {
-            const QStringList entradas = EntradasCampos(LineaCampos(filtro->FieldByName(QStringLiteral("Filtro"))->AsString()));
+            const QStringList entradas = EntradasCampos(filtro->FieldByName(QStringLiteral("Filtro"))->AsString());
             TDBGridColumns* columnas = ElGrid->Columns();
             const QHash<QString, QStringList> listas = ListasSeleccion(ElGrid);
             std::vector<TColumnaDiseno> diseno;
@@ -449,26 +450,23 @@ QString TModuloDatos::GetConfiguracionGrid(TDBGrid* ElGrid)
 {
     if (!ElGrid)
         return QString();
-    QString campos = QStringLiteral("Campos=");
-    for (int i = 0; i < ElGrid->Columns()->Count(); ++i) {
-        const TColumn* columna = ElGrid->Columns()->Items(i);
-        const auto* numerico = dynamic_cast<const TNumericField*>(columna->Field());
-        const QStringList items{columna->FieldName(),
-                                QString::number(columna->Width()),
-                                TituloSeguro(columna->Title().Caption(), false),
+    return TextoConfiguracion(ElGrid, true, [](const TColumn* Columna) {
+        const auto* numerico = dynamic_cast<const TNumericField*>(Columna->Field());
+        const QStringList items{Columna->FieldName(),
+                                QString::number(Columna->Width()),
+                                TituloSeguro(Columna->Title().Caption(), false),
                                 numerico ? numerico->DisplayFormat() : QString(),
-                                columna->Visible() ? QStringLiteral("Visible") : QStringLiteral("NoVisible"),
+                                Columna->Visible() ? QStringLiteral("Visible") : QStringLiteral("NoVisible"),
                                 QString()};
-        campos += items.join(SeparadorExtendido) + u'|';
-    }
-    return LineaFuente(ElGrid, true) + QStringLiteral("\r\n") + campos;
+        return items.join(SeparadorExtendido);
+    });
 }
 
 void TModuloDatos::SetConfiguracionGrid(TDBGrid* ElGrid, const QString& ConfiguracionGrid)
 {
     if (!ElGrid)
         return;
-    const QStringList entradas = EntradasCampos(LineaCampos(ConfiguracionGrid));
+    const QStringList entradas = EntradasCampos(ConfiguracionGrid);
     const QHash<QString, QStringList> listas = ListasSeleccion(ElGrid);
     ElGrid->Columns()->Clear();
     for (const QString& entrada : entradas) {

@@ -72,11 +72,6 @@ std::unique_ptr<TKVOQuery> ConsultaPrivada()
     return std::make_unique<TKVOQuery>(propietario);
 }
 
-QString TextoCampo(const TField* Campo)
-{
-    return Campo->IsNull() ? QString() : Campo->AsString();
-}
-
 } // namespace
 
 bool TModuloDatos::ExisteRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Opciones)
@@ -122,15 +117,13 @@ Variant TModuloDatos::MirarRegistroSinTabla(const QString& NombreTabla, const QS
         auto consulta = ConsultaPrivada();
         if (!consulta)
             return Variant::Null();
-        consulta->SetDatabaseName(ConexionDeTabla(NombreTabla) == QLatin1String("DatabaseGeneral")
-                                      ? QStringLiteral("DatabaseGeneral")
-                                      : QString());
+        consulta->SetDatabaseName(EsTablaBaseDatosGeneral(NombreTabla) ? QStringLiteral("DatabaseGeneral") : QString());
         consulta->SQL().SetText(sentencia);
         if (!EjecutarQuery(consulta.get(), QStringLiteral("Silencio")) || consulta->IsEmpty())
             return Variant::Null();
         std::vector<Variant> fila;
         for (int i = 0; i < consulta->FieldCount(); ++i)
-            fila.emplace_back(TextoCampo(consulta->Fields(i)));
+            fila.emplace_back(consulta->Fields(i)->AsString());
         consulta->Close();
         return Variant(std::move(fila));
     } catch (const std::exception&) {
@@ -193,7 +186,7 @@ Variant TModuloDatos::MirarRegistroResponsabilidad(const QString& NombreTabla, c
                 valores.emplace_back(nombres[k]);
             } else {
                 const TField* campo = consulta->FindField(nombre);
-                valores.emplace_back(campo ? TextoCampo(campo) : QString());
+                valores.emplace_back(campo ? campo->AsString() : QString());
             }
         }
         consulta->Close();

@@ -16,6 +16,7 @@
 #include "platform/ui/TForm.h"
 #include "platform/ui/TImage.h"
 
+#include "platform/db/DataSetFixture.h"
 #include "support/TestSupport.h"
 
 #include <QPixmap>
@@ -26,15 +27,6 @@
 #include <memory>
 
 namespace {
-
-TColumnDef Columna(const char* nombre, TFieldType tipo, int tamano = 0)
-{
-    TColumnDef c;
-    c.Name = QString::fromLatin1(nombre);
-    c.DataType = tipo;
-    c.Size = tamano;
-    return c;
-}
 
 // A form with a plain edit, an image, a data-aware edit, a lookup combo and
 // a grid over ARTICULOS: Codigo, Nombre, Precio, Familia (key of FAMILIAS)
@@ -57,19 +49,19 @@ protected:
     {
         modulo = std::make_unique<TModuloDatos>(nullptr); // no database behind it
         auto filasFamilias = std::make_shared<TRecordset>(
-            std::vector<TColumnDef>{Columna("Id", ftFloat), Columna("Nombre", ftString, 20)});
+            std::vector<TColumnDef>{Col("Id", ftFloat), Col("Nombre", ftString, 20)});
         filasFamilias->AppendRow({7.0, "Herramientas"});
         familias.SetRecordset(filasFamilias);
         familias.Open();
         auto filasMarcas = std::make_shared<TRecordset>(
-            std::vector<TColumnDef>{Columna("Id", ftString, 5), Columna("Nombre", ftString, 20)});
+            std::vector<TColumnDef>{Col("Id", ftString, 5), Col("Nombre", ftString, 20)});
         filasMarcas->AppendRow({"AC", "Acme"});
         marcas.SetRecordset(filasMarcas);
         marcas.Open();
 
         auto filas = std::make_shared<TRecordset>(
-            std::vector<TColumnDef>{Columna("Codigo", ftInteger), Columna("Nombre", ftString, 30), Columna("Precio", ftFloat),
-                                    Columna("Familia", ftFloat), Columna("Marca", ftString, 5)});
+            std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("Nombre", ftString, 30), Col("Precio", ftFloat),
+                                    Col("Familia", ftFloat), Col("Marca", ftString, 5)});
         filas->AppendRow({1, "Martillo", 12.5, 7.0, "AC"});
         articulos.SetRecordset(filas);
         // Persistent fields, as a form declares them next to its lookups.
@@ -238,7 +230,7 @@ protected:
     {
         modulo = std::make_unique<TModuloDatos>(nullptr); // no database behind it
         ds.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{
-            Columna("Linea", ftSmallint), Columna("Importe", ftFloat), Columna("Concepto", ftString, 20)}));
+            Col("Linea", ftSmallint), Col("Importe", ftFloat), Col("Concepto", ftString, 20)}));
         fuente.SetDataSet(&ds);
         ds.Open();
         auto* capa = new QVBoxLayout(&form);

@@ -19,15 +19,6 @@
 
 namespace {
 
-QStringList mensajesIncidencias;
-QStringList respuestasIncidencias;
-
-void RegistrarMensaje(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
-{
-    mensajesIncidencias << Tipo + "|" + Texto;
-    Respuesta = Tipo == "C" && !respuestasIncidencias.isEmpty() ? respuestasIncidencias.takeFirst() : QString();
-}
-
 // 17/12/2026 10:11:12
 TDateTime Instante() { return EncodeDate(2026, 12, 17) + (10 * 3600 + 11 * 60 + 12) / 86400.0; }
 
@@ -44,9 +35,9 @@ protected:
         TipoBaseDatos = QStringLiteral("Microsoft SQL Server");
         CodigoUsuarioActual = QStringLiteral("ANA");
         Ejecutable(QStringLiteral("/opt/quorix/bin/ZAVUVO"));
-        ServicioMensaje = &RegistrarMensaje;
-        mensajesIncidencias.clear();
-        respuestasIncidencias.clear();
+        ServicioMensaje = &ResponderMensaje;
+        mensajesUsuarios.clear();
+        respuestasUsuarios.clear();
         SetClock(&Instante);
     }
     void TearDown() override
@@ -67,7 +58,7 @@ protected:
         NivelCapturaIncidencias = QStringLiteral("Minimo");
         CodigoUsuarioActual = QStringLiteral("ANA");
         CodigoEmpresaActual = 1;
-        mensajesIncidencias.clear();
+        mensajesUsuarios.clear();
     }
 
     QStringList Incidentes() const
@@ -115,7 +106,7 @@ TEST_F(Incidencias, EachRowNamesTheObjectsThatExistAndNumbersOnFromTheHighest)
     tabla.Close();
     EXPECT_EQ(Filas("GENERAL", "SELECT DISTINCT SistemaOperativo FROM INCAPLIC"),
               QStringList({LeerValorTexto("Plataforma", DescripcionSistemaOperativo()).left(20)}));
-    EXPECT_TRUE(mensajesIncidencias.isEmpty()) << mensajesIncidencias.join("\n").toStdString();
+    EXPECT_TRUE(mensajesUsuarios.isEmpty()) << mensajesUsuarios.join("\n").toStdString();
     EXPECT_FALSE(modulo->IncAplicacion->Active());
 
     // numbering goes on from the highest number stored, not from a count
@@ -143,7 +134,7 @@ TEST_F(Incidencias, CaptureLevelNingunoStoresAndAsksNothing)
     EnviarIncidenciasAKVO = QStringLiteral("SI");
     TModuloDatos::GeneracionIncidenciaAplicacion("Fallo", "Al grabar", nullptr);
     EXPECT_EQ(Filas("GENERAL", "SELECT COUNT(*) FROM INCAPLIC"), QStringList({"0"}));
-    EXPECT_TRUE(mensajesIncidencias.isEmpty());
+    EXPECT_TRUE(mensajesUsuarios.isEmpty());
 }
 
 TEST_F(Incidencias, ARowThatCannotBeStoredIsWarnedAboutAndLeavesNothing)
@@ -156,15 +147,15 @@ TEST_F(Incidencias, ARowThatCannotBeStoredIsWarnedAboutAndLeavesNothing)
     Crear();
     EnviarIncidenciasAKVO = QStringLiteral("SI");
     TModuloDatos::GeneracionIncidenciaAplicacion("Fallo", "", nullptr);
-    EXPECT_EQ(mensajesIncidencias, QStringList({"A|¡Imposible grabar la incidencia de la aplicación!"}));
+    EXPECT_EQ(mensajesUsuarios, QStringList({"A|¡Imposible grabar la incidencia de la aplicación!"}));
     EXPECT_EQ(Filas("GENERAL", "SELECT COUNT(*) FROM INCAPLIC"), QStringList({"0"}));
     EXPECT_FALSE(modulo->IncAplicacion->Active());
 
     // without the data module nothing can be stored either
     modulo.reset();
-    mensajesIncidencias.clear();
+    mensajesUsuarios.clear();
     TModuloDatos::GeneracionIncidenciaAplicacion("Fallo", "", nullptr);
-    EXPECT_EQ(mensajesIncidencias, QStringList({"A|¡Imposible grabar la incidencia de la aplicación!"}));
+    EXPECT_EQ(mensajesUsuarios, QStringList({"A|¡Imposible grabar la incidencia de la aplicación!"}));
 }
 
 TEST_F(Incidencias, TheTechnicalServiceIsAskedOnlyWhenTheSettingSaysSo)
@@ -186,11 +177,11 @@ TEST_F(Incidencias, TheTechnicalServiceIsAskedOnlyWhenTheSettingSaysSo)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.ajuste);
         EnviarIncidenciasAKVO = c.ajuste;
-        respuestasIncidencias = c.respuestas;
-        mensajesIncidencias.clear();
+        respuestasUsuarios = c.respuestas;
+        mensajesUsuarios.clear();
         TModuloDatos::GeneracionIncidenciaAplicacion("Fallo", "", nullptr);
         // the service answers nothing, so nothing more is shown
-        EXPECT_EQ(mensajesIncidencias, c.mensajes);
+        EXPECT_EQ(mensajesUsuarios, c.mensajes);
         EXPECT_EQ(Filas("GENERAL", "SELECT COUNT(*) FROM INCAPLIC"), QStringList({QString::number(++filas)}));
     }
 }

@@ -1,10 +1,7 @@
 // The last visible column of a grid filling the grid's width.
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVODBGrid.h"
-#include "platform/db/TDataSet.h"
-#include "platform/db/TDataSource.h"
-
-#include "support/TestSupport.h"
+#include "platform/db/DataSetFixture.h"
 
 #include <QStyle>
 #include <gtest/gtest.h>
@@ -16,14 +13,8 @@ class Rejillas : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::vector<TColumnDef> columnas;
-        for (const char* nombre : {"Codigo", "Nombre", "Notas"}) {
-            TColumnDef c;
-            c.Name = nombre;
-            c.DataType = ftString;
-            columnas.push_back(c);
-        }
-        ds.SetRecordset(std::make_shared<TRecordset>(columnas));
+        ds.SetRecordset(std::make_shared<TRecordset>(
+            std::vector<TColumnDef>{Col("Codigo", ftString), Col("Nombre", ftString), Col("Notas", ftString)}));
         fuente.SetDataSet(&ds);
         grid = std::make_unique<TKVODBGrid>(nullptr);
         grid->resize(400, 150);

@@ -2,6 +2,7 @@
 // in memory, user-hidden columns, edit states, menu caption paths, MDI
 // children called by class name, the calendar scale and the filter over
 // calculated fields.
+#include "MensajesPrueba.h"
 #include "RejillasPrueba.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/VariablesGlobales.h"
@@ -36,14 +37,6 @@
 
 namespace {
 
-QStringList mensajes;
-
-void Anotar(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
-{
-    mensajes << Tipo + "|" + Texto;
-    Respuesta.clear();
-}
-
 class Servicios : public ::testing::Test {
 protected:
     TServicioMensaje servicioAnterior = nullptr;
@@ -55,9 +48,9 @@ protected:
     void SetUp() override
     {
         servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &Anotar;
+        ServicioMensaje = &AnotarMensaje;
         ocultosAnterior = ListaCamposNoVisiblesUsuario;
-        mensajes.clear();
+        avisos.clear();
         datos.SetRecordset(std::make_shared<TRecordset>(std::vector<TColumnDef>{
             Col("Codigo", ftInteger), Col("Nombre", ftString, 20), Col("Precio", ftFloat),
             Col("Coste", ftFloat)}));
@@ -112,14 +105,14 @@ TEST_F(Servicios, TheExtendedLayoutCarriesAGridAcrossARebuild)
     EXPECT_EQ(grid->Columns()->Items(1)->ButtonStyle(), cbsEllipsis);
     EXPECT_EQ(grid->Columns()->Items(2)->PickList(), QStringList({"A", "B"}));
     EXPECT_EQ(dynamic_cast<TNumericField*>(datos.FieldByName("Precio"))->DisplayFormat(), "#,##0.00");
-    EXPECT_TRUE(mensajes.isEmpty());
+    EXPECT_TRUE(avisos.isEmpty());
 
     // A lost field is warned about and left out; a bad width is 50; only "Visible" shows.
     TModuloDatos::SetConfiguracionGrid(
         grid.get(), "Campos=Viejo$SEPARADOR$5$SEPARADOR$V$SEPARADOR$$SEPARADOR$Visible$SEPARADOR$|"
                     "Coste$SEPARADOR$x$SEPARADOR$Coste$SEPARADOR$$SEPARADOR$visible$SEPARADOR$|");
     EXPECT_EQ(Columnas(), QStringList({"Coste:50:Coste:H"}));
-    EXPECT_EQ(mensajes, QStringList({"A|El nombre del campo Viejo ha cambiado, se recomienda Restaurar la "
+    EXPECT_EQ(avisos, QStringList({"A|El nombre del campo Viejo ha cambiado, se recomienda Restaurar la "
                                      "Configuración Original de la Rejilla"}));
 }
 
@@ -254,8 +247,8 @@ protected:
         principal.show();
         Application()->SetMainForm(&principal);
         servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &Anotar;
-        mensajes.clear();
+        ServicioMensaje = &AnotarMensaje;
+        avisos.clear();
     }
     void TearDown() override
     {
@@ -326,7 +319,7 @@ TEST_F(Programas, AFormIsCreatedOnceThenShownRestoredOrReplaced)
     Vaciar();
     EXPECT_TRUE(primera.isNull());
     EXPECT_EQ(Hijos(), QList<TForm*>({nueva}));
-    EXPECT_TRUE(mensajes.isEmpty());
+    EXPECT_TRUE(avisos.isEmpty());
 }
 
 TEST_F(Programas, AProgramThisInstallationLacksIsReportedNotFaked)
@@ -334,7 +327,7 @@ TEST_F(Programas, AProgramThisInstallationLacksIsReportedNotFaked)
     TForm* form = reinterpret_cast<TForm*>(&principal);
     EXPECT_FALSE(TModuloDatos::LlamarPrograma("TfGENEDASH", form, "fGENEDASH", ""));
     EXPECT_EQ(form, &principal); // untouched
-    EXPECT_EQ(mensajes, QStringList({"A|El programa TfGENEDASH no está disponible en esta instalación."}));
+    EXPECT_EQ(avisos, QStringList({"A|El programa TfGENEDASH no está disponible en esta instalación."}));
     EXPECT_TRUE(Hijos().isEmpty());
     // A class that is not a form is no program either.
     RegisterClass("TNoEsForm", [](TComponent* owner) -> TComponent* { return new TMenuItem(owner); });
