@@ -7,7 +7,6 @@
 #include "manager/GENEPANT.h"
 #include "platform/component/TApplication.h"
 #include "platform/os/Procesos.h"
-#include "platform/os/Sistema.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TImage.h"
@@ -217,8 +216,7 @@ void TfGENEACER::FormCreate(TComponent*)
 void TfGENEACER::FormShow(TComponent*)
 {
     setFixedWidth(AnchoFormulario);
-    const QString ejecutable = TModuloDatos::ArchivoEjecutablePrograma ? TModuloDatos::ArchivoEjecutablePrograma()
-                                                                        : ArchivoEjecutable();
+    const QString ejecutable = TModuloDatos::EjecutablePrograma();
     Version->SetCaption(TextoVersion(ejecutable));
     int anio = 0, mes = 0, dia = 0;
     DecodeDate(Date(), anio, mes, dia);

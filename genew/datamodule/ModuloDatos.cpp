@@ -215,9 +215,14 @@ QString TModuloDatos::CodigoUsuarioAdministrador()
                                CodigoUsuarioAdministradorDefecto);
 }
 
+QString TModuloDatos::EjecutablePrograma()
+{
+    return ArchivoEjecutablePrograma ? ArchivoEjecutablePrograma() : ArchivoEjecutable();
+}
+
 bool TModuloDatos::EsProgramaGestor()
 {
-    const QString ejecutable = ArchivoEjecutablePrograma ? ArchivoEjecutablePrograma() : ArchivoEjecutable();
+    const QString ejecutable = EjecutablePrograma();
     for (const char* nombre : {"ZAVUVO.EXE", "CONFKVO.EXE", "QuorixERP.EXE"})
         if (EsProgramaArchivo(QString::fromLatin1(nombre), ejecutable))
             return true;

@@ -93,6 +93,8 @@ public:
     // is skipped. Null: the process's own.
     using TArchivoEjecutablePrograma = QString (*)();
     static inline TArchivoEjecutablePrograma ArchivoEjecutablePrograma = nullptr;
+    // That path: ArchivoEjecutablePrograma's, else the process's own.
+    static QString EjecutablePrograma();
     static bool EsProgramaGestor();
     // The company selection of the copy-records form: the codes chosen, in
     // order. Null (that form not present): no company is chosen.

@@ -7,6 +7,7 @@
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
@@ -118,10 +119,8 @@ void CerrarHijoMDI(TForm* Form)
 // not in this program.
 TForm* CrearHijoMDI(const QString& Clase)
 {
-    TComponent* creado = IsClassRegistered(Clase) ? CreateByName(Clase, Application()) : nullptr;
-    auto* form = dynamic_cast<TForm*>(creado);
+    TForm* form = CrearFormularioRegistrado(Clase, false).release();
     if (!form) {
-        delete creado;
         MensajeAviso(QStringLiteral("El programa %1 no está disponible en esta instalación.").arg(Clase));
         return nullptr;
     }

@@ -10,7 +10,6 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
-#include "platform/os/Sistema.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
 #include "platform/ui/TForm.h"
@@ -60,9 +59,7 @@ QString DescripcionConObjetos(const QString& Descripcion, QObject* Sender)
 
 QString NombreEjecutable()
 {
-    const QString ruta = TModuloDatos::ArchivoEjecutablePrograma ? TModuloDatos::ArchivoEjecutablePrograma()
-                                                                  : ArchivoEjecutable();
-    return QFileInfo(ruta).fileName();
+    return QFileInfo(TModuloDatos::EjecutablePrograma()).fileName();
 }
 
 // Text columns keep at most their width, as a string field does on
@@ -92,19 +89,6 @@ void NotificarServicioTecnico(TKVOTable* Incidencia)
     if (!respuesta.isEmpty() && !silencio)
         MensajeInformacion(respuesta);
 }
-
-// The table is closed however the recording ends.
-struct TCierreTabla {
-    TKVOTable* Tabla;
-    ~TCierreTabla()
-    {
-        try {
-            if (Tabla)
-                Tabla->Close();
-        } catch (...) {
-        }
-    }
-};
 
 } // namespace
 

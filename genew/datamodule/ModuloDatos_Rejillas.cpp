@@ -505,29 +505,14 @@ void TModuloDatos::AgregarColumnasDBGrid(const QString& ParametrosColumnas, TDBG
     }
 }
 
-namespace {
-
-// The grid's first column of the field; null when it has none.
-TColumn* ColumnaDelCampo(TDBGrid* Grid, const QString& NombreCampo)
-{
-    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-        TColumn* columna = Grid->Columns()->Items(i);
-        if (columna->FieldName().compare(NombreCampo, Qt::CaseInsensitive) == 0)
-            return columna;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void TModuloDatos::OcultarColumnaNoVisibleUsuario(const QString& NombreCampo, TDBGrid* Grid)
 {
-    if (TColumn* columna = Grid ? ColumnaDelCampo(Grid, NombreCampo) : nullptr)
+    if (TColumn* columna = Grid ? Grid->Columns()->ColumnOfField(NombreCampo) : nullptr)
         columna->SetVisible(!EsCampoNoVisibleUsuarioActual(NombreCampo));
 }
 
 void TModuloDatos::OcultarColumna(const QString& NombreCampo, TDBGrid* Grid)
 {
-    if (TColumn* columna = Grid ? ColumnaDelCampo(Grid, NombreCampo) : nullptr)
+    if (TColumn* columna = Grid ? Grid->Columns()->ColumnOfField(NombreCampo) : nullptr)
         columna->SetVisible(false);
 }

@@ -48,8 +48,6 @@ void BorrarArchivosPatron(const QString& Carpeta, const QString& Patron)
 // build is skipped, as a form without the method would be.
 bool LlamarFormularioRegistrado(const QString& Clase, const char* Metodo, const QString& Argumento)
 {
-    if (!IsClassRegistered(Clase))
-        return false;
     TComponent* componente = CreateByName(Clase, Application());
     auto* objeto = dynamic_cast<QObject*>(componente);
     const bool hecho = objeto && QMetaObject::invokeMethod(objeto, Metodo, Q_ARG(QString, Argumento));

@@ -47,20 +47,6 @@ bool EsNombreColumna(const QString& Nombre)
     return patron.match(Nombre).hasMatch();
 }
 
-TColumn* ColumnaDe(TDBGrid* Grid, const QString& Campo)
-{
-    for (int i = 0; i < Grid->Columns()->Count(); ++i)
-        if (Grid->Columns()->Items(i)->FieldName().compare(Campo, Qt::CaseInsensitive) == 0)
-            return Grid->Columns()->Items(i);
-    return nullptr;
-}
-
-void OcultarColumna(TDBGrid* Grid, const QString& Campo)
-{
-    if (TColumn* columna = ColumnaDe(Grid, Campo))
-        columna->SetVisible(false);
-}
-
 // A value refused by its field stays empty.
 void AsignarValor(TField* Campo, const QString& Valor)
 {
@@ -342,7 +328,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
         datos->ListaTablasConexion.Clear();
         for (const TColumnaLista& c : columnas) {
             TField* campo = tabla->FindField(c.nombre);
-            TColumn* columna = ColumnaDe(grid, c.nombre);
+            TColumn* columna = grid->Columns()->ColumnOfField(c.nombre);
             if (c.opciones.contains(QLatin1String("ReadOnly"))) {
                 if (campo)
                     campo->SetReadOnly(true);
@@ -369,7 +355,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
         if (Contiene(opciones, "ActivarKeyPadEnPantalla"))
             ActivarKeyPad(form.get(), QStringLiteral("Posicion=Derecha"));
         datos->PermitirInsercion = !Contiene(opciones, "NoPermitirInsercion");
-        OcultarColumna(grid, QStringLiteral("GENEMLISLinea"));
+        TModuloDatos::OcultarColumna(QStringLiteral("GENEMLISLinea"), grid);
         tabla->First();
 
         if (form->ShowModal() == mrOk) {
@@ -467,9 +453,9 @@ QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString
         }
         if (TField* campo = tabla->FindField(QStringLiteral("Campo")))
             campo->SetReadOnly(true);
-        if (TColumn* columna = ColumnaDe(grid, QStringLiteral("Campo")))
+        if (TColumn* columna = grid->Columns()->ColumnOfField(QStringLiteral("Campo")))
             columna->SetReadOnly(true);
-        OcultarColumna(grid, QStringLiteral("GENEMLISLinea"));
+        TModuloDatos::OcultarColumna(QStringLiteral("GENEMLISLinea"), grid);
         tabla->First();
 
         const TModalResult respuesta = form->ShowModal();

@@ -6,7 +6,6 @@
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/datamodule/ModuloDatos.h"
-#include "platform/os/Sistema.h"
 #include "platform/ui/TEdit.h"
 
 #include <QFileInfo>
@@ -26,9 +25,7 @@ QString ClaveControl(const QString& Nombre)
 {
     if (!Nombre.toUpper().contains(QLatin1String("OPERARIO")))
         return Nombre;
-    const QString ejecutable = TModuloDatos::ArchivoEjecutablePrograma ? TModuloDatos::ArchivoEjecutablePrograma()
-                                                                       : ArchivoEjecutable();
-    QString programa = QFileInfo(ejecutable).fileName().toUpper();
+    QString programa = QFileInfo(TModuloDatos::EjecutablePrograma()).fileName().toUpper();
     const int punto = programa.indexOf(u'.');
     if (punto >= 0)
         programa.truncate(punto);

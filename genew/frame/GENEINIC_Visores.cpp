@@ -87,19 +87,6 @@ QString TablaDeDataSet(TDataSet* DataSet)
     return QString();
 }
 
-// The private table and the user-fields table are left as they were found.
-struct TCierreCamposUsuario {
-    TKVOTable* CamposUsuario;
-    ~TCierreCamposUsuario()
-    {
-        try {
-            if (CamposUsuario)
-                CamposUsuario->Close();
-        } catch (...) {
-        }
-    }
-};
-
 } // namespace
 
 QString LineaCampoMemo(const QString& Nombre, const QString& Valor)
@@ -240,7 +227,8 @@ void TfGENEINIC::VisualizarCamposUsuarioRegistro(TComponent* Tabla)
     TVisor visor = CrearVisor(1);
     if (!visor)
         return;
-    TCierreCamposUsuario cierre{CamposUsuario};
+    // The user-fields table is closed again however the viewer ends.
+    const TCierreTabla cierre{CamposUsuario};
     CamposUsuario->Close();
     if (!AperturaTablaOK(CamposUsuario))
         return;

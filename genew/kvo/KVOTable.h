@@ -286,3 +286,22 @@ QString ValoresClaveTexto(TComponent* Tabla);
 // its literals no ";", no comments, no statement keywords, no parenthesis
 // closing what it did not open. Raises EDatabaseError (Spanish) otherwise.
 void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad);
+
+// Closes the table however the scope ends; a failing close is ignored.
+class TCierreTabla {
+public:
+    explicit TCierreTabla(TKVOTable* Tabla) : m_tabla(Tabla) {}
+    ~TCierreTabla()
+    {
+        try {
+            if (m_tabla)
+                m_tabla->Close();
+        } catch (...) {
+        }
+    }
+    TCierreTabla(const TCierreTabla&) = delete;
+    TCierreTabla& operator=(const TCierreTabla&) = delete;
+
+private:
+    TKVOTable* m_tabla;
+};

@@ -148,6 +148,14 @@ TColumn* TDBGridColumns::Items(int index) const
     return m_items[static_cast<size_t>(index)].get();
 }
 
+TColumn* TDBGridColumns::ColumnOfField(const QString& fieldName) const
+{
+    for (const auto& column : m_items)
+        if (column->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return column.get();
+    return nullptr;
+}
+
 TColumn* TDBGridColumns::Add()
 {
     if (m_state == csDefault) {

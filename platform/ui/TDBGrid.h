@@ -118,6 +118,8 @@ public:
     // Null outside 0 .. Count()-1.
     TColumn* Items(int index) const;
     TColumn* operator[](int index) const { return Items(index); }
+    // The first column of that field (names compared ignoring case); null when none.
+    TColumn* ColumnOfField(const QString& fieldName) const;
     // A column of the program's own: the grid stops making its columns.
     TColumn* Add();
     void Delete(int index);
