@@ -1,6 +1,7 @@
 #pragma once
 // What the data-module tests use to see the messages they cause.
 #include "platform/os/Dialogos.h"
+#include "support/MensajesSimples.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,15 +14,3 @@ inline void AnotarMensaje(const QString& Tipo, const QString& Texto, const QStri
     avisos << Tipo + "|" + Texto;
     Respuesta.clear();
 }
-
-// Plain message boxes recorded instead of shown, for the object's lifetime.
-class MensajesSimples : public TDialogos {
-public:
-    MensajesSimples() : m_anteriores(SetDialogos(this)) {}
-    ~MensajesSimples() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};

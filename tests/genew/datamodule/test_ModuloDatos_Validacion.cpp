@@ -1,6 +1,7 @@
 // Tax identifiers and bank accounts: forms of Spanish identity numbers, EU
 // VAT numbers, MOD 97-10 check digits against published IBANs and creditor
 // identifiers, the BIC file and the ISO code of a country.
+#include "MensajesPrueba.h"
 #include "genew/frame/test_GENEINIC_Estructura.h"
 
 #include "genew/common/RutinasMensajes.h"
@@ -16,14 +17,6 @@
 #include <optional>
 
 namespace {
-
-// "type|text" of each message shown.
-QStringList avisos;
-void AnotarMensaje(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
-{
-    avisos << Tipo + "|" + Texto;
-    Respuesta.clear();
-}
 
 // While alive, the messages go to avisos, none silenced.
 class AvisosAnotados {

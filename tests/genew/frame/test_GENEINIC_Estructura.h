@@ -13,6 +13,7 @@
 #include "platform/os/Dialogos.h"
 #include "platform/rtl/TStringList.h"
 
+#include "support/MensajesSimples.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -45,18 +46,6 @@ inline QStringList Lineas(const QString& texto)
     lista.SetText(texto);
     return lista.Lines();
 }
-
-// Plain message boxes, caught instead of shown.
-class MensajesSimples : public TDialogos {
-public:
-    MensajesSimples() : m_anteriores(SetDialogos(this)) {}
-    ~MensajesSimples() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 // A data folder with the databases GENERAL and EMPRESA1, and the frame
 // (owned by the application, as the data-access components expect) with

@@ -8,35 +8,14 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TStringGrid.h"
 
+#include "platform/os/FakesOs.h"
 #include "support/TestSupport.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace {
-
-// Answers the font dialog with Respuesta (none: the user cancels).
-class FuentesFalsas : public TDialogos {
-public:
-    FuentesFalsas() : m_anteriores(SetDialogos(this)) {}
-    ~FuentesFalsas() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString&) override {}
-    bool ElegirFuente(QFont& fuente) override
-    {
-        mostradas << fuente;
-        if (!Respuesta)
-            return false;
-        fuente = *Respuesta;
-        return true;
-    }
-    std::optional<QFont> Respuesta;
-    QList<QFont> mostradas;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 class TfFuentesPrueba : public TForm {
 public:
@@ -67,7 +46,7 @@ protected:
     TfGENEINIC marco;
     TModuloDatos modulo;
     TfFuentesPrueba form;
-    FuentesFalsas dialogos;
+    TDialogosFalsos dialogos; // the font dialog answers fuente (none: the user cancels)
     const QFont elegida{QStringLiteral("DejaVu Serif"), 14, QFont::Bold};
 
     void SetUp() override
@@ -88,11 +67,11 @@ protected:
 
 TEST_F(FuenteControl, AGridTakesTheChosenFontAndAReadableTitleColour)
 {
-    dialogos.Respuesta = elegida;
+    dialogos.fuente = elegida;
     const TColor tituloAntes = form.DBGrid1->TitleFontColor();
     Pulsar(form.DBGrid1);
-    ASSERT_EQ(dialogos.mostradas.size(), 1);
-    EXPECT_EQ(dialogos.mostradas[0].family(), "DejaVu Sans"); // the grid's own font is shown
+    ASSERT_EQ(dialogos.fuentesMostradas.size(), 1);
+    EXPECT_EQ(dialogos.fuentesMostradas[0].family(), "DejaVu Sans"); // the grid's own font is shown
     EXPECT_EQ(form.DBGrid1->font(), elegida);
     EXPECT_EQ(form.DBGrid1->TitleFont(), elegida);
     EXPECT_EQ(form.DBGrid1->TitleFontColor(), marco.GetBetterColor(TColor(0x800000)));
@@ -102,7 +81,7 @@ TEST_F(FuenteControl, AGridTakesTheChosenFontAndAReadableTitleColour)
 
 TEST_F(FuenteControl, AMemoAndAStringGridTakeTheChosenFontAndAnEditDoesNot)
 {
-    dialogos.Respuesta = elegida;
+    dialogos.fuente = elegida;
     for (QWidget* control : std::initializer_list<QWidget*>{form.Memo1, form.StringGrid1}) {
         SCOPED_TRACE(control->metaObject()->className());
         Pulsar(control);
@@ -111,7 +90,7 @@ TEST_F(FuenteControl, AMemoAndAStringGridTakeTheChosenFontAndAnEditDoesNot)
     // The dialog is shown for any control, but only those take the font.
     const QFont antes = form.Edit1->font();
     Pulsar(form.Edit1);
-    EXPECT_EQ(dialogos.mostradas.size(), 3);
+    EXPECT_EQ(dialogos.fuentesMostradas.size(), 3);
     EXPECT_EQ(form.Edit1->font(), antes);
 }
 
@@ -123,7 +102,7 @@ TEST_F(FuenteControl, CancellingChangesNothing)
     const QFont fuenteMemo = form.Memo1->font();
     Pulsar(form.DBGrid1);
     Pulsar(form.Memo1);
-    EXPECT_EQ(dialogos.mostradas.size(), 2);
+    EXPECT_EQ(dialogos.fuentesMostradas.size(), 2);
     EXPECT_EQ(form.DBGrid1->font(), fuenteRejilla);
     EXPECT_EQ(form.DBGrid1->TitleFont(), tituloRejilla);
     EXPECT_EQ(form.DBGrid1->TitleFontColor(), colorTitulo);
@@ -134,9 +113,9 @@ TEST_F(FuenteControl, WithoutTheDataModuleTheKeyDoesNothing)
 {
     // The frame's own forms may run before the module exists.
     ModuloDatos = nullptr;
-    dialogos.Respuesta = elegida;
+    dialogos.fuente = elegida;
     Pulsar(form.Memo1);
     ModuloDatos = &modulo;
-    EXPECT_TRUE(dialogos.mostradas.isEmpty());
+    EXPECT_TRUE(dialogos.fuentesMostradas.isEmpty());
     EXPECT_NE(form.Memo1->font(), elegida);
 }
