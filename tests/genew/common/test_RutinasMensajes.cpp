@@ -2,6 +2,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "platform/os/Dialogos.h"
 
+#include "support/MensajesSimples.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@ void ProgresoFalso(const QString& Funcion, const QString& Titulo, const QString&
 {
     g_progreso << Funcion + "|" + Titulo + "|" + Mensaje + "|" + Valor;
 }
-
-class PlainMessages : public TDialogos {
-public:
-    PlainMessages() : m_anteriores(SetDialogos(this)) {}
-    ~PlainMessages() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 class Wrappers : public ::testing::Test {
 protected:
@@ -127,7 +117,7 @@ TEST_F(Wrappers, NotSilentEachWrapperCallsTheFrameWithItsLevelAndDefault)
 TEST_F(Wrappers, WithoutAFrameTextsArePlainMessagesAndNobodyIsAsked)
 {
     ServicioMensaje = nullptr;
-    PlainMessages dialogos;
+    MensajesSimples dialogos;
     MensajeInformacion("uno");
     MensajeAviso("dos");
     MensajeError("tres");

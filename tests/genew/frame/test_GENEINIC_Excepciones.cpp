@@ -12,6 +12,7 @@
 #include "platform/ui/TQuorixApplication.h"
 #include "platform/ui/TScreen.h"
 
+#include "support/MensajesSimples.h"
 #include "support/TestSupport.h"
 
 #include <QEvent>
@@ -23,17 +24,6 @@
 namespace {
 
 const QString NoGrabada = QStringLiteral("Advertencia|¡Imposible grabar la incidencia de la aplicación!");
-
-class PlainMessages : public TDialogos {
-public:
-    PlainMessages() : m_anteriores(SetDialogos(this)) {}
-    ~PlainMessages() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
 
 // A child object whose event handler fails, as a control's would.
 class Lanzador : public QObject {
@@ -51,7 +41,7 @@ private:
 
 class Excepciones : public ::testing::Test {
 protected:
-    PlainMessages simples;
+    MensajesSimples simples;
     TfGENEINIC marco;
     int finesPedidos = 0;
     int cajasAlPrimerFin = -1;

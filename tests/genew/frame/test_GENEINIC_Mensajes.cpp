@@ -10,6 +10,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 
+#include "support/MensajesSimples.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -18,21 +19,10 @@
 
 namespace {
 
-class PlainMessages : public TDialogos {
-public:
-    PlainMessages() : m_anteriores(SetDialogos(this)) {}
-    ~PlainMessages() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
-};
-
 class Mensajes : public ::testing::Test {
 protected:
     TScriptedModalDialogs dialogos;
-    PlainMessages simples;
+    MensajesSimples simples;
     TfGENEINIC marco;
     int finesPedidos = 0;
     TTerminateHook hookAnterior;

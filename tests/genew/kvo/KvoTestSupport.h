@@ -1,10 +1,11 @@
 #pragma once
-// A data folder of the embedded engine for the data-access tests, and a
-// plain-message catcher.
+// A data folder of the embedded engine for the data-access tests, and the
+// plain-message catcher they use.
 #include "platform/db/TADOConnection.h"
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/os/Dialogos.h"
+#include "support/MensajesSimples.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -52,15 +53,4 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_carpeta;
-};
-
-class MensajesSimples : public TDialogos {
-public:
-    MensajesSimples() : m_anteriores(SetDialogos(this)) {}
-    ~MensajesSimples() override { SetDialogos(m_anteriores); }
-    void MostrarMensaje(const QString& texto) override { mensajes << texto; }
-    QStringList mensajes;
-
-private:
-    TDialogos* m_anteriores;
 };
