@@ -294,9 +294,18 @@ SqlStamp DateTimeToStamp(TDateTime dt)
     return s;
 }
 
+SqlStamp RoundToDatetime(const SqlStamp& s)
+{
+    const qint64 ticks = (s.MSecOfDay() * 3 + 5) / 10;
+    const qint64 msec = (ticks * 10 + 1) / 3;
+    if (msec == s.MSecOfDay())
+        return s;
+    return SqlStamp::FromDayNumber(s.DayNumber(), msec);
+}
+
 QString DateTimeToIso(TDateTime dt)
 {
-    return StampToIso(DateTimeToStamp(dt));
+    return StampToIso(RoundToDatetime(DateTimeToStamp(dt)));
 }
 
 QString DateConversionError()

@@ -40,6 +40,10 @@ TDateTime StampToDateTime(const SqlStamp& s);
 // time (as ParseIsoStamp and StampToDateTime give it); false for any other text.
 bool StoredTextToDateTime(const char* text, qsizetype size, TDateTime& out);
 SqlStamp DateTimeToStamp(TDateTime dt);
+// A DATETIME value as the server keeps it: in ticks of 1/300 s (.000, .003,
+// .007), rounded to the nearest; 999 ms rounds to the next second.
+SqlStamp RoundToDatetime(const SqlStamp& s);
+// Stored form of a date and time, rounded to DATETIME's precision.
 QString DateTimeToIso(TDateTime dt);
 
 // The server's text of a failed date conversion.

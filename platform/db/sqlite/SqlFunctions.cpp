@@ -238,7 +238,7 @@ void ToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
             ResultError(ctx, DateConversionError() + QStringLiteral(" ('%1')").arg(s));
             return;
         }
-        ResultText(ctx, StampToIso(stamp));
+        ResultText(ctx, StampToIso(RoundToDatetime(stamp)));
         return;
     }
     default: ResultError(ctx, DateConversionError());
@@ -740,6 +740,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_convert", 2, det, Convert},
         {"tsql_convert", 3, det, Convert},
         {"tsql_convert", 4, det, Convert},
+        {"tsql_convert", 5, det, Convert},
         {"tsql_len", 1, det, Len},
         {"tsql_left", 2, det, Left},
         {"tsql_right", 2, det, Right},

@@ -39,6 +39,11 @@ struct SqlToken {
     // engine binds to the literal's value (LiteralValue).
     int slot = -1;
     bool verbatim = false;
+    // A text compared with a number converts to the number's type, as on the
+    // server: the castSpan nodes this one starts are written as a conversion
+    // to castTo from castFrom.
+    QString castTo, castFrom;
+    int castSpan = 0;
 
     // Plain identifier, compared without regard to case.
     template <size_t N>

@@ -528,7 +528,7 @@ bool SameHints(const std::vector<ColumnHint>& a, const std::vector<ColumnHint>& 
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].cls != b[i].cls || a[i].unnamed != b[i].unnamed)
+        if (a[i].cls != b[i].cls || a[i].unnamed != b[i].unnamed || a[i].decl != b[i].decl)
             return false;
     return true;
 }
@@ -938,6 +938,8 @@ void CatalogHandle::ComputeMeta(CachedStatement& cs, const Statement& st)
             c.Name.clear();
         }
         SqlTypeInfo info = SqlTypeOf(decl);
+        if (info.name.isEmpty() && !hint.decl.isEmpty())
+            info = SqlTypeOf(hint.decl);
         if (info.name.isEmpty()) {
             switch (hint.cls) {
             case SqlClass::Date: info = SqlTypeOf(QStringLiteral("DATETIME")); break;
@@ -1194,7 +1196,8 @@ void CatalogHandle::ThrowError(int rc)
 {
     const QString msg = Utf8(sqlite3_errmsg(m_db));
     auto objectName = [&](QString name) {
-        name = name.trimmed();
+        // the engine quotes names as the statement wrote them: the message quotes them once
+        name = name.trimmed().remove(u'"');
         if (name.startsWith(QLatin1String("main.")))
             name = name.mid(5);
         else if (name.contains(u'.'))

@@ -3,11 +3,13 @@
 
 #include "platform/db/sqlite/SqlCollation.h"
 #include "platform/db/sqlite/SqlDates.h"
+#include "platform/db/sqlite/SqlTypes.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace {
@@ -200,6 +202,20 @@ bool IsComparison(const SqlNode& n)
 {
     return n.IsOp("=") || n.IsOp("<>") || n.IsOp("!=") || n.IsOp("<") || n.IsOp(">") || n.IsOp("<=") ||
            n.IsOp(">=") || n.IsOp("!<") || n.IsOp("!>");
+}
+
+// Target of the conversion of a text operand to a number's type.
+QString NumberCastTarget(const ExprType& number)
+{
+    if (number.IsInteger())
+        return number.name == QLatin1String("bigint") ? QStringLiteral("BIGINT") : QStringLiteral("INT");
+    return QStringLiteral("FLOAT");
+}
+
+QString ConvertSql(const QString& sql, const QString& target, const ExprType& source)
+{
+    return QStringLiteral("tsql_convert(") + QuoteString(target) + QStringLiteral(", ") + sql +
+           QStringLiteral(", NULL, 0, ") + QuoteString(source.Decl().toLower()) + u')';
 }
 
 bool IsBinaryOp(const SqlNode& n)
@@ -549,7 +565,7 @@ struct TableRef {
     QString view;      // system view, or ""
     bool derived = false;
     std::vector<DialectColumn> columns;
-    QHash<QString, SqlClass> classes; // by lower-case column name
+    QHash<QString, ExprType> types; // by lower-case column name
 };
 
 class Translator {
@@ -576,18 +592,25 @@ private:
     size_t CollectRef(const SqlNodes& list, size_t i);
 
     // typing and marking
-    SqlClass ColumnClass(const QStringList& parts) const;
-    SqlClass PrimaryClass(const SqlNodes& l, size_t b, size_t e) const;
+    ExprType ColumnType(const QStringList& parts) const;
+    ExprType PrimaryType(const SqlNodes& l, size_t b, size_t e) const;
+    SqlClass PrimaryClass(const SqlNodes& l, size_t b, size_t e) const { return PrimaryType(l, b, e).cls; }
     size_t PrimaryEnd(const SqlNodes& l, size_t i) const; // i when no primary starts there
     size_t ChainEnd(const SqlNodes& l, size_t i, std::vector<size_t>* ops = nullptr) const;
-    SqlClass ChainClass(const SqlNodes& l, size_t b, size_t e) const;
+    ExprType ChainType(const SqlNodes& l, size_t b, size_t e) const;
+    SqlClass ChainClass(const SqlNodes& l, size_t b, size_t e) const { return ChainType(l, b, e).cls; }
+    void SelectListTypes(const SqlNodes& l, TableRef& ref) const;
     SqlClass Mark(SqlNodes& l, size_t b, size_t e);
     SqlClass MarkChain(SqlNodes& l, size_t b, size_t e);
     void MarkDateLiteral(SqlNodes& l, size_t b, size_t e);
+    void MarkTextToNumber(SqlNodes& l, size_t lb, size_t le, size_t rb, size_t re);
     void MarkInsert(SqlNodes& list);
 
     // rewriting
     SqlNodes Rewrite(const SqlNodes& in, bool topLevel);
+    size_t ArithmeticEnd(const SqlNodes& in, size_t i) const; // i when the chain there needs no rewriting
+    QString RewriteArithmetic(const SqlNodes& in, size_t b, size_t e);
+    QString OperandSql(const SqlNodes& in, size_t b, size_t e, bool exact);
     size_t RewriteTableRef(const SqlNodes& in, size_t i, SqlNodes& out);
     size_t RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out);
     void RewriteTop(SqlNodes& out);
@@ -642,7 +665,7 @@ TableRef Translator::ResolveNew(const QStringList& parts)
         r.columns = std::move(*cols);
     }
     for (const DialectColumn& c : r.columns)
-        r.classes.insert(Lower(c.name), SqlClassOfType(c.type));
+        r.types.insert(Lower(c.name), TypeOfDecl(c.type));
     return r;
 }
 
@@ -673,6 +696,7 @@ size_t Translator::CollectRef(const SqlNodes& l, size_t i)
     if (IsGroup(l, i)) {
         Collect(l[i].kids);
         ref.derived = true;
+        SelectListTypes(l[i].kids, ref);
         ++i;
     } else {
         const auto chain = ReadChain(l, i);
@@ -729,27 +753,27 @@ void Translator::Collect(const SqlNodes& l)
 
 // ---- typing ----
 
-SqlClass Translator::ColumnClass(const QStringList& parts) const
+ExprType Translator::ColumnType(const QStringList& parts) const
 {
     if (parts.isEmpty())
-        return SqlClass::Unknown;
+        return ExprType();
     const QString col = Lower(parts.last());
-    auto classIn = [&](const TableRef& r) -> std::optional<SqlClass> {
-        auto it = r.classes.constFind(col);
-        if (it != r.classes.constEnd())
+    auto typeIn = [&](const TableRef& r) -> std::optional<ExprType> {
+        auto it = r.types.constFind(col);
+        if (it != r.types.constEnd())
             return it.value();
         return std::nullopt;
     };
     if (parts.size() >= 2) {
         auto it = m_refs.find(Lower(parts[parts.size() - 2]));
         if (it != m_refs.end())
-            if (auto c = classIn(it->second))
+            if (auto c = typeIn(it->second))
                 return *c;
     }
     for (const TableRef& r : m_tables)
-        if (auto c = classIn(r))
+        if (auto c = typeIn(r))
             return *c;
-    return SqlClass::Unknown;
+    return ExprType();
 }
 
 size_t Translator::PrimaryEnd(const SqlNodes& l, size_t i) const
@@ -821,26 +845,6 @@ size_t Translator::ChainEnd(const SqlNodes& l, size_t i, std::vector<size_t>* op
     }
 }
 
-SqlClass FunctionClass(const QString& name)
-{
-    static const QSet<QString> text = {"left", "right", "substring", "rtrim", "ltrim", "upper", "lower",
-                                       "replace", "str", "space", "replicate", "char", "nchar", "db_name",
-                                       "app_name", "newid", "host_name", "user_name", "suser_sname",
-                                       "quotename", "stuff", "reverse"};
-    static const QSet<QString> number = {"len", "charindex", "patindex", "datediff", "datepart", "year",
-                                         "month", "day", "count", "abs", "round", "floor", "ceiling", "db_id",
-                                         "object_id", "scope_identity", "ascii", "unicode", "datalength",
-                                         "sign", "power", "sqrt", "sum", "avg"};
-    static const QSet<QString> date = {"getdate", "dateadd", "getutcdate"};
-    if (text.contains(name))
-        return SqlClass::Text;
-    if (number.contains(name))
-        return SqlClass::Number;
-    if (date.contains(name))
-        return SqlClass::Date;
-    return SqlClass::Unknown;
-}
-
 SqlClass CombineAdd(SqlClass a, SqlClass b)
 {
     const bool aText = a == SqlClass::Text || a == SqlClass::Unknown;
@@ -851,13 +855,28 @@ SqlClass CombineAdd(SqlClass a, SqlClass b)
         return SqlClass::Date;
     if (a == SqlClass::Unknown && b == SqlClass::Unknown)
         return SqlClass::Unknown;
-    return SqlClass::Number;
+    return SqlClass::Number; // a text added to a number converts to the number
 }
 
-SqlClass Translator::PrimaryClass(const SqlNodes& l, size_t b, size_t e) const
+// The declared type of CAST(x AS type) or CONVERT(type, x), as written.
+QString CastTypeText(const SqlNodes& args, bool convert)
+{
+    if (convert) {
+        const auto parts = SplitCommas(args, 0, args.size());
+        if (parts.empty())
+            return QString();
+        return NodesToText(SqlNodes(args.begin() + qsizetype(parts[0].first), args.begin() + qsizetype(parts[0].second)));
+    }
+    for (size_t j = 0; j + 1 < args.size(); ++j)
+        if (args[j].IsWord("AS"))
+            return NodesToText(SqlNodes(args.begin() + qsizetype(j) + 1, args.end()));
+    return QString();
+}
+
+ExprType Translator::PrimaryType(const SqlNodes& l, size_t b, size_t e) const
 {
     if (b >= e)
-        return SqlClass::Unknown;
+        return ExprType();
     const SqlNode& n = l[b];
     if (n.group) {
         const SqlNodes& k = n.kids;
@@ -867,87 +886,212 @@ SqlClass Translator::PrimaryClass(const SqlNodes& l, size_t b, size_t e) const
                 ++s;
             if (WordAt(k, s, "TOP"))
                 s += WordAt(k, s + 2, "PERCENT") ? 3 : 2;
-            return ChainClass(k, s, ChainEnd(k, s));
+            return ChainType(k, s, ChainEnd(k, s));
         }
-        return ChainClass(k, 0, ChainEnd(k, 0));
+        return ChainType(k, 0, ChainEnd(k, 0));
     }
     switch (n.tok.kind) {
-    case TokKind::String: return SqlClass::Text;
-    case TokKind::Number: return SqlClass::Number;
-    case TokKind::Binary: return SqlClass::Binary;
+    case TokKind::String: {
+        ExprType t = TypeOfDecl(n.tok.national ? QStringLiteral("NVARCHAR") : QStringLiteral("VARCHAR"));
+        t.size = std::max<int>(1, int(n.tok.value.size()));
+        return t;
+    }
+    case TokKind::Number: return NumberLiteralType(n.tok.text);
+    case TokKind::Binary: return NamedType("VARBINARY(8000)");
     case TokKind::GlobalVar: {
         const QString v = n.tok.value.toUpper();
-        return v == QLatin1String("VERSION") || v == QLatin1String("SERVERNAME") ? SqlClass::Text
-                                                                                 : SqlClass::Number;
+        return v == QLatin1String("VERSION") || v == QLatin1String("SERVERNAME") ? NamedType("NVARCHAR(300)")
+                                                                                 : NamedType("INT");
     }
-    case TokKind::Op: return e - b > 1 ? (n.IsOp("~") ? SqlClass::Number : PrimaryClass(l, b + 1, e)) : SqlClass::Unknown;
+    case TokKind::Op:
+        if (e - b > 1)
+            return n.IsOp("~") ? NamedType("INT") : PrimaryType(l, b + 1, e);
+        return ExprType();
+    case TokKind::Raw: return TypeOfDecl(n.tok.value); // a rewritten expression carries its type
     default: break;
     }
     if (n.IsWord("CURRENT_TIMESTAMP"))
-        return SqlClass::Date;
+        return NamedType("DATETIME");
     if (n.IsWord("CASE")) {
         for (size_t j = b + 1; j < e; ++j)
-            if (l[j].IsWord("THEN"))
-                return ChainClass(l, j + 1, ChainEnd(l, j + 1));
-        return SqlClass::Unknown;
+            if (l[j].IsWord("THEN") || l[j].IsWord("ELSE")) {
+                const ExprType t = ChainType(l, j + 1, ChainEnd(l, j + 1));
+                if (t.cls != SqlClass::Unknown)
+                    return t;
+            }
+        return ExprType();
     }
     if (IsFunctionCall(l, b)) {
         const QString f = Lower(n.tok.text);
         const SqlNodes& args = l[b + 1].kids;
-        if (f == QLatin1String("convert") || f == QLatin1String("cast")) {
-            QString type;
-            if (f == QLatin1String("convert")) {
-                if (!args.empty())
-                    type = args[0].tok.text;
-            } else {
-                for (size_t j = 0; j + 1 < args.size(); ++j)
-                    if (args[j].IsWord("AS"))
-                        type = args[j + 1].tok.text;
-            }
-            return SqlClassOfType(type);
+        if (f == QLatin1String("convert") || f == QLatin1String("cast"))
+            return TypeOfDecl(CastTypeText(args, f == QLatin1String("convert")));
+        std::vector<ExprType> types;
+        for (const auto& [ab, ae] : SplitCommas(args, 0, args.size())) {
+            size_t s = ab;
+            if (WordAt(args, s, "DISTINCT") || WordAt(args, s, "ALL"))
+                ++s;
+            types.push_back(ChainType(args, s, ae));
         }
-        if (f == QLatin1String("isnull") || f == QLatin1String("coalesce") || f == QLatin1String("max") ||
-            f == QLatin1String("min") || f == QLatin1String("nullif"))
-            return ChainClass(args, 0, ChainEnd(args, 0));
-        return FunctionClass(f);
+        return FunctionResultType(f, types);
     }
     if (const auto c = ReadChain(l, b)) {
         if (c->end < e && l[c->end].group)
-            return SqlClass::Unknown;
-        return ColumnClass(c->parts);
+            return Lower(c->parts.last()) == QLatin1String("fnquorix_gettoken") ? NamedType("VARCHAR(8000)")
+                                                                                : ExprType();
+        return ColumnType(c->parts);
     }
-    return SqlClass::Unknown;
+    return ExprType();
 }
 
-SqlClass Translator::ChainClass(const SqlNodes& l, size_t b, size_t e) const
+// Operands and operators of one chain, folded by the server's precedence:
+// * / % first, then + - (and concatenation), then the bitwise & | ^.
+namespace chain {
+
+int Level(const SqlNode& op)
+{
+    if (op.IsOp("*") || op.IsOp("/") || op.IsOp("%"))
+        return 3;
+    if (op.IsOp("+") || op.IsOp("-") || op.IsOp("||"))
+        return 2;
+    return 1;
+}
+
+} // namespace chain
+
+ExprType Translator::ChainType(const SqlNodes& l, size_t b, size_t e) const
 {
     if (b >= e)
-        return SqlClass::Unknown;
+        return ExprType();
     size_t p = PrimaryEnd(l, b);
     if (p == b)
-        return SqlClass::Unknown;
-    SqlClass cls = PrimaryClass(l, b, p);
+        return ExprType();
+    std::vector<ExprType> operands{PrimaryType(l, b, p)};
+    std::vector<const SqlNode*> ops;
     while (p < e) {
         if (WordAt(l, p, "COLLATE")) {
             p += 2;
             continue;
         }
-        const SqlNode& op = l[p];
         const size_t q = PrimaryEnd(l, p + 1);
-        if (q == p + 1)
+        if (q == p + 1 || !IsBinaryOp(l[p]))
             break;
-        const SqlClass right = PrimaryClass(l, p + 1, q);
-        if (op.IsOp("||"))
-            cls = SqlClass::Text;
-        else if (op.IsOp("+"))
-            cls = CombineAdd(cls, right);
-        else if (op.IsOp("-") && cls == SqlClass::Date && right != SqlClass::Date)
-            cls = SqlClass::Date;
-        else
-            cls = SqlClass::Number;
+        ops.push_back(&l[p]);
+        operands.push_back(PrimaryType(l, p + 1, q));
         p = q;
     }
-    return cls;
+    for (int level = 3; level >= 1; --level)
+        for (size_t k = 0; k < ops.size();) {
+            if (chain::Level(*ops[k]) != level) {
+                ++k;
+                continue;
+            }
+            operands[k] = ArithmeticType(ops[k]->tok.text, operands[k], operands[k + 1]);
+            operands.erase(operands.begin() + qsizetype(k) + 1);
+            ops.erase(ops.begin() + qsizetype(k));
+        }
+    return operands[0];
+}
+
+// Names and types of the columns a derived table's SELECT gives.
+void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref) const
+{
+    size_t s = 0;
+    if (!WordAt(l, s, "SELECT"))
+        return;
+    ++s;
+    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
+        ++s;
+    if (WordAt(l, s, "TOP"))
+        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    size_t e = s;
+    while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("ORDER") &&
+           !l[e].IsWord("WHERE") && !l[e].IsWord("EXCEPT") && !l[e].IsWord("INTERSECT"))
+        ++e;
+    for (const auto& [ib, ie] : SplitCommas(l, s, e)) {
+        if (ie == ib)
+            continue;
+        size_t exprEnd = ie;
+        QString name;
+        if (ie - ib >= 2 && IsName(l[ie - 1]) && !l[ie - 2].Is(TokKind::Dot) && !l[ie - 2].Is(TokKind::Op)) {
+            name = l[ie - 1].tok.value;
+            exprEnd = ie - 1;
+            if (l[exprEnd - 1].IsWord("AS"))
+                --exprEnd;
+        } else if (ie - ib >= 3 && l[ib + 1].IsOp("=") && (IsName(l[ib]) || l[ib].Is(TokKind::String))) {
+            name = l[ib].tok.value; // Alias = expression
+            ref.types.insert(Lower(name), ChainType(l, ib + 2, ie));
+            continue;
+        } else if (const auto chain = ReadChain(l, ib); chain && chain->end == ie) {
+            if (chain->parts.last() == QLatin1String("*"))
+                continue;
+            name = chain->parts.last();
+        }
+        if (!name.isEmpty())
+            ref.types.insert(Lower(name), ChainType(l, ib, exprEnd));
+    }
+}
+
+// A text compared with a number converts to the number's type (data type
+// precedence): '10' > 8 is true. A plain column on the left of "=" keeps its
+// value, as it may be the target of SET; a BIT takes 'TRUE' and 'FALSE'.
+void Translator::MarkTextToNumber(SqlNodes& l, size_t lb, size_t le, size_t rb, size_t re)
+{
+    const ExprType lt = ChainType(l, lb, le), rt = ChainType(l, rb, re);
+    auto bitLiteral = [](SqlNodes& n, size_t b, size_t e) {
+        if (e - b != 1 || !n[b].Is(TokKind::String))
+            return false;
+        const QString v = n[b].tok.value.trimmed().toUpper();
+        if (v != QLatin1String("TRUE") && v != QLatin1String("FALSE"))
+            return false;
+        SqlToken& t = n[b].tok;
+        t.kind = TokKind::Number;
+        t.text = t.value = v == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+        t.verbatim = false;
+        return true;
+    };
+    if ((lt.name == QLatin1String("bit") && bitLiteral(l, rb, re)) ||
+        (rt.name == QLatin1String("bit") && bitLiteral(l, lb, le)))
+        return;
+    auto mark = [&](size_t b, size_t e, const ExprType& from, const ExprType& to) {
+        SqlToken& t = l[b].tok;
+        t.castSpan = int(e - b);
+        t.castTo = NumberCastTarget(to);
+        t.castFrom = from.Decl();
+    };
+    auto isColumn = [&](size_t b, size_t e) {
+        const auto chain = ReadChain(l, b);
+        return chain && chain->end == e;
+    };
+    // A literal that reads as a number: a column compares with it by its own
+    // affinity; anything else gets the number itself.
+    auto numberLiteral = [&](size_t b, size_t e, size_t ob, size_t oe, const ExprType& number) {
+        if (e - b != 1 || !l[b].Is(TokKind::String))
+            return false;
+        bool ok = false;
+        const QString v = l[b].tok.value.trimmed();
+        if (number.IsInteger())
+            v.toLongLong(&ok);
+        else
+            v.toDouble(&ok);
+        if (!ok)
+            return false;
+        if (!isColumn(ob, oe)) {
+            SqlToken& t = l[b].tok;
+            t.kind = TokKind::Number;
+            t.text = t.value = v;
+            t.verbatim = false;
+        }
+        return true;
+    };
+    const bool leftIsTarget = l[le].IsOp("=") && isColumn(lb, le);
+    if (lt.cls == SqlClass::Text && rt.cls == SqlClass::Number && !rt.name.isEmpty() && !leftIsTarget) {
+        if (!numberLiteral(lb, le, rb, re, rt))
+            mark(lb, le, lt, rt);
+    } else if (rt.cls == SqlClass::Text && lt.cls == SqlClass::Number && !lt.name.isEmpty()) {
+        if (!numberLiteral(rb, re, lb, le, lt))
+            mark(rb, re, rt, lt);
+    }
 }
 
 void Translator::MarkDateLiteral(SqlNodes& l, size_t b, size_t e)
@@ -965,7 +1109,7 @@ void Translator::MarkDateLiteral(SqlNodes& l, size_t b, size_t e)
     } else if (!ParseSqlDateLiteral(t.value, s)) {
         Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(t.value));
     }
-    t.value = StampToIso(s);
+    t.value = StampToIso(RoundToDatetime(s));
 }
 
 // Marks the parts of one operand chain: "+" between texts becomes "||".
@@ -1041,6 +1185,8 @@ SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
                 continue;
             }
             const SqlClass right = MarkChain(l, rb, re);
+            if (!(l[i].group && l[rb].group))
+                MarkTextToNumber(l, i, ce, rb, re);
             if (left == SqlClass::Date)
                 MarkDateLiteral(l, rb, re);
             if (right == SqlClass::Date)
@@ -1114,29 +1260,42 @@ void Translator::MarkInsert(SqlNodes& l)
         return;
     const TableRef ref = Resolve(chain->parts);
     i = chain->end;
-    std::vector<SqlClass> classes;
+    std::vector<QString> types;
     if (IsGroup(l, i)) {
         const SqlNodes& cols = l[i].kids;
         for (const auto& [b, e] : SplitCommas(cols, 0, cols.size())) {
-            SqlClass c = SqlClass::Unknown;
+            QString type;
             if (e > b) {
                 const QString name = Lower(cols[e - 1].tok.value);
                 for (const auto& col : ref.columns)
                     if (Lower(col.name) == name)
-                        c = SqlClassOfType(col.type);
+                        type = col.type;
             }
-            classes.push_back(c);
+            types.push_back(type);
         }
         ++i;
     } else {
         for (const auto& col : ref.columns)
-            classes.push_back(SqlClassOfType(col.type));
+            types.push_back(col.type);
     }
     auto markItems = [&](SqlNodes& items, size_t b, size_t e) {
         const auto parts = SplitCommas(items, b, e);
-        for (size_t k = 0; k < parts.size() && k < classes.size(); ++k)
-            if (classes[k] == SqlClass::Date)
-                MarkDateLiteral(items, parts[k].first, parts[k].second);
+        for (size_t k = 0; k < parts.size() && k < types.size(); ++k) {
+            const auto [vb, ve] = parts[k];
+            if (SqlClassOfType(types[k]) == SqlClass::Date) {
+                MarkDateLiteral(items, vb, ve);
+            } else if (SqlTypeOf(types[k]).name == QLatin1String("bit") && ve - vb == 1 &&
+                       items[vb].Is(TokKind::String)) {
+                // a BIT takes 'TRUE' and 'FALSE'
+                const QString v = items[vb].tok.value.trimmed().toUpper();
+                if (v == QLatin1String("TRUE") || v == QLatin1String("FALSE")) {
+                    SqlToken& t = items[vb].tok;
+                    t.kind = TokKind::Number;
+                    t.text = t.value = v == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+                    t.verbatim = false;
+                }
+            }
+        }
     };
     if (WordAt(l, i, "VALUES")) {
         for (size_t j = i + 1; j < l.size(); ++j)
@@ -1273,12 +1432,25 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         const SqlNodes rest(args.begin() + 1, args.end());
         return call(QStringLiteral("count"), {QStringLiteral("DISTINCT ") + NodesToSql(Rewrite(rest, false))});
     }
+    // CAST and CONVERT know the source's type: a decimal keeps its scale in
+    // text, an int too long for its text gives "*", decimals convert exactly.
+    auto convertCall = [&](const QString& typeText, const QString& valueSql, const ExprType& source,
+                           const QString& style, const QString& dateFlag) {
+        const ExprType target = TypeOfDecl(typeText);
+        if (target.name == QLatin1String("decimal") || target.name == QLatin1String("numeric")) {
+            const int sourceScale = source.IsExactNumber() ? source.DecScale() : -1;
+            return call(QStringLiteral("tsql_dec_cast"),
+                        {valueSql, QString::number(sourceScale), QString::number(target.precision),
+                         QString::number(target.scale), QStringLiteral("1")});
+        }
+        return call(QStringLiteral("tsql_convert"),
+                    {QuoteString(typeText), valueSql, style, dateFlag, QuoteString(source.Decl().toLower())});
+    };
     if (f == QLatin1String("convert")) {
         need(2, 3);
         const SqlNodes typeNodes(args.begin() + qsizetype(parts[0].first), args.begin() + qsizetype(parts[0].second));
-        return call(QStringLiteral("tsql_convert"), {QuoteString(NodesToText(typeNodes)), argSql(1),
-                                                      parts.size() > 2 ? argSql(2) : QStringLiteral("NULL"),
-                                                      isDateArg(1)});
+        return convertCall(NodesToText(typeNodes), argSql(1), ChainType(args, parts[1].first, parts[1].second),
+                           parts.size() > 2 ? argSql(2) : QStringLiteral("NULL"), isDateArg(1));
     }
     if (f == QLatin1String("cast")) {
         size_t as = args.size();
@@ -1290,9 +1462,31 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         const SqlNodes value(args.begin(), args.begin() + qsizetype(as));
         const SqlNodes type(args.begin() + qsizetype(as) + 1, args.end());
         const QString dateFlag = ChainClass(args, 0, as) == SqlClass::Date ? QStringLiteral("1") : QStringLiteral("0");
-        return call(QStringLiteral("tsql_convert"),
-                    {QuoteString(NodesToText(type)), NodesToSql(Rewrite(value, false)), QStringLiteral("NULL"),
-                     dateFlag});
+        return convertCall(NodesToText(type), NodesToSql(Rewrite(value, false)), ChainType(args, 0, as),
+                           QStringLiteral("NULL"), dateFlag);
+    }
+    // Sums and averages of exact numbers stay exact; AVG of an int is an int.
+    if ((f == QLatin1String("sum") || f == QLatin1String("avg")) && parts.size() == 1 && !args.empty() &&
+        !args[0].IsWord("DISTINCT") && !args[0].IsWord("ALL")) {
+        const ExprType t = ChainType(args, 0, args.size());
+        if (t.IsDecimal())
+            return call(f == QLatin1String("sum") ? QStringLiteral("tsql_dec_sum") : QStringLiteral("tsql_dec_avg"),
+                        {argSql(0), QString::number(t.DecScale()), QStringLiteral("1")});
+        if (f == QLatin1String("avg") && t.IsInteger())
+            return call(QStringLiteral("tsql_avg_int"), {argSql(0)});
+    }
+    // ISNULL takes its first argument's type and length.
+    if (f == QLatin1String("isnull") && parts.size() == 2) {
+        const ExprType first = ChainType(args, parts[0].first, parts[0].second);
+        const ExprType second = ChainType(args, parts[1].first, parts[1].second);
+        QString target;
+        if (first.cls == SqlClass::Text && first.size > 0 && first.size < 8000 &&
+            (second.cls != SqlClass::Text || second.size > first.size))
+            target = QStringLiteral("%1VARCHAR(%2)").arg(first.IsNational() ? QStringLiteral("N") : QString()).arg(first.size);
+        else if (first.cls == SqlClass::Number && !first.name.isEmpty() && second.cls == SqlClass::Text)
+            target = first.IsDecimal() ? QStringLiteral("FLOAT") : first.Decl();
+        if (!target.isEmpty())
+            return call(QStringLiteral("ifnull"), {argSql(0), ConvertSql(argSql(1), target, second)});
     }
     if (f == QLatin1String("dateadd") || f == QLatin1String("datediff")) {
         need(3, 3);
@@ -1350,6 +1544,19 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
                 i = next;
                 continue;
             }
+        }
+        if (n.tok.castSpan > 0) {
+            SqlNodes span(in.begin() + qsizetype(i), in.begin() + qsizetype(std::min(in.size(), i + size_t(n.tok.castSpan))));
+            span[0].tok.castSpan = 0;
+            out.push_back(RawNode(ConvertSql(NodesToSql(Rewrite(span, false)), n.tok.castTo,
+                                             TypeOfDecl(n.tok.castFrom))));
+            i += span.size();
+            continue;
+        }
+        if (const size_t ae = ArithmeticEnd(in, i); ae > i) {
+            out.push_back(RawNode(RewriteArithmetic(in, i, ae)));
+            i = ae;
+            continue;
         }
         if (n.group) {
             out.push_back(GroupNode(Rewrite(n.kids, false)));
@@ -1470,6 +1677,185 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
     return out;
 }
 
+// ---- arithmetic the server's way ----
+// Decimals compute exactly, divisions and modulos by zero raise the server's
+// error, and a text in arithmetic with a number converts to that number.
+
+namespace {
+
+bool EndsOperand(const SqlNode& n)
+{
+    if (n.group)
+        return true;
+    switch (n.tok.kind) {
+    case TokKind::Number:
+    case TokKind::String:
+    case TokKind::Binary:
+    case TokKind::Variable:
+    case TokKind::GlobalVar:
+    case TokKind::Param:
+    case TokKind::QuotedIdent: return true;
+    case TokKind::Ident: return !n.tok.reserved || n.IsWord("END") || n.IsWord("NULL");
+    default: return false;
+    }
+}
+
+bool IsArithmetic(const QString& op)
+{
+    return op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*") ||
+           op == QLatin1String("/") || op == QLatin1String("%");
+}
+
+struct ArithTerm {
+    size_t b = 0, e = 0; // a leaf's nodes
+    int left = -1, right = -1;
+    QString op;
+    ExprType type;
+    bool IsLeaf() const { return left < 0; }
+};
+
+} // namespace
+
+// The terms of the chain [b, e), folded by precedence; the root is the last.
+static int BuildTerms(const SqlNodes& l, size_t b, size_t e, std::vector<ArithTerm>& terms,
+                      const std::function<size_t(size_t)>& primaryEnd,
+                      const std::function<ExprType(size_t, size_t)>& primaryType)
+{
+    std::vector<int> operands;
+    std::vector<const SqlNode*> ops;
+    size_t p = b;
+    while (p < e) {
+        const size_t q = primaryEnd(p);
+        if (q == p)
+            break;
+        ArithTerm leaf;
+        leaf.b = p;
+        leaf.e = q;
+        leaf.type = primaryType(p, q);
+        while (WordAt(l, leaf.e, "COLLATE") && leaf.e + 1 < e)
+            leaf.e += 2;
+        terms.push_back(leaf);
+        operands.push_back(int(terms.size()) - 1);
+        p = terms.back().e;
+        if (p >= e || !IsBinaryOp(l[p]))
+            break;
+        ops.push_back(&l[p]);
+        ++p;
+    }
+    for (int level = 3; level >= 1; --level)
+        for (size_t k = 0; k < ops.size() && k + 1 < operands.size();) {
+            if (chain::Level(*ops[k]) != level) {
+                ++k;
+                continue;
+            }
+            ArithTerm t;
+            t.left = operands[size_t(k)];
+            t.right = operands[size_t(k) + 1];
+            t.op = ops[k]->tok.text;
+            t.type = ArithmeticType(t.op, terms[size_t(t.left)].type, terms[size_t(t.right)].type);
+            terms.push_back(t);
+            operands[k] = int(terms.size()) - 1;
+            operands.erase(operands.begin() + qsizetype(k) + 1);
+            ops.erase(ops.begin() + qsizetype(k));
+        }
+    return operands.empty() ? -1 : operands[0];
+}
+
+static bool TermNeedsRewrite(const std::vector<ArithTerm>& terms, int k)
+{
+    const ArithTerm& t = terms[size_t(k)];
+    if (t.IsLeaf())
+        return false;
+    const ExprType& a = terms[size_t(t.left)].type;
+    const ExprType& b = terms[size_t(t.right)].type;
+    if (t.op == QLatin1String("/") || t.op == QLatin1String("%"))
+        return true;
+    if (IsArithmetic(t.op)) {
+        if (a.IsExactNumber() && b.IsExactNumber() && (a.IsDecimal() || b.IsDecimal()))
+            return true;
+        if ((a.cls == SqlClass::Text && b.cls == SqlClass::Number && !b.name.isEmpty()) ||
+            (b.cls == SqlClass::Text && a.cls == SqlClass::Number && !a.name.isEmpty()))
+            return true;
+    }
+    return TermNeedsRewrite(terms, t.left) || TermNeedsRewrite(terms, t.right);
+}
+
+size_t Translator::ArithmeticEnd(const SqlNodes& in, size_t i) const
+{
+    if (in[i].group && in.size() == 1)
+        return i;
+    if (i > 0 && IsBinaryOp(in[i - 1]) && (i < 2 || EndsOperand(in[i - 2])))
+        return i; // inside a chain already judged from its start
+    if (i > 0 && in[i].Is(TokKind::Op) && EndsOperand(in[i - 1]))
+        return i;
+    std::vector<size_t> ops;
+    const size_t ce = ChainEnd(in, i, &ops);
+    if (ops.empty())
+        return i;
+    std::vector<ArithTerm> terms;
+    const int root = BuildTerms(
+        in, i, ce, terms, [&](size_t p) { return PrimaryEnd(in, p); },
+        [&](size_t b, size_t e) { return PrimaryType(in, b, e); });
+    return root >= 0 && TermNeedsRewrite(terms, root) ? ce : i;
+}
+
+QString Translator::OperandSql(const SqlNodes& in, size_t b, size_t e, bool exact)
+{
+    SqlNodes copy(in.begin() + qsizetype(b), in.begin() + qsizetype(e));
+    // the literal's digits decide the operation's type: never a parameter of a shared translation
+    if (exact)
+        for (SqlNode& n : copy)
+            if (n.Is(TokKind::Number))
+                n.tok.verbatim = false;
+    return NodesToSql(Rewrite(copy, false));
+}
+
+QString Translator::RewriteArithmetic(const SqlNodes& in, size_t b, size_t e)
+{
+    std::vector<ArithTerm> terms;
+    const int root = BuildTerms(
+        in, b, e, terms, [&](size_t p) { return PrimaryEnd(in, p); },
+        [&](size_t pb, size_t pe) { return PrimaryType(in, pb, pe); });
+    std::function<QString(int, bool)> termSql = [&](int k, bool final) -> QString {
+        const ArithTerm& t = terms[size_t(k)];
+        if (t.IsLeaf())
+            return OperandSql(in, t.b, t.e, true);
+        ExprType a = terms[size_t(t.left)].type, bt = terms[size_t(t.right)].type;
+        const bool arithmetic = IsArithmetic(t.op);
+        const bool toNumberA = arithmetic && a.cls == SqlClass::Text && bt.cls == SqlClass::Number && !bt.name.isEmpty();
+        const bool toNumberB = arithmetic && bt.cls == SqlClass::Text && a.cls == SqlClass::Number && !a.name.isEmpty();
+        if (toNumberA)
+            a = TypeOfDecl(NumberCastTarget(bt));
+        if (toNumberB)
+            bt = TypeOfDecl(NumberCastTarget(a));
+        const bool dec = arithmetic && a.IsExactNumber() && bt.IsExactNumber() && (a.IsDecimal() || bt.IsDecimal());
+        QString ls = termSql(t.left, !dec), rs = termSql(t.right, !dec);
+        if (toNumberA)
+            ls = ConvertSql(ls, NumberCastTarget(bt), terms[size_t(t.left)].type);
+        if (toNumberB)
+            rs = ConvertSql(rs, NumberCastTarget(a), terms[size_t(t.right)].type);
+        if (dec)
+            return QStringLiteral("tsql_dec('%1', %2, %3, %4, %5, %6, %7, %8)")
+                .arg(t.op, ls)
+                .arg(a.DecPrecision())
+                .arg(a.DecScale())
+                .arg(rs)
+                .arg(bt.DecPrecision())
+                .arg(bt.DecScale())
+                .arg(final ? 1 : 0);
+        if (t.op == QLatin1String("/")) {
+            // a decimal stored as an integer still divides with decimals
+            if (a.IsDecimal() || bt.IsDecimal())
+                ls = u'(' + ls + QStringLiteral(" * 1.0)");
+            return QStringLiteral("tsql_div(") + ls + QStringLiteral(", ") + rs + u')';
+        }
+        if (t.op == QLatin1String("%"))
+            return QStringLiteral("tsql_mod(") + ls + QStringLiteral(", ") + rs + u')';
+        return u'(' + ls + u' ' + t.op + u' ' + rs + u')';
+    };
+    return root < 0 ? QString() : termSql(root, true);
+}
+
 // SELECT TOP n ... becomes SELECT ... LIMIT n at the end of that SELECT.
 void Translator::RewriteTop(SqlNodes& out)
 {
@@ -1564,7 +1950,10 @@ void Translator::ComputeHints(const SqlNodes& l)
                 --exprEnd;
         }
         ColumnHint h;
-        h.cls = ChainClass(l, b, exprEnd);
+        const ExprType type = ChainType(l, b, exprEnd);
+        h.cls = type.cls;
+        if (type.cls == SqlClass::Number)
+            h.decl = type.Decl();
         const auto chain = ReadChain(l, b);
         const bool plainColumn = chain && chain->end == exprEnd;
         h.unnamed = !alias && !plainColumn;
@@ -1720,7 +2109,7 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
                     s = SqlStamp();
                 else if (!ParseSqlDateLiteral(v[0].tok.value, s))
                     Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(v[0].tok.value));
-                dflt = QuoteString(StampToIso(s));
+                dflt = QuoteString(StampToIso(RoundToDatetime(s)));
             } else if (value.size() == 1 && !value[0].group) {
                 dflt = NodeToSql(value[0]);
             } else {
@@ -1775,6 +2164,10 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
         if (base == QLatin1String("INTEGER"))
             type = QStringLiteral("INT"); // not the rowid: its value comes from the identity trigger
     }
+    // A key is never SQLite's row number: NULL is refused and an omitted key
+    // takes its default, as on the server.
+    if ((pk || keyColumn) && type == QLatin1String("INTEGER"))
+        type = QStringLiteral("INT");
     QString sql = QuoteName(c.name) + u' ' + type;
     if (SqlClassOfType(type) == SqlClass::Text && type != QLatin1String("UNIQUEIDENTIFIER"))
         sql += QStringLiteral(" COLLATE ") + QuoteName(coll.isEmpty() ? collation : coll);
@@ -1849,7 +2242,6 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
     }
     QStringList defs, constraints, columnKeys;
     std::vector<ColumnOut> identities;
-    QHash<QString, QString> types;
     for (size_t n = 0; n < parts.size(); ++n) {
         const auto& [b, e] = parts[n];
         // SQL Server accepts one comma after the last definition.
@@ -1883,7 +2275,6 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
         const ColumnOut c = ColumnDefinition(items, b, e, keys.contains(Lower(items[b].tok.value)), collation, *this,
                                              &columnKeys);
         defs << c.sql;
-        types.insert(Lower(c.name), c.type);
         if (c.identity)
             identities.push_back(c);
     }
@@ -1893,10 +2284,9 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
         Fail(QStringLiteral("No se permiten varias columnas de identidad en la tabla '%1'.").arg(ref.table));
     for (const QString& k : columnKeys)
         keys.insert(Lower(k));
-    // A key that is not the rowid keeps the rows in key order, as the server's
-    // clustered primary key does: block reads need no second lookup per row.
-    const bool rowidKey = keys.size() == 1 && types.value(*keys.begin()) == QLatin1String("INTEGER");
-    const bool clustered = !keys.isEmpty() && !rowidKey && identities.empty();
+    // The key keeps the rows in key order, as the server's clustered primary
+    // key does: block reads need no second lookup per row.
+    const bool clustered = !keys.isEmpty() && identities.empty();
     m_st.sqls << QStringLiteral("CREATE TABLE ") + SchemaPrefix(ref.schema) + QuoteName(ref.table) + QStringLiteral(" (") +
                      (defs + constraints).join(QLatin1String(", ")) + u')' +
                      (clustered ? QStringLiteral(" WITHOUT ROWID") : QString());

@@ -78,6 +78,7 @@ struct SystemViewUse {
 struct ColumnHint {
     SqlClass cls = SqlClass::Unknown;
     bool unnamed = false; // an expression without alias: the server gives no name
+    QString decl;         // the expression's declared type ("DECIMAL(38,18)"), "" when not known
 };
 
 struct Statement {

@@ -170,7 +170,6 @@ TEST_F(Dialect, StatementsOfOneShapeGiveTheirOwnRows)
         {"SELECT Nombre FROM CLIENTE WHERE Codigo = 3", "ÑANDÚ S.L."},
         {"SELECT Nombre FROM CLIENTE WHERE Codigo = 1", "José Pérez"},
         {"SELECT Nombre FROM CLIENTE WHERE Codigo = '2'", "Ana"},
-        {"SELECT Nombre FROM CLIENTE WHERE Codigo = 'x'", ""},
         {"SELECT Nombre FROM CLIENTE WHERE Codigo = 9223372036854775807", ""},
         {"SELECT Nombre FROM CLIENTE WHERE Codigo = 2.0", "Ana"},
         {"SELECT Nombre FROM CLIENTE WHERE Codigo IN (1, 3) ORDER BY Codigo", "José Pérez\nÑANDÚ S.L."},
@@ -208,6 +207,9 @@ TEST_F(Dialect, StatementsOfOneShapeGiveTheirOwnRows)
             SCOPED_TRACE(r.sql);
             EXPECT_EQ(Rows(QString::fromUtf8(r.sql)), QString::fromUtf8(r.rows));
         }
+    // a text that is no number, compared with a number, fails as on the server
+    EXPECT_TRUE(ErrorOf([&] { db->Execute("SELECT Nombre FROM CLIENTE WHERE Codigo = 'x'"); })
+                    .startsWith("Error de conversión al convertir el valor varchar 'x' al tipo de datos int"));
     // a literal of the select list names its column, whatever the WHERE
     for (int code = 1; code <= 3; ++code) {
         const SqlResult res = db->Execute(QStringLiteral("SELECT *, Codigo + 100 FROM CLIENTE WHERE Codigo = %1").arg(code));

@@ -44,7 +44,9 @@ TEST(Keyset, ConditionsOfTheBlockBuilderBecomeRowValues)
         {"((A = 1 AND F > '01/02/2024') OR ((A > 1)))", "((\"A\", \"F\") > (1, '2024-01-02 00:00:00.000'))"},
         // shapes that are not a keyset stay as they are
         {"((A = 7 AND B > 3) OR ((A > 8)))", "((\"A\" = 7 AND \"B\" > 3) OR ((\"A\" > 8)))"},
-        {"((A = 7 AND B > 3) OR ((C > 7)))", "((\"A\" = 7 AND \"B\" > 3) OR ((\"C\" > 7)))"},
+        // a text compared with a number converts to it, as on the server
+        {"((A = 7 AND B > 3) OR ((C > 7)))",
+         "((\"A\" = 7 AND \"B\" > 3) OR ((tsql_convert('INT', \"C\", NULL, 0, 'varchar(10)') > 7)))"},
         {"((1=2))", "((1 = 2))"},
         {"((A>= 7))", "((\"A\" >= 7))"},
     };
