@@ -381,35 +381,65 @@ SqlDecimal SqlDecimal::Rounded(int places, bool truncate) const
     return Finish(m_coefficient < 0, mag, m_scale);
 }
 
+namespace {
+
+// Writes the digits of v ending at end, with the point before the last
+// scale digits and a sign; returns where they begin.
+char* FormatDecimal(u128 m, int scale, bool negative, char* end)
+{
+    char* p = end;
+    int written = 0;
+    auto put64 = [&](uint64_t v, int atLeast) {
+        for (int i = 0; v != 0 || i < atLeast; ++i) {
+            if (written == scale && scale > 0)
+                *--p = '.';
+            *--p = char('0' + int(v % 10));
+            v /= 10;
+            ++written;
+        }
+    };
+    // 19 digits at a time in 64 bits
+    constexpr uint64_t kChunk = 10000000000000000000ULL;
+    while (m > UINT64_MAX) {
+        put64(uint64_t(m % kChunk), 19);
+        m /= kChunk;
+    }
+    put64(uint64_t(m), std::max(1, scale + 1 - written));
+    if (negative)
+        *--p = '-';
+    return p;
+}
+
+} // namespace
+
 std::string SqlDecimal::ToString() const
 {
-    u128 m = Magnitude(m_coefficient);
     char buf[48];
-    char* p = buf + sizeof buf;
-    do {
-        *--p = char('0' + int(m % 10));
-        m /= 10;
-    } while (m != 0);
-    std::string digits(p, buf + sizeof buf);
-    if (int(digits.size()) <= m_scale)
-        digits.insert(0, size_t(m_scale + 1) - digits.size(), '0');
-    if (m_scale > 0)
-        digits.insert(digits.size() - size_t(m_scale), 1, '.');
-    if (m_coefficient < 0)
-        digits.insert(0, 1, '-');
-    return digits;
+    char* end = buf + sizeof buf;
+    return std::string(FormatDecimal(Magnitude(m_coefficient), m_scale, m_coefficient < 0, end), end);
 }
 
 double SqlDecimal::ToDouble() const
 {
-    const u128 m = Magnitude(m_coefficient);
-    if (m < (u128(1) << 53) && m_scale <= 22) {
-        const double d = double(uint64_t(m)) / kPow10d[m_scale];
-        return m_coefficient < 0 ? -d : d;
+    u128 m = Magnitude(m_coefficient);
+    int scale = m_scale;
+    if (m <= UINT64_MAX) {
+        uint64_t v = uint64_t(m);
+        while (scale > 0 && v % 10 == 0) {
+            v /= 10;
+            --scale;
+        }
+        if (v < (uint64_t(1) << 53) && scale <= 22) {
+            // both exact, one correctly rounded division
+            const double d = double(v) / kPow10d[scale];
+            return m_coefficient < 0 ? -d : d;
+        }
     }
-    const std::string s = ToString();
+    char buf[48];
+    char* end = buf + sizeof buf;
+    const char* begin = FormatDecimal(m, m_scale, m_coefficient < 0, end);
     double d = 0;
-    std::from_chars(s.data(), s.data() + s.size(), d);
+    std::from_chars(begin, end, d);
     return d;
 }
 
