@@ -1,8 +1,10 @@
 // Block reads on a 1,000,000-row table with a two-column primary key, as the
 // table component issues them: the first 50-row block, next blocks from the
-// middle, the prior block and a single-row lookup by key.
+// middle, the prior block and a single-row lookup by key. Then the decimal
+// functions over the whole table beside SQLite's own sum() and "/".
 #include "TablaMovimientos.h"
 #include "platform/db/sqlite/SqlDates.h"
+#include "platform/db/sqlite/SqlFunctions.h"
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -49,6 +52,63 @@ void Print(const char* what, const Timing& t, double target)
 {
     std::printf("%-46s %6zu filas  primera %8.3f ms  mediana %7.3f ms  p95 %7.3f ms  objetivo <= %.1f ms %s\n", what,
                 t.rows, t.first, t.median, t.p95, target, t.median <= target ? "OK" : "NO CUMPLE");
+}
+
+void PrintBeside(const char* what, const Timing& t, const Timing& raw)
+{
+    std::printf("%-46s primera %8.1f ms  mediana %8.1f ms  SQLite %8.1f ms  (x%.1f)\n", what, t.first, t.median,
+                raw.median, raw.median > 0 ? t.median / raw.median : 0.0);
+}
+
+// The value of a one-row, one-column query on a bare handle.
+QString Scalar(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else
+        value = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Exact decimal sums and divisions over every row, each beside SQLite's
+// double arithmetic on the same rows, on a bare handle with the engine's functions.
+void MeasureDecimals(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "error: %s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    RegisterSqlFunctions(db, nullptr);
+    QString value;
+    auto query = [&](const char* sql) { return [&, sql](int) { value = Scalar(db, sql); return size_t(kRows); }; };
+    struct Pair {
+        const char* what;
+        const char* exact;
+        const char* raw;
+    };
+    const Pair pairs[] = {
+        {"SUM de DECIMAL(28,8) (tsql_dec_sum)", "SELECT tsql_dec_sum(Importe, 8, 1) FROM MOVIMIENTO",
+         "SELECT sum(Importe) FROM MOVIMIENTO"},
+        {"división por fila (tsql_dec, Importe / Linea)",
+         "SELECT max(tsql_dec('/', Importe, 28, 8, Linea, 10, 0, 1)) FROM MOVIMIENTO",
+         "SELECT max(Importe / Linea) FROM MOVIMIENTO"},
+        {"SUM de divisiones exactas (texto entre llamadas)",
+         "SELECT tsql_dec_sum(tsql_dec('/', Importe, 28, 8, Linea, 10, 0, 0), 18, 1) FROM MOVIMIENTO",
+         "SELECT sum(Importe / Linea) FROM MOVIMIENTO"},
+    };
+    for (const Pair& p : pairs) {
+        const Timing exact = Measure(5, query(p.exact));
+        const QString exactValue = value;
+        const Timing raw = Measure(5, query(p.raw));
+        PrintBeside(p.what, exact, raw);
+        std::printf("%-46s exacto %s  SQLite %s\n", "", exactValue.toUtf8().constData(), value.toUtf8().constData());
+    }
+    sqlite3_close(db);
 }
 
 } // namespace
@@ -112,6 +172,7 @@ int main(int argc, char** argv)
                                  .arg(line));
               }),
               0.5);
+        MeasureDecimals(QDir(folder).filePath(QStringLiteral("BENCH.db")));
     } catch (const Exception& e) {
         std::fprintf(stderr, "error: %s\n", e.Message().toUtf8().constData());
         return 1;

@@ -2,11 +2,14 @@
 
 #include "platform/db/sqlite/SqlCollation.h"
 #include "platform/db/sqlite/SqlDates.h"
+#include "platform/db/sqlite/SqlDecimal.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QUuid>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -245,6 +248,100 @@ void ToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// ---- exact decimals ----
+
+const char* const kNumericOverflow = "Arithmetic overflow error converting expression to data type numeric.";
+const char* const kCastOverflow = "Arithmetic overflow error converting numeric to data type numeric.";
+const char* const kDivideByZero = "Divide by zero error encountered.";
+const char* const kBigintOverflow = "Arithmetic overflow error converting expression to data type bigint.";
+
+// The server's text when a character value does not convert to a number type.
+QString NumberConversionError(const QString& target, const QString& source = QStringLiteral("varchar"))
+{
+    return QStringLiteral("Error de conversión al convertir el tipo de datos %1 a %2.").arg(source, target);
+}
+
+QString IntConversionError(const QString& value)
+{
+    return QStringLiteral("Error de conversión al convertir el valor varchar '%1' al tipo de datos int.").arg(value);
+}
+
+// A value as a decimal of its static scale: integers exact, doubles by their
+// shortest digits rounded to the scale (any scale when it is negative), texts
+// exactly, rounded when they carry more decimals. False when a text is no
+// number; throws SqlDecimalError.
+bool DecimalOf(sqlite3_value* v, int scale, SqlDecimal& out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: out = SqlDecimal::FromInt64(sqlite3_value_int64(v)); return true;
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (scale >= 0) {
+            out = SqlDecimal::FromDouble(d, scale);
+            return true;
+        }
+        const auto shortest = SqlDecimal::Shortest(d);
+        if (!shortest)
+            throw SqlDecimalError(SqlDecimalError::Overflow);
+        out = *shortest;
+        return true;
+    }
+    default: {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const auto parsed = SqlDecimal::Parse(std::string_view(t ? t : "", size_t(sqlite3_value_bytes(v))));
+        if (!parsed)
+            return false;
+        out = scale >= 0 && parsed->scale() > scale ? parsed->Rescaled(scale) : *parsed;
+        return true;
+    }
+    }
+}
+
+// The final value as SQLite compares and sorts it (an integer when the scale
+// is 0 and it fits), or the exact digits for the next operation.
+void ResultDecimal(sqlite3_context* ctx, const SqlDecimal& d, bool final)
+{
+    if (final) {
+        if (const auto i = d.ToInt64())
+            sqlite3_result_int64(ctx, *i);
+        else
+            sqlite3_result_double(ctx, d.ToDouble());
+        return;
+    }
+    const std::string s = d.ToString();
+    sqlite3_result_text(ctx, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+// CAST(value AS DECIMAL(p, s)), the value of static scale sx (-1 unknown).
+void CastToDecimal(sqlite3_context* ctx, sqlite3_value* v, int sx, int p, int s, bool final,
+                   const QString& target = QStringLiteral("numeric"), const QString& source = QStringLiteral("varchar"))
+{
+    if (p < 1 || p > SqlDecimal::kMaxPrecision || s < 0 || s > p) {
+        ResultError(ctx, QStringLiteral("La precisión (%1) o la escala (%2) del tipo numeric no son válidas.")
+                             .arg(p)
+                             .arg(s));
+        return;
+    }
+    try {
+        SqlDecimal d;
+        bool number = true;
+        if (sqlite3_value_type(v) == SQLITE_FLOAT && sx < 0)
+            d = SqlDecimal::FromDouble(sqlite3_value_double(v), s); // one rounding, from the shortest digits
+        else
+            number = DecimalOf(v, sx, d);
+        if (!number) {
+            ResultError(ctx, NumberConversionError(target, source));
+            return;
+        }
+        d = d.Rescaled(s);
+        if (!d.FitsPrecision(p))
+            throw SqlDecimalError(SqlDecimalError::Overflow);
+        ResultDecimal(ctx, d, final);
+    } catch (const SqlDecimalError&) {
+        sqlite3_result_error(ctx, kCastOverflow, -1);
+    }
+}
+
 // ---- CONVERT / CAST ----
 
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -347,9 +444,18 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const QString& base = type.base;
+    // the static type of the value, when the caller knows it
+    const SqlTypeInfo source = argc > 4 && !IsNull(argv[4]) ? SqlTypeOf(TextOf(argv[4])) : SqlTypeInfo();
+    const bool decimalSource = source.name == QLatin1String("decimal") || source.name == QLatin1String("numeric");
+    const bool intSource = source.name == QLatin1String("int") || source.name == QLatin1String("bigint") ||
+                           source.name == QLatin1String("smallint") || source.name == QLatin1String("tinyint");
+    const QString sourceText = source.name == QLatin1String("nvarchar") || source.name == QLatin1String("nchar") ||
+                                       source.name == QLatin1String("ntext")
+                                   ? QStringLiteral("nvarchar")
+                                   : QStringLiteral("varchar");
     auto failTo = [&](const QString& target) {
-        ResultError(ctx, QStringLiteral("Error de conversión al convertir el valor '%1' al tipo de datos %2.")
-                             .arg(TextOf(v), target.toLower()));
+        ResultError(ctx, QStringLiteral("Error de conversión al convertir el valor %1 '%2' al tipo de datos %3.")
+                             .arg(sourceText, TextOf(v), target.toLower()));
     };
     if (base == QLatin1String("VARCHAR") || base == QLatin1String("NVARCHAR") || base == QLatin1String("CHAR") ||
         base == QLatin1String("NCHAR") || base == QLatin1String("TEXT") || base == QLatin1String("NTEXT") ||
@@ -357,17 +463,42 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         QString s;
         const int t = sqlite3_value_type(v);
         SqlStamp stamp;
-        if (fromDate && t == SQLITE_TEXT && ParseIsoStamp(TextOf(v), stamp))
-            s = FormatStamp(stamp, style);
-        else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-            s = NumberText(v);
-        else
-            s = TextOf(v);
+        bool exactDecimal = false;
+        if (decimalSource) {
+            // with exactly the type's decimals
+            try {
+                SqlDecimal d;
+                if (DecimalOf(v, source.scale, d)) {
+                    s = QString::fromStdString(d.Rescaled(source.scale).ToString());
+                    exactDecimal = true;
+                }
+            } catch (const SqlDecimalError&) {
+            }
+        }
+        if (!exactDecimal) {
+            if (fromDate && t == SQLITE_TEXT && ParseIsoStamp(TextOf(v), stamp))
+                s = FormatStamp(stamp, style);
+            else if (source.name == QLatin1String("bit") && (t == SQLITE_INTEGER || t == SQLITE_FLOAT))
+                s = sqlite3_value_double(v) != 0 ? QStringLiteral("1") : QStringLiteral("0");
+            else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                s = NumberText(v);
+            else
+                s = TextOf(v);
+        }
         int len = type.a;
         if (len == -1 && base != QLatin1String("TEXT") && base != QLatin1String("NTEXT"))
             len = (base == QLatin1String("CHAR") || base == QLatin1String("NCHAR")) ? 1 : 30;
-        if (len >= 0 && s.size() > len)
-            s.truncate(len);
+        if (len >= 0 && s.size() > len) {
+            // numbers are never cut: integers show "*", decimals fail
+            if (exactDecimal) {
+                ResultError(ctx, QStringLiteral("Arithmetic overflow error converting numeric to data type varchar."));
+                return;
+            }
+            if (intSource && (t == SQLITE_INTEGER || t == SQLITE_FLOAT))
+                s = QStringLiteral("*");
+            else
+                s.truncate(len);
+        }
         if ((base == QLatin1String("CHAR") || base == QLatin1String("NCHAR")) && len > 0 && s.size() < len)
             s = s.leftJustified(len, u' ');
         ResultText(ctx, s);
@@ -380,8 +511,17 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         case SQLITE_INTEGER: r = sqlite3_value_int64(v); break;
         case SQLITE_FLOAT: r = qint64(std::trunc(sqlite3_value_double(v))); break;
         default: {
-            bool ok = false;
-            r = TextOf(v).trimmed().toLongLong(&ok);
+            // blanks alone are 0; a bit also takes TRUE and FALSE
+            const QString text = TextOf(v).trimmed();
+            bool ok = true;
+            if (text.isEmpty())
+                r = 0;
+            else if (base == QLatin1String("BIT") && text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                r = 1;
+            else if (base == QLatin1String("BIT") && text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                r = 0;
+            else
+                r = text.toLongLong(&ok);
             if (!ok) {
                 failTo(base == QLatin1String("INTEGER") ? QStringLiteral("int") : base);
                 return;
@@ -393,23 +533,22 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_int64(ctx, r);
         return;
     }
-    if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC") || base == QLatin1String("FLOAT") ||
-        base == QLatin1String("REAL") || base == QLatin1String("MONEY") || base == QLatin1String("SMALLMONEY")) {
+    if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC") || base == QLatin1String("MONEY") ||
+        base == QLatin1String("SMALLMONEY")) {
+        const bool money = base.endsWith(QLatin1String("MONEY"));
+        const int p = money ? (base == QLatin1String("MONEY") ? 19 : 10) : type.a > 0 ? type.a : 18;
+        const int s = money ? 4 : type.b >= 0 ? type.b : 0;
+        const int sx = decimalSource ? source.scale : intSource || source.name == QLatin1String("bit") ? 0 : -1;
+        CastToDecimal(ctx, v, sx, p, s, true, money ? QStringLiteral("money") : QStringLiteral("numeric"), sourceText);
+        return;
+    }
+    if (base == QLatin1String("FLOAT") || base == QLatin1String("REAL")) {
         double d;
         if (sqlite3_value_type(v) == SQLITE_INTEGER || sqlite3_value_type(v) == SQLITE_FLOAT)
             d = sqlite3_value_double(v);
         else if (!ParseNumber(TextOf(v), d)) {
-            failTo(base);
+            ResultError(ctx, NumberConversionError(base.toLower(), sourceText));
             return;
-        }
-        int scale = -1;
-        if (base == QLatin1String("DECIMAL") || base == QLatin1String("NUMERIC"))
-            scale = type.b >= 0 ? type.b : 0;
-        else if (base.endsWith(QLatin1String("MONEY")))
-            scale = 4;
-        if (scale >= 0) {
-            const double f = std::pow(10.0, scale);
-            d = std::round(d * f) / f;
         }
         sqlite3_result_double(ctx, d);
         return;
@@ -419,7 +558,9 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         SqlStamp s;
         bool known = false;
         const DateOrder order = hasStyle ? OrderOfStyle(style, known) : SqlDateOrder();
-        if (!StampOf(v, s, order)) {
+        if (sqlite3_value_type(v) == SQLITE_TEXT && TextOf(v).trimmed().isEmpty())
+            s = SqlStamp(); // blanks are day zero, 1 January 1900
+        else if (!StampOf(v, s, order)) {
             ResultError(ctx, DateConversionError());
             return;
         }
@@ -580,6 +721,8 @@ void Str(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     ResultText(ctx, s.rightJustified(len, u' '));
 }
 
+// ROUND on exact digits: integers stay integers, doubles are rounded from
+// their shortest digits (1.005 is 1.01), texts as the numbers they write.
 void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (IsNull(argv[0]) || IsNull(argv[1])) {
@@ -588,13 +731,253 @@ void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const int n = sqlite3_value_int(argv[1]);
     const bool truncate = argc > 2 && !IsNull(argv[2]) && sqlite3_value_int(argv[2]) != 0;
-    const double f = std::pow(10.0, n);
-    const double d = sqlite3_value_double(argv[0]);
-    const double r = truncate ? std::trunc(d * f) / f : std::round(d * f) / f;
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
-        sqlite3_result_int64(ctx, qint64(r));
+    sqlite3_value* v = argv[0];
+    try {
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: {
+            if (n >= 0) {
+                sqlite3_result_value(ctx, v);
+                return;
+            }
+            const auto r = SqlDecimal::FromInt64(sqlite3_value_int64(v)).Rounded(n, truncate).ToInt64();
+            if (!r) {
+                sqlite3_result_error(ctx, kBigintOverflow, -1);
+                return;
+            }
+            sqlite3_result_int64(ctx, *r);
+            return;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            const auto exact = SqlDecimal::Shortest(d);
+            if (!exact) {
+                // beyond 38 digits: huge values have no decimals to round, tiny ones round to zero
+                sqlite3_result_double(ctx, std::fabs(d) >= 1 || !std::isfinite(d) ? d : 0.0);
+                return;
+            }
+            sqlite3_result_double(ctx, exact->Rounded(n, truncate).ToDouble());
+            return;
+        }
+        default: {
+            SqlDecimal d;
+            if (!DecimalOf(v, -1, d)) {
+                ResultError(ctx, NumberConversionError(QStringLiteral("float")));
+                return;
+            }
+            sqlite3_result_double(ctx, d.Rounded(n, truncate).ToDouble());
+            return;
+        }
+        }
+    } catch (const SqlDecimalError&) {
+        sqlite3_result_error(ctx, kNumericOverflow, -1);
+    }
+}
+
+// a op b on decimals of static types (pa, sa) and (pb, sb).
+void Dec(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[1]) || IsNull(argv[4])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* opText = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const char op = opText && opText[0] && !opText[1] ? opText[0] : '\0';
+    if (op == '\0' || !std::strchr("+-*/%", op)) {
+        ResultError(ctx,
+                    QStringLiteral("Operador no válido en una operación con decimales: %1.").arg(TextOf(argv[0])));
+        return;
+    }
+    const SqlDecimalType ta{sqlite3_value_int(argv[2]), sqlite3_value_int(argv[3])};
+    const SqlDecimalType tb{sqlite3_value_int(argv[5]), sqlite3_value_int(argv[6])};
+    try {
+        SqlDecimal a, b;
+        if (!DecimalOf(argv[1], ta.scale, a) || !DecimalOf(argv[4], tb.scale, b)) {
+            ResultError(ctx, NumberConversionError(QStringLiteral("numeric")));
+            return;
+        }
+        ResultDecimal(ctx, SqlDecimalCompute(op, a, ta, b, tb), sqlite3_value_int(argv[7]) != 0);
+    } catch (const SqlDecimalError& e) {
+        sqlite3_result_error(ctx, e.kind == SqlDecimalError::DivideByZero ? kDivideByZero : kNumericOverflow, -1);
+    }
+}
+
+// / and % of integers and doubles: integers divide truncating toward zero,
+// and a zero divisor is an error, not NULL.
+void DivideOrModulo(sqlite3_context* ctx, sqlite3_value** argv, bool modulo)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool floats = sqlite3_value_type(argv[0]) == SQLITE_FLOAT || sqlite3_value_type(argv[1]) == SQLITE_FLOAT;
+    if (floats) {
+        double x[2];
+        for (int i = 0; i < 2; ++i) {
+            const int t = sqlite3_value_type(argv[i]);
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                x[i] = sqlite3_value_double(argv[i]);
+            else if (!ParseNumber(TextOf(argv[i]), x[i])) {
+                ResultError(ctx, NumberConversionError(QStringLiteral("float")));
+                return;
+            }
+        }
+        if (x[1] == 0) {
+            sqlite3_result_error(ctx, kDivideByZero, -1);
+            return;
+        }
+        sqlite3_result_double(ctx, modulo ? std::fmod(x[0], x[1]) : x[0] / x[1]);
+        return;
+    }
+    qint64 x[2];
+    for (int i = 0; i < 2; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_INTEGER) {
+            x[i] = sqlite3_value_int64(argv[i]);
+            continue;
+        }
+        bool ok = false;
+        x[i] = TextOf(argv[i]).trimmed().toLongLong(&ok);
+        if (!ok) {
+            ResultError(ctx, IntConversionError(TextOf(argv[i])));
+            return;
+        }
+    }
+    if (x[1] == 0) {
+        sqlite3_result_error(ctx, kDivideByZero, -1);
+        return;
+    }
+    if (x[0] == std::numeric_limits<qint64>::min() && x[1] == -1) {
+        if (modulo)
+            sqlite3_result_int64(ctx, 0);
+        else
+            sqlite3_result_error(ctx, kBigintOverflow, -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, modulo ? x[0] % x[1] : x[0] / x[1]);
+}
+
+void Div(sqlite3_context* ctx, int, sqlite3_value** argv) { DivideOrModulo(ctx, argv, false); }
+void Mod(sqlite3_context* ctx, int, sqlite3_value** argv) { DivideOrModulo(ctx, argv, true); }
+
+// tsql_dec_cast(value, source scale or -1, p, s, final)
+void DecCast(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    CastToDecimal(ctx, argv[0], IsNull(argv[1]) ? -1 : sqlite3_value_int(argv[1]), sqlite3_value_int(argv[2]),
+                  sqlite3_value_int(argv[3]), sqlite3_value_int(argv[4]) != 0);
+}
+
+// SUM and AVG of decimals: an exact sum of decimal(38, s).
+struct DecimalSum {
+    SqlDecimal::Coefficient sum;
+    qint64 count;
+    int scale;
+    bool final;
+};
+
+void DecSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int scale = sqlite3_value_int(argv[1]);
+    if (scale < 0 || scale > SqlDecimal::kMaxPrecision) {
+        ResultError(ctx, QStringLiteral("Escala no válida en una suma de decimales: %1.").arg(scale));
+        return;
+    }
+    acc->scale = scale;
+    acc->final = sqlite3_value_int(argv[2]) != 0;
+    if (IsNull(argv[0]))
+        return;
+    try {
+        SqlDecimal d;
+        if (!DecimalOf(argv[0], scale, d)) {
+            ResultError(ctx, NumberConversionError(QStringLiteral("numeric")));
+            return;
+        }
+        const SqlDecimal::Coefficient c = d.scale() == scale ? d.coefficient() : d.Rescaled(scale).coefficient();
+        if (__builtin_add_overflow(acc->sum, c, &acc->sum))
+            throw SqlDecimalError(SqlDecimalError::Overflow);
+        SqlDecimal(acc->sum, scale); // within 38 digits
+        ++acc->count;
+    } catch (const SqlDecimalError&) {
+        sqlite3_result_error(ctx, kNumericOverflow, -1);
+    }
+}
+
+void DecSumFinal(sqlite3_context* ctx)
+{
+    const auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ResultDecimal(ctx, SqlDecimal(acc->sum, acc->scale), acc->final);
+}
+
+// AVG of decimal(p, s) is decimal(38, max(s, 6)): the sum divided by the count, truncated.
+void DecAvgFinal(sqlite3_context* ctx)
+{
+    const auto* acc = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const SqlDecimal avg = SqlDecimalDivide(SqlDecimal(acc->sum, acc->scale), SqlDecimal::FromInt64(acc->count),
+                                                std::max(acc->scale, 6), false);
+        ResultDecimal(ctx, avg, acc->final);
+    } catch (const SqlDecimalError&) {
+        sqlite3_result_error(ctx, kNumericOverflow, -1);
+    }
+}
+
+// AVG of an integer column is an integer: a 64-bit sum over the count, truncated toward zero.
+struct IntegerSum {
+    qint64 sum;
+    qint64 count;
+};
+
+void AvgIntStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* acc = static_cast<IntegerSum*>(sqlite3_aggregate_context(ctx, sizeof(IntegerSum)));
+    if (!acc) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    sqlite3_value* v = argv[0];
+    qint64 x = 0;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: x = sqlite3_value_int64(v); break;
+    default: {
+        bool ok = false;
+        x = TextOf(v).trimmed().toLongLong(&ok);
+        if (!ok) {
+            ResultError(ctx, IntConversionError(TextOf(v)));
+            return;
+        }
+    }
+    }
+    if (__builtin_add_overflow(acc->sum, x, &acc->sum)) {
+        sqlite3_result_error(ctx, kBigintOverflow, -1);
+        return;
+    }
+    ++acc->count;
+}
+
+void AvgIntFinal(sqlite3_context* ctx)
+{
+    const auto* acc = static_cast<IntegerSum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!acc || acc->count == 0)
+        sqlite3_result_null(ctx);
     else
-        sqlite3_result_double(ctx, r);
+        sqlite3_result_int64(ctx, acc->sum / acc->count);
 }
 
 void NewId(sqlite3_context* ctx, int, sqlite3_value**)
@@ -756,6 +1139,10 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_str", 3, det, Str},
         {"tsql_round", 2, det, Round},
         {"tsql_round", 3, det, Round},
+        {"tsql_dec", 8, det, Dec},
+        {"tsql_div", 2, det, Div},
+        {"tsql_mod", 2, det, Mod},
+        {"tsql_dec_cast", 5, det, DecCast},
         {"tsql_newid", 0, vol, NewId},
         {"tsql_spid", 0, vol, Spid},
         {"tsql_scope_identity", 0, vol, ScopeIdentity},
@@ -773,6 +1160,19 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
     };
     for (const Fn& f : fns)
         sqlite3_create_function(db, f.name, f.args, f.flags, host, f.fn, nullptr, nullptr);
+    struct Aggregate {
+        const char* name;
+        int args;
+        void (*step)(sqlite3_context*, int, sqlite3_value**);
+        void (*final)(sqlite3_context*);
+    };
+    const Aggregate aggregates[] = {
+        {"tsql_dec_sum", 3, DecSumStep, DecSumFinal},
+        {"tsql_dec_avg", 3, DecSumStep, DecAvgFinal},
+        {"tsql_avg_int", 1, AvgIntStep, AvgIntFinal},
+    };
+    for (const Aggregate& a : aggregates)
+        sqlite3_create_function(db, a.name, a.args, det, host, nullptr, a.step, a.final);
 }
 
 QString EngineVersionText()
