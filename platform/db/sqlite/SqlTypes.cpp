@@ -1,5 +1,7 @@
 #include "platform/db/sqlite/SqlTypes.h"
 
+#include "platform/db/sqlite/SqlDecimal.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -50,9 +52,9 @@ ExprType NumberResult(QChar op, const ExprType& a, const ExprType& b)
     const bool aMoney = a.name.endsWith(QLatin1String("money")), bMoney = b.name.endsWith(QLatin1String("money"));
     if ((aMoney && (bMoney || b.IsInteger())) || (bMoney && a.IsInteger()))
         return NamedType("MONEY");
-    int p = 0, s = 0;
-    DecimalResult(op, a.DecPrecision(), a.DecScale(), b.DecPrecision(), b.DecScale(), p, s);
-    return DecimalType(p, s);
+    const SqlDecimalType r = SqlDecimalResultType(char(op.unicode()), {a.DecPrecision(), a.DecScale()},
+                                                  {b.DecPrecision(), b.DecScale()});
+    return DecimalType(r.precision, r.scale);
 }
 
 } // namespace
@@ -151,36 +153,6 @@ ExprType NumberLiteralType(const QString& text)
     if (p > 38)
         return NamedType("FLOAT");
     return DecimalType(p, int(frac.size()));
-}
-
-void DecimalResult(QChar op, int p1, int s1, int p2, int s2, int& p, int& s)
-{
-    const bool additive = op == u'+' || op == u'-';
-    if (additive) {
-        s = std::max(s1, s2);
-        p = s + std::max(p1 - s1, p2 - s2) + 1;
-    } else if (op == u'*') {
-        p = p1 + p2 + 1;
-        s = s1 + s2;
-    } else if (op == u'/') {
-        s = std::max(6, s1 + p2 + 1);
-        p = p1 - s1 + s2 + s;
-    } else { // %
-        s = std::max(s1, s2);
-        p = std::min(p1 - s1, p2 - s2) + s;
-    }
-    if (p <= 38)
-        return;
-    if (additive || op == u'%') {
-        s = std::max(0, 38 - std::max(p1 - s1, p2 - s2));
-    } else {
-        const int integral = p - s;
-        if (integral < 32)
-            s = std::min(s, 38 - integral);
-        else if (s > 6)
-            s = 6;
-    }
-    p = 38;
 }
 
 ExprType ArithmeticType(const QString& op, const ExprType& a, const ExprType& b)

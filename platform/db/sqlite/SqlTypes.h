@@ -33,10 +33,6 @@ ExprType NamedType(const char* declaredType); // "INT", "FLOAT", "DATETIME" ...
 // Type of a numeric literal: int, numeric(p,s) from its digits, or float.
 ExprType NumberLiteralType(const QString& text);
 
-// Precision and scale of a decimal operation's result, reduced as the server
-// does when the precision passes 38. op: + - * / %.
-void DecimalResult(QChar op, int p1, int s1, int p2, int s2, int& p, int& s);
-
 // Result of "a op b" (op: + - * / % & | ^ ||) under data type precedence; a
 // text added to a number converts to the number's type.
 ExprType ArithmeticType(const QString& op, const ExprType& a, const ExprType& b);
