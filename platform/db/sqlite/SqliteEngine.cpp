@@ -601,7 +601,7 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
     } catch (const Exception&) {
         return nullptr;
     }
-    if (shaped->kind != StatementKind::Query)
+    if (shaped->kind != StatementKind::Query && shaped->kind != StatementKind::Assign)
         return nullptr;
     // the slots that became parameters; the others are written into the text
     std::vector<bool> parameter(shape.literals.size(), false);
@@ -630,7 +630,8 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
             out += QStringView(sql).mid(from);
             written << out;
         }
-        if (written != plain->sqls || shaped->rowsetIndex != plain->rowsetIndex ||
+        if (written != plain->sqls || shaped->kind != plain->kind || shaped->names != plain->names ||
+            shaped->rowsetIndex != plain->rowsetIndex ||
             shaped->reverseRows != plain->reverseRows || shaped->schemaChange != plain->schemaChange ||
             !(shaped->views == plain->views) || shaped->attach != plain->attach ||
             !SameHints(shaped->hints, plain->hints))

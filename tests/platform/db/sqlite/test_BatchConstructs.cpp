@@ -205,6 +205,10 @@ TEST_F(BatchConstructs, WindowFunctions)
         {"SELECT Codigo, SUM(Importe) OVER (ORDER BY Codigo ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM "
          "DOCUMENTO ORDER BY Codigo",
          "1|100\n2|150\n3|225\n4|300"},
+        // the window's names and functions are written as anywhere else
+        {"SELECT [Codigo], ROW_NUMBER() OVER (PARTITION BY LEFT([Tipo], 1) ORDER BY ISNULL(Nombre, '') DESC) FROM "
+         "DOCUMENTO WHERE Tipo <> 'ALB' ORDER BY Codigo",
+         "1|1\n2|2\n4|1"},
         // the first of each group
         {"SELECT Tipo, Codigo FROM (SELECT Tipo, Codigo, ROW_NUMBER() OVER (PARTITION BY Tipo ORDER BY Importe, "
          "Codigo) AS N FROM DOCUMENTO) X WHERE N = 1 ORDER BY Tipo",
@@ -244,6 +248,7 @@ TEST_F(BatchConstructs, VariablesOfABatch)
         {"DECLARE @T VARCHAR(3) SET @T = 'abcdef' SELECT @T", "abc"},
         {"DECLARE @N INT SET @N = 7.9 SELECT @N", "7"},
         {"DECLARE @N INT = CASE WHEN 1 = 1 THEN 2 ELSE 3 END, @M INT = 10 SELECT @N * @M", "20"},
+        {"DECLARE @N INT SET @N = CASE WHEN 1 = 0 THEN 1 ELSE 2 END SELECT @N", "2"},
         // in other statements
         {"DECLARE @T VARCHAR(10) = 'nuevo' BEGIN TRAN UPDATE DOCUMENTO SET Nombre = @T WHERE Codigo = 1 "
          "SELECT Nombre FROM DOCUMENTO WHERE Codigo = 1 ROLLBACK",
