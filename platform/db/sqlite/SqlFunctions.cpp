@@ -589,6 +589,27 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 // ---- text functions ----
 
+// CONCAT(a, b, ...): NULL counts as an empty text, numbers as CONVERT writes them.
+void Concat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    QString s;
+    for (int k = 0; k < argc; ++k) {
+        switch (sqlite3_value_type(argv[k])) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: s += NumberText(argv[k]); break;
+        default: s += TextOf(argv[k]); break;
+        }
+    }
+    ResultText(ctx, s);
+}
+
+// Fails the statement with its argument as the message.
+void RaiseError(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    ResultError(ctx, TextOf(argv[0]));
+}
+
 QString RightTrimmed(const QString& s)
 {
     qsizetype n = s.size();
@@ -1157,6 +1178,8 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_app_name", 0, vol, AppName},
         {"tsql_fnquorix_gettoken", 3, det, GetToken},
         {"tsql_isnumeric", 1, det, IsNumeric},
+        {"tsql_concat", -1, det, Concat},
+        {"tsql_error", 1, vol, RaiseError},
     };
     for (const Fn& f : fns)
         sqlite3_create_function(db, f.name, f.args, f.flags, host, f.fn, nullptr, nullptr);

@@ -316,7 +316,10 @@ QString NodeToSql(const SqlNode& node)
     case TokKind::Binary: return QStringLiteral("X'") + (t.value.size() % 2 ? u'0' + t.value : t.value) + u'\'';
     case TokKind::Variable:
     case TokKind::Param: {
-        const QString p = t.text == QLatin1String("?") ? u'?' + t.value : u':' + t.value;
+        // variables keep their "@": the engine binds them from the batch's own
+        const QString p = t.kind == TokKind::Variable ? u'@' + t.value
+                          : t.text == QLatin1String("?") ? u'?' + t.value
+                                                         : u':' + t.value;
         return t.asDate ? QStringLiteral("tsql_todate(") + p + u')' : p;
     }
     case TokKind::Op:

@@ -601,7 +601,7 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
     } catch (const Exception&) {
         return nullptr;
     }
-    if (shaped->kind != StatementKind::Query)
+    if (shaped->kind != StatementKind::Query && shaped->kind != StatementKind::Assign)
         return nullptr;
     // the slots that became parameters; the others are written into the text
     std::vector<bool> parameter(shape.literals.size(), false);
@@ -630,7 +630,8 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
             out += QStringView(sql).mid(from);
             written << out;
         }
-        if (written != plain->sqls || shaped->rowsetIndex != plain->rowsetIndex ||
+        if (written != plain->sqls || shaped->kind != plain->kind || shaped->names != plain->names ||
+            shaped->rowsetIndex != plain->rowsetIndex ||
             shaped->reverseRows != plain->reverseRows || shaped->schemaChange != plain->schemaChange ||
             !(shaped->views == plain->views) || shaped->attach != plain->attach ||
             !SameHints(shaped->hints, plain->hints))
@@ -795,6 +796,23 @@ std::optional<std::vector<DialectColumn>> CatalogHandle::TableColumns(const QStr
     return cols;
 }
 
+QStringList CatalogHandle::TableSchemaSql(const QString& schema, const QString& table)
+{
+    QStringList out;
+    sqlite3_stmt* st = nullptr;
+    const QString sql = QStringLiteral("SELECT sql FROM ") + QuoteName(schema) +
+                        QStringLiteral(".sqlite_schema WHERE tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL "
+                                       "ORDER BY type <> 'table', type, name");
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 QString CatalogHandle::DatabaseCollation(const QString& schema)
 {
     auto it = m_collations.find(schema);
@@ -857,6 +875,9 @@ void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params, const st
             used = std::max(used, k);
             if (k >= 1 && base + k - 1 < positional.size())
                 value = positional[base + k - 1];
+        } else if (rawName && rawName[0] == '@' && params.variables &&
+                   params.variables->contains(Utf8(rawName + 1).toLower())) {
+            value = &params.variables->find(Utf8(rawName + 1).toLower())->value;
         } else if (rawName && params.params) {
             const QString name = Utf8(rawName + 1);
             for (const SqlParam& p : *params.params) {
@@ -869,6 +890,8 @@ void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params, const st
                 }
             }
         }
+        if (!value && rawName && rawName[0] == '@')
+            Fail(QStringLiteral("Debe declarar la variable escalar \"%1\".").arg(Utf8(rawName)));
         if (!value)
             Fail(rawName && rawName[0] != '?' ? QStringLiteral("Falta el valor del parámetro '%1'.").arg(Utf8(rawName))
                                               : QStringLiteral("Faltan valores para los parámetros de la instrucción."));
@@ -1084,6 +1107,24 @@ bool CatalogHandle::RunCondition(const Statement& st, ParamCursor& params, Sessi
     sqlite3_clear_bindings(cs->stmt);
     m_current = nullptr;
     return value;
+}
+
+Variant CatalogHandle::ConvertValue(const QString& type, const Variant& value)
+{
+    CachedStatement* cs = Prepare(QStringLiteral("SELECT tsql_convert(?1, ?2, NULL, ?3)"));
+    const QByteArray t = type.toUtf8();
+    sqlite3_bind_text(cs->stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    BindValue(cs->stmt, 2, value);
+    sqlite3_bind_int(cs->stmt, 3, value.VarType() == TVarType::DateTime ? 1 : 0);
+    const int rc = sqlite3_step(cs->stmt);
+    SqlRow row;
+    if (rc == SQLITE_ROW)
+        ReadValue(cs->stmt, 0, KindOfType(SqlTypeOf(type).name), row);
+    sqlite3_reset(cs->stmt);
+    sqlite3_clear_bindings(cs->stmt);
+    if (rc != SQLITE_ROW)
+        ThrowError(sqlite3_extended_errcode(m_db));
+    return row.at(0);
 }
 
 SqlResult CatalogHandle::HelpIndex(const QString& schema, const QString& table)

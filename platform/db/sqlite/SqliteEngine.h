@@ -32,10 +32,20 @@ struct SessionState {
     quint64 txGeneration = 0;
 };
 
-// Parameters of one batch, handed out to its statements in order.
+// The variables a batch declares, by lower-case name without "@"; they live
+// until the batch ends.
+struct BatchVariable {
+    QString type; // declared type, e.g. "VARCHAR(10)"
+    Variant value;
+};
+using BatchVariables = QHash<QString, BatchVariable>;
+
+// Parameters of one batch, handed out to its statements in order, and its
+// variables (@name binds a variable first, then a parameter of that name).
 struct ParamCursor {
     const std::vector<SqlParam>* params = nullptr;
     size_t next = 0;
+    BatchVariables* variables = nullptr;
 };
 
 struct CatalogInfo {
@@ -67,6 +77,8 @@ public:
     // Runs a translated query; rows go to out when it is the batch's first rowset.
     void RunQuery(const Statement& st, ParamCursor& params, SessionState& s, SqlResult& out);
     bool RunCondition(const Statement& st, ParamCursor& params, SessionState& s);
+    // A value converted to a declared type, as CAST does.
+    Variant ConvertValue(const QString& type, const Variant& value);
     SqlResult HelpIndex(const QString& schema, const QString& table);
     QStringList TableNames();
     QString DatabaseCollation(const QString& schema) override;
@@ -101,6 +113,7 @@ public:
     // DialectCatalog
     QString SchemaOfCatalog(const QString& catalog) override;
     std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) override;
+    QStringList TableSchemaSql(const QString& schema, const QString& table) override;
 
     [[noreturn]] void ThrowError(int rc);
 

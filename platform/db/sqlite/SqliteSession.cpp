@@ -216,6 +216,8 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     const auto statements = SplitCached(sql);
     ParamCursor cursor;
     cursor.params = &params;
+    BatchVariables variables;
+    cursor.variables = &variables;
     m_state->scopeIdentity = 0;
     for (const RawStatement& raw : *statements) {
         const std::shared_ptr<const Statement> st = m_handle->Translate(raw);
@@ -234,6 +236,36 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
         const bool value = m_handle->RunCondition(st, params, *m_state);
         for (const Statement& b : value ? st.thenBody : st.elseBody)
             ExecuteStatement(b, params, out);
+        break;
+    }
+    case StatementKind::Declare: {
+        BatchVariables& variables = *params.variables;
+        for (qsizetype k = 0; k < st.names.size(); ++k) {
+            const QString key = st.names[k].toLower();
+            if (variables.contains(key))
+                throw EDatabaseError(QStringLiteral("El nombre de variable '@%1' ya se ha declarado. Los nombres de "
+                                                    "variable deben ser únicos en un lote de consulta o un "
+                                                    "procedimiento almacenado.")
+                                         .arg(st.names[k]));
+            variables.insert(key, {st.types.value(k), Variant::Null()});
+        }
+        for (const Statement& b : st.thenBody)
+            ExecuteStatement(b, params, out);
+        break;
+    }
+    case StatementKind::Assign: {
+        // the last row's values; no row leaves the variables as they were
+        BatchVariables& variables = *params.variables;
+        for (const QString& name : st.names)
+            if (!variables.contains(name.toLower()))
+                throw EDatabaseError(QStringLiteral("Debe declarar la variable escalar \"@%1\".").arg(name));
+        SqlResult rows;
+        m_handle->RunQuery(st, params, *m_state, rows);
+        if (!rows.Rows.empty())
+            for (qsizetype k = 0; k < st.names.size() && size_t(k) < rows.Rows.back().size(); ++k) {
+                BatchVariable& v = variables[st.names[k].toLower()];
+                v.value = m_handle->ConvertValue(v.type, rows.Rows.back()[size_t(k)]);
+            }
         break;
     }
     case StatementKind::Use: SwitchCatalog(st.name); break;

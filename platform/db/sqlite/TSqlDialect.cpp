@@ -143,6 +143,17 @@ bool IsFunctionWord(const SqlNode& n)
            n.IsWord("NULLIF");
 }
 
+// WITH Name (Column, ...) AS (SELECT ...): the column list of a common table expression.
+bool IsCteColumnList(const SqlNodes& l, size_t i)
+{
+    if (!(i + 3 < l.size() && IsName(l[i]) && l[i + 1].group && l[i + 2].IsWord("AS") && l[i + 3].group))
+        return false;
+    for (const SqlNode& c : l[i + 1].kids)
+        if (!c.Is(TokKind::Comma) && !IsName(c))
+            return false;
+    return true;
+}
+
 bool IsFunctionCall(const SqlNodes& l, size_t i)
 {
     return i + 1 < l.size() && l[i + 1].group && (IsName(l[i]) || IsFunctionWord(l[i])) &&
@@ -579,6 +590,9 @@ public:
     void TranslateDrop(const std::vector<SqlToken>& tokens);
     void TranslateAlterTable(const std::vector<SqlToken>& tokens);
     void TranslateTruncate(const std::vector<SqlToken>& tokens);
+    void TranslateAlterColumn(const TableRef& ref, const SqlNodes& l, size_t i);
+    // SELECT @a = x, @b = y FROM ...: the variables of each column.
+    void TakeAssignments(SqlNodes& l);
 
     QString RewriteExpression(const SqlNodes& nodes);
     // Resolution of a table name: schema, real name, view.
@@ -613,6 +627,7 @@ private:
     QString OperandSql(const SqlNodes& in, size_t b, size_t e, bool exact);
     size_t RewriteTableRef(const SqlNodes& in, size_t i, SqlNodes& out);
     size_t RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out);
+    SqlNodes RewriteWindow(const SqlNodes& in);
     void RewriteTop(SqlNodes& out);
     void ComputeHints(const SqlNodes& list);
     void NeedView(const TableRef& ref);
@@ -812,8 +827,8 @@ size_t Translator::PrimaryEnd(const SqlNodes& l, size_t i) const
     }
     if (IsFunctionCall(l, i)) {
         size_t e = i + 2;
-        if (WordAt(l, e, "OVER"))
-            Unsupported(QStringLiteral("funciones de ventana (OVER)"));
+        if (WordAt(l, e, "OVER") && IsGroup(l, e + 1))
+            e += 2;
         return e;
     }
     if (const auto c = ReadChain(l, i)) {
@@ -1427,7 +1442,8 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         {"db_name", "tsql_db_name"}, {"db_id", "tsql_db_id"}, {"app_name", "tsql_app_name"},
         {"iif", "iif"},         {"ascii", "unicode"},     {"unicode", "unicode"}, {"char", "char"},
         {"nchar", "char"},      {"datalength", "length"}, {"fnquorix_gettoken", "tsql_fnquorix_gettoken"},
-        {"isnumeric", "tsql_isnumeric"}};
+        {"isnumeric", "tsql_isnumeric"}, {"row_number", "row_number"}, {"rank", "rank"},
+        {"dense_rank", "dense_rank"}, {"ntile", "ntile"}};
     if (f == QLatin1String("count") && args.size() >= 1 && args[0].IsWord("DISTINCT")) {
         const SqlNodes rest(args.begin() + 1, args.end());
         return call(QStringLiteral("count"), {QStringLiteral("DISTINCT ") + NodesToSql(Rewrite(rest, false))});
@@ -1467,7 +1483,7 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
     }
     // Sums and averages of exact numbers stay exact; AVG of an int is an int.
     if ((f == QLatin1String("sum") || f == QLatin1String("avg")) && parts.size() == 1 && !args.empty() &&
-        !args[0].IsWord("DISTINCT") && !args[0].IsWord("ALL")) {
+        !args[0].IsWord("DISTINCT") && !args[0].IsWord("ALL") && !WordAt(in, i + 2, "OVER")) {
         const ExprType t = ChainType(args, 0, args.size());
         if (t.IsDecimal())
             return call(f == QLatin1String("sum") ? QStringLiteral("tsql_dec_sum") : QStringLiteral("tsql_dec_avg"),
@@ -1487,6 +1503,16 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
             target = first.IsDecimal() ? QStringLiteral("FLOAT") : first.Decl();
         if (!target.isEmpty())
             return call(QStringLiteral("ifnull"), {argSql(0), ConvertSql(argSql(1), target, second)});
+    }
+    if (f == QLatin1String("concat")) {
+        // dates as CONVERT writes them; NULL and numbers are the function's
+        need(2, 254);
+        QStringList a;
+        for (size_t k = 0; k < parts.size(); ++k)
+            a << (isDateArg(k) == QLatin1String("1")
+                      ? QStringLiteral("tsql_convert('VARCHAR(30)', %1, NULL, 1)").arg(argSql(k))
+                      : argSql(k));
+        return call(QStringLiteral("tsql_concat"), a);
     }
     if (f == QLatin1String("dateadd") || f == QLatin1String("datediff")) {
         need(3, 3);
@@ -1614,6 +1640,21 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
             if (n.IsWord("CURRENT_TIMESTAMP")) {
                 out.push_back(RawNode(QStringLiteral("tsql_getdate()")));
                 ++i;
+                continue;
+            }
+            if (n.IsWord("OVER") && IsGroup(in, i + 1)) {
+                out.push_back(n);
+                out.push_back(GroupNode(RewriteWindow(in[i + 1].kids)));
+                i += 2;
+                continue;
+            }
+            if (IsCteColumnList(in, i)) {
+                out.push_back(RawNode(QuoteName(n.tok.value)));
+                SqlNodes names;
+                for (const SqlNode& c : in[i + 1].kids)
+                    names.push_back(c.Is(TokKind::Comma) ? c : RawNode(QuoteName(c.tok.value)));
+                out.push_back(GroupNode(std::move(names)));
+                i += 2;
                 continue;
             }
             if (IsFunctionCall(in, i)) {
@@ -1856,6 +1897,18 @@ QString Translator::RewriteArithmetic(const SqlNodes& in, size_t b, size_t e)
     return root < 0 ? QString() : termSql(root, true);
 }
 
+// The window of OVER (PARTITION BY ... ORDER BY ... ROWS ...): its own words
+// are no names.
+SqlNodes Translator::RewriteWindow(const SqlNodes& in)
+{
+    static const QSet<QString> words = {"PARTITION", "ROWS", "RANGE", "UNBOUNDED", "PRECEDING", "FOLLOWING", "ROW"};
+    SqlNodes copy = in;
+    for (SqlNode& n : copy)
+        if (!n.group && n.tok.kind == TokKind::Ident && words.contains(n.tok.upper))
+            n = RawNode(n.tok.upper);
+    return Rewrite(copy, false);
+}
+
 // SELECT TOP n ... becomes SELECT ... LIMIT n at the end of that SELECT.
 void Translator::RewriteTop(SqlNodes& out)
 {
@@ -1962,14 +2015,183 @@ void Translator::ComputeHints(const SqlNodes& l)
     m_st.hints = std::move(hints);
 }
 
+SqlNode WordNode(const QString& word)
+{
+    return SqlNode{TokenizeSql(word).at(0), false, {}};
+}
+
+// One table of a FROM list: how it is joined, its reference and its ON condition.
+struct FromItem {
+    QString join; // "" for the first, "," or INNER, LEFT, RIGHT, FULL, CROSS
+    size_t b = 0, e = 0;
+    size_t onB = 0, onE = 0; // onB == onE: no condition
+    QString table, alias; // lower case
+    size_t aliasAt = 0;   // node of the alias, when there is one
+};
+
+bool IsJoinWord(const SqlNodes& l, size_t i)
+{
+    if (i >= l.size() || IsFunctionCall(l, i))
+        return false;
+    return l[i].IsWord("JOIN") || l[i].IsWord("INNER") || l[i].IsWord("LEFT") || l[i].IsWord("RIGHT") ||
+           l[i].IsWord("FULL") || l[i].IsWord("CROSS");
+}
+
+std::vector<FromItem> ReadFromItems(const SqlNodes& l, size_t b, size_t e)
+{
+    std::vector<FromItem> items;
+    size_t i = b;
+    QString join;
+    while (i < e) {
+        FromItem item;
+        item.join = join;
+        item.b = i;
+        while (i < e && !l[i].Is(TokKind::Comma) && !IsJoinWord(l, i) && !l[i].IsWord("ON"))
+            ++i;
+        item.e = i;
+        if (WordAt(l, i, "ON")) {
+            item.onB = ++i;
+            while (i < e && !l[i].Is(TokKind::Comma) && !IsJoinWord(l, i))
+                ++i;
+            item.onE = i;
+        }
+        if (const auto chain = ReadChain(l, item.b)) {
+            item.table = Lower(chain->parts.last());
+            size_t a = chain->end;
+            if (WordAt(l, a, "WITH") && IsGroup(l, a + 1))
+                a += 2;
+            else if (IsGroup(l, a))
+                ++a;
+            if (WordAt(l, a, "AS"))
+                ++a;
+            if (a < item.e && IsName(l[a])) {
+                item.alias = Lower(l[a].tok.value);
+                item.aliasAt = a;
+            }
+        } else if (item.e > item.b + 1 && IsName(l[item.e - 1])) {
+            item.alias = Lower(l[item.e - 1].tok.value);
+            item.aliasAt = item.e - 1;
+        }
+        items.push_back(item);
+        if (i >= e)
+            break;
+        if (l[i].Is(TokKind::Comma)) {
+            join = QStringLiteral(",");
+            ++i;
+            continue;
+        }
+        join = l[i].tok.upper == QLatin1String("JOIN") ? QStringLiteral("INNER") : l[i].tok.upper;
+        while (i < e && !l[i].IsWord("JOIN"))
+            ++i;
+        ++i;
+    }
+    return items;
+}
+
+// UPDATE T SET ... FROM T JOIN X ON ... WHERE ...: SQLite takes the target
+// only before SET (UPDATE T AS A SET ... FROM X WHERE ...), with unqualified
+// names in SET. The join conditions of the target move to WHERE.
+void RewriteUpdateFrom(SqlNodes& l)
+{
+    const auto target = ReadChain(l, 1);
+    if (!target)
+        return;
+    size_t set = target->end;
+    while (set < l.size() && !l[set].IsWord("SET"))
+        ++set;
+    const size_t from = FindWord(l, set, "FROM");
+    // SET T.A = ...: the column alone
+    for (const auto& [b, e] : SplitCommas(l, set + 1, std::min(from, FindWord(l, set, "WHERE")))) {
+        const auto column = ReadChain(l, b);
+        if (column && column->parts.size() >= 2 && column->end < e && l[column->end].IsOp("=")) {
+            l.erase(l.begin() + qsizetype(b), l.begin() + qsizetype(column->end) - 1);
+            return RewriteUpdateFrom(l);
+        }
+    }
+    if (from >= l.size())
+        return;
+    const size_t where = FindWord(l, from, "WHERE");
+    std::vector<FromItem> items = ReadFromItems(l, from + 1, where);
+    const QString name = Lower(target->parts.last());
+    size_t k = items.size();
+    for (size_t n = 0; n < items.size() && k == items.size(); ++n)
+        if (items[n].alias == name)
+            k = n;
+    for (size_t n = 0; n < items.size() && k == items.size(); ++n)
+        if (items[n].table == name && (items[n].alias.isEmpty() || target->parts.size() == 1))
+            k = n;
+    if (k == items.size())
+        return; // the target is not in FROM: it is joined to it as SQLite does
+    auto outer = [](const QString& join) {
+        return join == QLatin1String("LEFT") || join == QLatin1String("RIGHT") || join == QLatin1String("FULL");
+    };
+    if (outer(items[k].join) || (k == 0 && items.size() > 1 && outer(items[1].join)))
+        Unsupported(QStringLiteral("UPDATE ... FROM con la tabla de destino en una combinación externa (%1 JOIN)")
+                        .arg(k == 0 ? items[1].join : items[k].join));
+    std::vector<SqlNodes> conditions;
+    auto conditionOf = [&](const FromItem& item) {
+        if (item.onE > item.onB)
+            conditions.emplace_back(l.begin() + qsizetype(item.onB), l.begin() + qsizetype(item.onE));
+    };
+    SqlNodes out;
+    out.push_back(l[0]);
+    // the target with its alias
+    const FromItem& t = items[k];
+    const auto chain = ReadChain(l, t.b);
+    out.insert(out.end(), l.begin() + qsizetype(t.b), l.begin() + qsizetype(chain->end));
+    if (!t.alias.isEmpty()) {
+        out.push_back(WordNode(QStringLiteral("AS")));
+        out.push_back(l[t.aliasAt]);
+    }
+    out.insert(out.end(), l.begin() + qsizetype(set), l.begin() + qsizetype(from));
+    conditionOf(t);
+    SqlNodes rest;
+    bool first = true;
+    for (size_t n = 0; n < items.size(); ++n) {
+        if (n == k)
+            continue;
+        const FromItem& item = items[n];
+        if (first) {
+            // the first table left takes no join: its condition goes to WHERE
+            first = false;
+            conditionOf(item);
+            rest.insert(rest.end(), l.begin() + qsizetype(item.b), l.begin() + qsizetype(item.e));
+            continue;
+        }
+        if (item.join == QLatin1String(",")) {
+            SqlNode comma;
+            comma.tok.kind = TokKind::Comma;
+            comma.tok.text = QStringLiteral(",");
+            rest.push_back(comma);
+        } else {
+            if (item.join != QLatin1String("INNER"))
+                rest.push_back(WordNode(item.join));
+            rest.push_back(WordNode(QStringLiteral("JOIN")));
+        }
+        rest.insert(rest.end(), l.begin() + qsizetype(item.b), l.begin() + qsizetype(item.onE > item.onB ? item.onE : item.e));
+    }
+    if (!rest.empty()) {
+        out.push_back(l[from]);
+        out.insert(out.end(), rest.begin(), rest.end());
+    }
+    if (where < l.size())
+        conditions.emplace_back(l.begin() + qsizetype(where) + 1, l.end());
+    for (size_t n = 0; n < conditions.size(); ++n) {
+        out.push_back(WordNode(n == 0 ? QStringLiteral("WHERE") : QStringLiteral("AND")));
+        out.push_back(GroupNode(std::move(conditions[n])));
+    }
+    l = std::move(out);
+}
+
 void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
 {
     SqlNodes nodes = GroupTokens(tokens, 0, tokens.size());
     int froms = 0;
     for (const SqlNode& n : nodes)
         froms += n.IsWord("FROM") ? 1 : 0;
-    if (WordAt(nodes, 0, "UPDATE") && froms > 0)
-        Unsupported(QStringLiteral("UPDATE ... FROM"));
+    if (WordAt(nodes, 0, "UPDATE"))
+        RewriteUpdateFrom(nodes);
+    TakeAssignments(nodes);
     if (WordAt(nodes, 0, "DELETE") && (froms > 1 || (froms == 1 && !WordAt(nodes, 1, "FROM"))))
         Unsupported(QStringLiteral("DELETE ... FROM con varias tablas"));
     RewriteKeysets(nodes, m_st.sameLiterals);
@@ -1995,6 +2217,39 @@ void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
     }
     const bool select = WordAt(nodes, 0, "SELECT") || WordAt(nodes, 0, "WITH") || IsGroup(nodes, 0);
     m_st.rowsetIndex = select ? 0 : -1;
+}
+
+void Translator::TakeAssignments(SqlNodes& l)
+{
+    if (!WordAt(l, 0, "SELECT"))
+        return;
+    size_t s = 1;
+    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
+        ++s;
+    if (WordAt(l, s, "TOP"))
+        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    size_t e = s;
+    while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("WHERE") && !l[e].IsWord("GROUP") &&
+           !l[e].IsWord("ORDER") && !l[e].IsWord("UNION") && !l[e].IsWord("EXCEPT") && !l[e].IsWord("INTERSECT") &&
+           !l[e].IsWord("INTO"))
+        ++e;
+    const auto items = SplitCommas(l, s, e);
+    QStringList variables;
+    std::vector<size_t> at;
+    for (const auto& [b, ie] : items)
+        if (ie - b > 2 && l[b].Is(TokKind::Variable) && l[b + 1].IsOp("=")) {
+            variables << l[b].tok.value;
+            at.push_back(b);
+        }
+    if (variables.isEmpty())
+        return;
+    if (size_t(variables.size()) != items.size())
+        Fail(QStringLiteral("Una instrucción SELECT que asigna un valor a una variable no debe combinarse con "
+                            "operaciones de recuperación de datos."));
+    for (auto it = at.rbegin(); it != at.rend(); ++it)
+        l.erase(l.begin() + qsizetype(*it), l.begin() + qsizetype(*it) + 2);
+    m_st.kind = StatementKind::Assign;
+    m_st.names = variables;
 }
 
 void Translator::TranslateCondition(const std::vector<SqlToken>& tokens)
@@ -2373,6 +2628,10 @@ void Translator::TranslateAlterTable(const std::vector<SqlToken>& tokens)
     const TableRef ref = Resolve(chain->parts);
     const QString target = QStringLiteral("ALTER TABLE ") + SchemaPrefix(ref.schema) + QuoteName(ref.table);
     size_t i = chain->end;
+    if (WordAt(l, i, "ALTER") && WordAt(l, i + 1, "COLUMN")) {
+        TranslateAlterColumn(ref, l, i + 2);
+        return;
+    }
     if (WordAt(l, i, "DROP")) {
         i += 2;
         for (const auto& [b, e] : SplitCommas(l, i, l.size())) {
@@ -2395,6 +2654,127 @@ void Translator::TranslateAlterTable(const std::vector<SqlToken>& tokens)
                 Unsupported(QStringLiteral("ALTER TABLE ... ADD de una columna IDENTITY"));
             m_st.sqls << target + QStringLiteral(" ADD COLUMN ") + c.sql;
         }
+    }
+    m_st.schemaChange = true;
+}
+
+// SQLite cannot change a column: the table is made again with the new
+// definition, its rows copied with conversion, and its indexes and triggers
+// made again; all in the statement's savepoint.
+void Translator::TranslateAlterColumn(const TableRef& ref, const SqlNodes& l, size_t i)
+{
+    if (i >= l.size() || !IsName(l[i]))
+        Fail(QStringLiteral("Sintaxis incorrecta en ALTER TABLE ... ALTER COLUMN."));
+    const QString column = l[i].tok.value;
+    const QStringList ddl = ref.view.isEmpty() ? m_cat.TableSchemaSql(ref.schema, ref.table) : QStringList();
+    if (ddl.isEmpty())
+        Fail(QStringLiteral("El nombre de objeto '%1' no es válido.").arg(ref.table));
+    const QString prefix = SchemaPrefix(ref.schema);
+    const QString table = prefix + QuoteName(ref.table);
+    const QString identityMarker = QStringLiteral("SET ") + QuoteName(column) + QStringLiteral(" = tsql_set_identity(");
+    for (const QString& sql : ddl)
+        if (sql.contains(identityMarker, Qt::CaseInsensitive))
+            Unsupported(QStringLiteral("ALTER COLUMN de la columna de identidad %1").arg(column));
+
+    // the column's definition among the table's: its place, and what stays of it
+    const QString create = ddl[0];
+    const std::vector<SqlToken> t = TokenizeSql(create);
+    int depth = 0;
+    qsizetype listStart = -1, itemStart = -1, itemEnd = -1, keep = -1;
+    bool inItem = false, key = false, found = false;
+    size_t itemFirst = 0;
+    for (size_t k = 0; k < t.size(); ++k) {
+        const SqlToken& tok = t[k];
+        if (tok.kind == TokKind::LParen && ++depth == 1) {
+            listStart = tok.pos;
+            itemFirst = k + 1;
+            continue;
+        }
+        const bool closes = tok.kind == TokKind::RParen && depth-- == 1;
+        if (depth != 1 && !closes)
+            continue;
+        if (closes || tok.kind == TokKind::Comma) {
+            if (inItem && itemEnd < 0)
+                itemEnd = tok.pos;
+            inItem = false;
+            itemFirst = k + 1;
+            if (closes)
+                break;
+            continue;
+        }
+        if (k == itemFirst && tok.IsName() && !tok.reserved && tok.value.compare(column, Qt::CaseInsensitive) == 0) {
+            inItem = found = true;
+            itemStart = tok.pos;
+        } else if (inItem && keep < 0 && (tok.IsWord("DEFAULT") || tok.IsWord("PRIMARY") || tok.IsWord("UNIQUE"))) {
+            keep = tok.pos;
+        } else if (!inItem && tok.IsWord("PRIMARY")) {
+            // PRIMARY KEY ("A", "B"): the key's columns stay NOT NULL
+            for (size_t g = k; g < t.size() && t[g].kind != TokKind::RParen; ++g)
+                if (t[g].kind == TokKind::QuotedIdent && t[g].value.compare(column, Qt::CaseInsensitive) == 0)
+                    key = true;
+        }
+        if (inItem && tok.IsWord("PRIMARY"))
+            key = true;
+    }
+    if (!found || listStart < 0 || itemEnd < 0)
+        Fail(QStringLiteral("El nombre de columna '%1' no es válido.").arg(column));
+    const ColumnOut c = ColumnDefinition(l, i, l.size(), key, m_cat.DatabaseCollation(ref.schema), *this, nullptr);
+    if (c.identity)
+        Unsupported(QStringLiteral("ALTER COLUMN ... IDENTITY"));
+    QString def = c.sql;
+    if (keep >= 0)
+        def += u' ' + create.mid(keep, itemEnd - keep).trimmed();
+    const QString work = QStringLiteral("_quorix_alter_") + ref.table;
+    const QString newCreate = QStringLiteral("CREATE TABLE ") + prefix + QuoteName(work) + u' ' +
+                              create.mid(listStart, itemStart - listStart) + def + u' ' + create.mid(itemEnd);
+
+    // as the server: nothing changes when a value does not fit or a NULL stays
+    const SqlTypeInfo type = SqlTypeOf(c.type);
+    const QString base = c.type.section(u'(', 0, 0);
+    const bool sized = base == QLatin1String("CHAR") || base == QLatin1String("VARCHAR") ||
+                       base == QLatin1String("NCHAR") || base == QLatin1String("NVARCHAR") ||
+                       base == QLatin1String("BINARY") || base == QLatin1String("VARBINARY");
+    if (sized && c.type.contains(u'(') && type.size > 0 && type.size < 2147483647)
+        m_st.sqls << QStringLiteral("SELECT tsql_error('String or binary data would be truncated.') FROM %1 WHERE "
+                                    "length(%2) > %3 LIMIT 1")
+                         .arg(table, QuoteName(column))
+                         .arg(type.size);
+    if (c.sql.contains(QLatin1String(" NOT NULL"))) {
+        const QString catalog =
+            ref.schema == QLatin1String("main") ? QStringLiteral("tsql_db_name()") : QuoteString(ref.schema);
+        const QString message =
+            QuoteString(QStringLiteral("No se puede insertar el valor NULL en la columna '%1', tabla '").arg(column)) +
+            QStringLiteral(" || ") + catalog + QStringLiteral(" || ") +
+            QuoteString(QStringLiteral(".dbo.%1'. La columna no admite valores NULL. Error de UPDATE.").arg(ref.table));
+        m_st.sqls << QStringLiteral("SELECT tsql_error(%1) FROM %2 WHERE %3 IS NULL LIMIT 1")
+                         .arg(message, table, QuoteName(column));
+    }
+    QStringList names, values;
+    for (const DialectColumn& col : ref.columns) {
+        names << QuoteName(col.name);
+        if (col.name.compare(column, Qt::CaseInsensitive) == 0)
+            values << QStringLiteral("tsql_convert(%1, %2, NULL, %3)")
+                          .arg(QuoteString(c.type), QuoteName(col.name),
+                               SqlClassOfType(col.type) == SqlClass::Date ? QStringLiteral("1") : QStringLiteral("0"));
+        else
+            values << QuoteName(col.name);
+    }
+    m_st.sqls << newCreate;
+    m_st.sqls << QStringLiteral("INSERT INTO %1%2 (%3) SELECT %4 FROM %5")
+                     .arg(prefix, QuoteName(work), names.join(QLatin1String(", ")), values.join(QLatin1String(", ")),
+                          table);
+    m_st.sqls << QStringLiteral("DROP TABLE ") + table;
+    m_st.sqls << QStringLiteral("ALTER TABLE %1%2 RENAME TO %3").arg(prefix, QuoteName(work), QuoteName(ref.table));
+    // indexes and triggers, named in the table's schema
+    for (qsizetype k = 1; k < ddl.size(); ++k) {
+        const std::vector<SqlToken> d = TokenizeSql(ddl[k]);
+        QString sql = ddl[k];
+        for (size_t w = 0; w + 1 < d.size(); ++w)
+            if (d[w].IsWord("INDEX") || d[w].IsWord("TRIGGER")) {
+                sql.insert(d[w + 1].pos, prefix);
+                break;
+            }
+        m_st.sqls << sql;
     }
     m_st.schemaChange = true;
 }
@@ -2489,6 +2869,83 @@ QString FileAfter(const std::vector<SqlToken>& t, size_t& i, const char (&keywor
 
 } // namespace
 
+namespace {
+
+// SET @v = value and the initial values of DECLARE: the value as a query.
+Statement TranslateAssignment(const QString& variable, const std::vector<SqlToken>& value, const QString& text,
+                              DialectCatalog& catalog)
+{
+    if (value.empty())
+        Fail(QStringLiteral("Sintaxis incorrecta: falta el valor de la variable \"@%1\".").arg(variable));
+    std::vector<SqlToken> tokens{TokenizeSql(QStringLiteral("SELECT")).at(0)};
+    tokens.insert(tokens.end(), value.begin(), value.end());
+    Statement st;
+    st.text = text;
+    Translator tr(catalog, st);
+    tr.TranslateQuery(tokens);
+    if (st.kind == StatementKind::Assign)
+        Fail(QStringLiteral("Sintaxis incorrecta cerca de '='."));
+    st.kind = StatementKind::Assign;
+    st.names = QStringList{variable};
+    return st;
+}
+
+// DECLARE @a type [= value] {, @b type [= value]}
+void TranslateDeclare(const std::vector<SqlToken>& t, Statement& st, DialectCatalog& catalog)
+{
+    st.kind = StatementKind::Declare;
+    size_t i = 1;
+    while (i < t.size()) {
+        if (t[i].kind != TokKind::Variable)
+            Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1' en DECLARE.").arg(t[i].text));
+        const QString name = t[i].value;
+        ++i;
+        if (Word(t, i, "AS"))
+            ++i;
+        size_t e = i;
+        int depth = 0;
+        for (; e < t.size(); ++e) {
+            if (t[e].kind == TokKind::LParen)
+                ++depth;
+            else if (t[e].kind == TokKind::RParen)
+                --depth;
+            else if (depth == 0 && (t[e].kind == TokKind::Comma || t[e].IsOp("=")))
+                break;
+        }
+        const SqlNodes typeNodes = GroupTokens(t, i, e);
+        size_t k = 0;
+        const QString type = NormalizeType(typeNodes, k);
+        if (k != typeNodes.size())
+            Fail(QStringLiteral("Sintaxis incorrecta en el tipo de la variable \"@%1\".").arg(name));
+        if (st.names.contains(name, Qt::CaseInsensitive))
+            Fail(QStringLiteral("El nombre de variable '@%1' ya se ha declarado. Los nombres de variable deben ser "
+                                "únicos en un lote de consulta o un procedimiento almacenado.")
+                     .arg(name));
+        st.names << name;
+        st.types << type;
+        i = e;
+        if (i < t.size() && t[i].IsOp("=")) {
+            size_t v = ++i;
+            depth = 0;
+            for (; v < t.size(); ++v) {
+                if (t[v].kind == TokKind::LParen)
+                    ++depth;
+                else if (t[v].kind == TokKind::RParen)
+                    --depth;
+                else if (depth == 0 && t[v].kind == TokKind::Comma)
+                    break;
+            }
+            st.thenBody.push_back(TranslateAssignment(
+                name, std::vector<SqlToken>(t.begin() + qsizetype(i), t.begin() + qsizetype(v)), st.text, catalog));
+            i = v;
+        }
+        if (i < t.size() && t[i].kind == TokKind::Comma)
+            ++i;
+    }
+}
+
+} // namespace
+
 Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
 {
     Statement st;
@@ -2515,6 +2972,16 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
         st.kind = StatementKind::Use;
         st.name = NameAt(t, i);
         return st;
+    }
+    if (k.IsWord("DECLARE")) {
+        TranslateDeclare(t, st, catalog);
+        return st;
+    }
+    if (k.IsWord("SET") && t.size() > 1 && t[1].kind == TokKind::Variable) {
+        if (t.size() < 3 || !t[2].IsOp("="))
+            Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1'.").arg(t.size() > 2 ? t[2].text : t[1].text));
+        Statement a = TranslateAssignment(t[1].value, std::vector<SqlToken>(t.begin() + 3, t.end()), raw.text, catalog);
+        return a;
     }
     if (k.IsWord("SET")) {
         if (Word(t, 1, "TRANSACTION")) {

@@ -42,6 +42,14 @@ public:
     virtual std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) = 0;
     // Collation of new text columns in that schema.
     virtual QString DatabaseCollation(const QString& schema) = 0;
+    // The statements that made a table as the engine keeps them: its CREATE
+    // TABLE first, then its indexes and triggers; nothing when it is not known.
+    virtual QStringList TableSchemaSql(const QString& schema, const QString& table)
+    {
+        Q_UNUSED(schema)
+        Q_UNUSED(table)
+        return {};
+    }
 };
 
 enum class StatementKind {
@@ -63,6 +71,8 @@ enum class StatementKind {
     Commit,
     Rollback,
     If,             // condition in sqls[0]; then/else bodies
+    Declare,        // names, types; thenBody assigns the initial values
+    Assign,         // the last row of sqls[0] goes to the variables in names, one per column
 };
 
 // One view of the server's catalog that a statement reads; the engine fills
@@ -102,6 +112,7 @@ struct Statement {
     // commands
     QString name;
     QStringList names;
+    QStringList types; // Declare: declared type of each variable
     QString collation;
     QString file;
     QString logicalName, newLogicalName;

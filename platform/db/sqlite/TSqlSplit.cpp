@@ -126,6 +126,39 @@ private:
         return i;
     }
 
+    // CASE ... END inside an expression: its ELSE and END start no statement.
+    // True while t is part of such a CASE (cases counts the open ones).
+    static bool InCase(const SqlToken& t, int& cases)
+    {
+        if (t.IsWord("CASE")) {
+            ++cases;
+            return true;
+        }
+        if (cases > 0 && t.IsWord("END")) {
+            --cases;
+            return true;
+        }
+        return cases > 0;
+    }
+
+    // An expression runs to ";", to the first word that starts a statement or,
+    // in a list, to the next comma.
+    size_t SkipExpression(size_t i, bool inList) const
+    {
+        int depth = 0, cases = 0;
+        for (; i < m_t.size(); ++i) {
+            const SqlToken& t = m_t[i];
+            if (t.kind == TokKind::LParen)
+                ++depth;
+            else if (t.kind == TokKind::RParen)
+                --depth;
+            else if (depth == 0 && !InCase(t, cases) &&
+                     (t.kind == TokKind::Semicolon || (inList && t.kind == TokKind::Comma) || IsStatementStart(t)))
+                break;
+        }
+        return i;
+    }
+
     // A DML statement runs to ";" or to the first word that starts another one.
     size_t SkipDml(size_t i) const
     {
@@ -136,7 +169,7 @@ private:
         bool setSeen = false;
         bool valuesSeen = false;
         bool mainSeen = !isWith;
-        int depth = 0;
+        int depth = 0, cases = 0;
         ++i;
         for (; i < m_t.size(); ++i) {
             const SqlToken& t = m_t[i];
@@ -148,7 +181,7 @@ private:
                 --depth;
                 continue;
             }
-            if (depth > 0)
+            if (depth > 0 || InCase(t, cases))
                 continue;
             if (t.kind == TokKind::Semicolon)
                 return i;
@@ -217,17 +250,19 @@ private:
             }
             if (Word(j, "IDENTITY_INSERT"))
                 return finish(std::min(SkipName(j + 1) + 1, m_t.size()));
+            if (j < m_t.size() && m_t[j].kind == TokKind::Variable)
+                return finish(SkipExpression(j + 1, false));
             return finish(std::min(SkipValue(j + 1), m_t.size()));
         }
         if (t.IsWord("IF")) {
             size_t j = i + 1;
-            int depth = 0;
+            int depth = 0, cases = 0;
             for (; j < m_t.size(); ++j) {
                 if (m_t[j].kind == TokKind::LParen)
                     ++depth;
                 else if (m_t[j].kind == TokKind::RParen)
                     --depth;
-                else if (depth == 0 && IsStatementStart(m_t[j]))
+                else if (depth == 0 && !InCase(m_t[j], cases) && IsStatementStart(m_t[j]))
                     break;
             }
             RawStatement r = Make(b, j);
@@ -244,6 +279,29 @@ private:
             }
             r.text = m_sql.mid(m_t[b].pos, (i < m_t.size() ? m_t[i].pos : int(m_sql.size())) - m_t[b].pos).trimmed();
             return r;
+        }
+        if (t.IsWord("DECLARE")) {
+            // DECLARE @a type [= value] {, @b type [= value]}
+            size_t j = i + 1;
+            while (j < m_t.size() && m_t[j].kind == TokKind::Variable) {
+                ++j;
+                if (Word(j, "AS"))
+                    ++j;
+                if (Word(j, "TABLE") || Word(j, "CURSOR"))
+                    Unsupported(QStringLiteral("DECLARE ... ") + m_t[j].text.toUpper());
+                j = SkipName(j);
+                if (j < m_t.size() && m_t[j].kind == TokKind::LParen)
+                    j = SkipGroup(j);
+                if (j < m_t.size() && m_t[j].IsOp("="))
+                    j = SkipExpression(j + 1, true);
+                if (j < m_t.size() && m_t[j].kind == TokKind::Comma)
+                    ++j;
+                else
+                    break;
+            }
+            if (j == i + 1)
+                Unsupported(QStringLiteral("DECLARE sin variable"));
+            return finish(j);
         }
         if (t.IsWord("BEGIN")) {
             if (!Word(i + 1, "TRAN") && !Word(i + 1, "TRANSACTION"))
@@ -349,15 +407,29 @@ private:
                     }
                     return finish(j);
                 }
+                if (Word(j, "ALTER") && Word(j + 1, "COLUMN")) {
+                    // ALTER COLUMN name type [NULL | NOT NULL] [COLLATE x]
+                    j = SkipName(SkipName(j + 2));
+                    if (j < m_t.size() && m_t[j].kind == TokKind::LParen)
+                        j = SkipGroup(j);
+                    while (Word(j, "NULL") || Word(j, "NOT") || Word(j, "COLLATE")) {
+                        if (Word(j, "COLLATE"))
+                            j = SkipName(j + 1);
+                        else
+                            ++j;
+                    }
+                    return finish(j);
+                }
                 if (!Word(j, "ADD"))
                     Unsupported(QStringLiteral("esta forma de ALTER TABLE"));
-                int depth = 0;
+                int depth = 0, cases = 0;
                 for (++j; j < m_t.size(); ++j) {
                     if (m_t[j].kind == TokKind::LParen)
                         ++depth;
                     else if (m_t[j].kind == TokKind::RParen)
                         --depth;
-                    else if (depth == 0 && (m_t[j].kind == TokKind::Semicolon || IsStatementStart(m_t[j])))
+                    else if (depth == 0 && !InCase(m_t[j], cases) &&
+                             (m_t[j].kind == TokKind::Semicolon || IsStatementStart(m_t[j])))
                         break;
                 }
                 return finish(j);

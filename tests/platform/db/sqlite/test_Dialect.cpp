@@ -499,7 +499,7 @@ TEST_F(Dialect, ErrorsCarryTheServerTexts)
         {"CREATE PROCEDURE P AS SELECT 1", "CREATE PROCEDURE"},
         {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
         {"SELECT Codigo FROM CLIENTE WHERE Fecha > GETDATE() - 7", "DATEADD"},
-        {"UPDATE C SET Nombre = L.Texto FROM CLIENTE C JOIN LINEAS L ON L.Codigo = C.Codigo", "UPDATE ... FROM"},
+        {"UPDATE C SET Nombre = L.Texto FROM CLIENTE C LEFT JOIN LINEAS L ON L.Codigo = C.Codigo", "UPDATE ... FROM"},
         {"DELETE C FROM CLIENTE C JOIN LINEAS L ON L.Codigo = C.Codigo", "DELETE ... FROM"},
     };
     for (const Case& c : unsupported) {
