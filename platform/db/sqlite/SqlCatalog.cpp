@@ -185,7 +185,8 @@ QString CollationOf(sqlite3* db, const QString& schema, const QString& table, co
                                       nullptr) != SQLITE_OK ||
         !coll)
         return QString();
-    return QString::fromUtf8(coll);
+    const QString canonical = CanonicalCollationName(QString::fromUtf8(coll));
+    return canonical.isEmpty() ? QString::fromUtf8(coll) : canonical;
 }
 
 } // namespace

@@ -1,19 +1,22 @@
 #include "platform/db/sqlite/SqlCollation.h"
 
 #include <QVector>
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
-// weight = (base << 8) | (accent << 1) | upper; base = folded code point * 2,
-// "ñ" gets the odd slot just after "n".
+// weight = (base << 8) | (accent << 1) | upper; base = folded code point * 2.
+// The Spanish collations give "ñ" the odd slot just after "n"; the others
+// read it as "n" with a tilde.
+constexpr uint32_t kBaseMask = 0xFFFFFF00u;
 constexpr uint32_t kAccentMask = 0xFEu;
 constexpr uint32_t kCaseMask = 0x01u;
 
-uint32_t ComputeWeight(char32_t cp)
+uint32_t ComputeWeight(char32_t cp, bool spanish)
 {
-    if (cp == 0xF1 || cp == 0xD1) // ñ Ñ
+    if (spanish && (cp == 0xF1 || cp == 0xD1)) // ñ Ñ
         return ((uint32_t('n') * 2 + 1) << 8) | (cp == 0xD1 ? 1u : 0u);
     if (cp > 0xFFFF)
         return (uint32_t(cp) * 2) << 8;
@@ -29,20 +32,24 @@ uint32_t ComputeWeight(char32_t cp)
     }
     bool upper = c.isUpper();
     const QChar lower = c.toLower();
-    if (lower.unicode() == 0xF1) // a decomposed capital with tilde never reaches here
+    if (spanish && lower.unicode() == 0xF1) // a decomposed capital with tilde never reaches here
         return ((uint32_t('n') * 2 + 1) << 8) | (upper ? 1u : 0u);
     return ((uint32_t(lower.unicode()) * 2) << 8) | ((accent & 0x7F) << 1) | (upper ? 1u : 0u);
 }
 
-const std::vector<uint32_t>& WeightTable()
+std::vector<uint32_t> BuildTable(bool spanish)
 {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(0x10000);
-        for (uint32_t i = 0; i < 0x10000; ++i)
-            t[i] = ComputeWeight(char32_t(i));
-        return t;
-    }();
-    return table;
+    std::vector<uint32_t> t(0x10000);
+    for (uint32_t i = 0; i < 0x10000; ++i)
+        t[i] = ComputeWeight(char32_t(i), spanish);
+    return t;
+}
+
+const std::vector<uint32_t>& WeightTable(uint32_t flags)
+{
+    static const std::vector<uint32_t> general = BuildTable(false);
+    static const std::vector<uint32_t> spanish = BuildTable(true);
+    return (flags & CollationSpanish) ? spanish : general;
 }
 
 inline uint32_t MaskOf(uint32_t flags)
@@ -78,12 +85,17 @@ inline char32_t NextUtf8(const unsigned char*& p, const unsigned char* end)
     return cp;
 }
 
-std::vector<uint32_t> Weights(const QString& s, uint32_t mask)
+// Masked weights of the characters of s; starts, when asked, gets the index
+// in s of each character, and s.size() at the end.
+std::vector<uint32_t> Weights(const QString& s, uint32_t flags, std::vector<qsizetype>* starts = nullptr)
 {
-    const auto& table = WeightTable();
+    const auto& table = WeightTable(flags);
+    const uint32_t mask = MaskOf(flags);
     std::vector<uint32_t> out;
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
+        if (starts)
+            starts->push_back(i);
         char32_t cp = s[i].unicode();
         if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(s[i], s[i + 1]);
@@ -91,7 +103,14 @@ std::vector<uint32_t> Weights(const QString& s, uint32_t mask)
         }
         out.push_back(WeightOf(cp, table) & mask);
     }
+    if (starts)
+        starts->push_back(s.size());
     return out;
+}
+
+QString ValueText(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
 }
 
 int CollationCallback(void* arg, int na, const void* a, int nb, const void* b)
@@ -112,26 +131,35 @@ void NeededCallback(void*, sqlite3* db, int textRep, const char* name)
     RegisterOne(db, name, CollationFlagsOf(QString::fromUtf8(name)));
 }
 
-void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+void Like(sqlite3_context* ctx, sqlite3_value* text, sqlite3_value* pattern, sqlite3_value* escapeValue,
+          uint32_t flags)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    if (sqlite3_value_type(text) == SQLITE_NULL || sqlite3_value_type(pattern) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QString pattern = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                                              sqlite3_value_bytes(argv[0]));
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
-                                           sqlite3_value_bytes(argv[1]));
     QChar escape;
-    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
-        const QString e = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[2])));
+    if (escapeValue && sqlite3_value_type(escapeValue) != SQLITE_NULL) {
+        const QString e = ValueText(escapeValue);
         if (e.size() != 1) {
             sqlite3_result_error(ctx, "El carácter de escape de LIKE debe ser un solo carácter.", -1);
             return;
         }
         escape = e[0];
     }
-    sqlite3_result_int(ctx, CollationLike(pattern, text, escape, 0) ? 1 : 0);
+    sqlite3_result_int(ctx, CollationLike(ValueText(pattern), ValueText(text), escape, flags) ? 1 : 0);
+}
+
+// The LIKE operator of statements the dialect did not write: like(pattern, text[, escape]).
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    Like(ctx, argv[1], argv[0], argc == 3 ? argv[2] : nullptr, CollationFlagsOf(DefaultCollationName()));
+}
+
+// tsql_like(text, pattern, escape, flags)
+void TsqlLikeFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Like(ctx, argv[0], argv[1], argv[2], uint32_t(sqlite3_value_int(argv[3])));
 }
 
 // Pattern matching over weights; set members are compared by weight too.
@@ -187,13 +215,44 @@ bool MatchFrom(const std::vector<LikeItem>& pat, size_t pi, const std::vector<ui
 
 QString DefaultCollationName()
 {
-    return QStringLiteral("Modern_Spanish_CI_AI");
+    return QStringLiteral("SQL_Latin1_General_CP1_CI_AI");
+}
+
+QString CanonicalCollationName(const QString& name)
+{
+    static const char* const families[] = {"SQL_Latin1_General_CP1",    "SQL_Latin1_General_CP1250",
+                                           "SQL_Latin1_General_CP1251", "SQL_Latin1_General_CP437",
+                                           "SQL_Latin1_General_CP850",  "Latin1_General",
+                                           "Modern_Spanish",            "Traditional_Spanish"};
+    static const QStringList options = {"CI", "CS", "AI", "AS", "KS", "WS", "SC", "UTF8", "BIN", "BIN2"};
+    QStringList parts = name.split(u'_');
+    QStringList tail;
+    while (!parts.isEmpty() && options.contains(parts.last().toUpper()))
+        tail.prepend(parts.takeLast().toUpper());
+    QString version;
+    if (!parts.isEmpty() && !parts.last().isEmpty() &&
+        std::all_of(parts.last().begin(), parts.last().end(), [](QChar c) { return c.isDigit(); }))
+        version = u'_' + parts.takeLast();
+    const QString family = parts.join(u'_');
+    for (const char* f : families) {
+        if (family.compare(QLatin1String(f), Qt::CaseInsensitive) != 0)
+            continue;
+        const bool binary = tail.contains(QLatin1String("BIN")) || tail.contains(QLatin1String("BIN2"));
+        const bool kase = tail.contains(QLatin1String("CI")) != tail.contains(QLatin1String("CS"));
+        const bool accent = tail.contains(QLatin1String("AI")) != tail.contains(QLatin1String("AS"));
+        if (binary ? tail.size() != 1 : !(kase && accent))
+            return QString();
+        return QLatin1String(f) + version + u'_' + tail.join(u'_');
+    }
+    return QString();
 }
 
 uint32_t CollationFlagsOf(const QString& name)
 {
     const QString n = name.toUpper();
     uint32_t flags = 0;
+    if (n.startsWith(QLatin1String("MODERN_SPANISH")) || n.startsWith(QLatin1String("TRADITIONAL_SPANISH")))
+        flags |= CollationSpanish;
     if (n.contains(QLatin1String("_CS")) || n.contains(QLatin1String("_BIN")) || n == QLatin1String("BINARY"))
         flags |= CollationCaseSensitive;
     if (n.contains(QLatin1String("_AS")) || n.contains(QLatin1String("_BIN")) || n == QLatin1String("BINARY"))
@@ -201,18 +260,21 @@ uint32_t CollationFlagsOf(const QString& name)
     return flags;
 }
 
+// Letters decide first over the whole text; only texts of the same letters
+// are then ordered by their first accent difference (_AS), then by their
+// first case difference (_CS), as the server's collations sort.
 int CollationCompare(const char* a, int na, const char* b, int nb, uint32_t flags)
 {
     while (na > 0 && a[na - 1] == ' ')
         --na;
     while (nb > 0 && b[nb - 1] == ' ')
         --nb;
-    const auto& table = WeightTable();
-    const uint32_t mask = MaskOf(flags);
+    const auto& table = WeightTable(flags);
     auto pa = reinterpret_cast<const unsigned char*>(a);
     auto pb = reinterpret_cast<const unsigned char*>(b);
     const unsigned char* ea = pa + na;
     const unsigned char* eb = pb + nb;
+    int accent = 0, kase = 0;
     while (pa < ea && pb < eb) {
         uint32_t wa, wb;
         if (*pa < 0x80 && *pb < 0x80) {
@@ -221,19 +283,29 @@ int CollationCompare(const char* a, int na, const char* b, int nb, uint32_t flag
                 ++pb;
                 continue;
             }
-            wa = table[*pa++] & mask;
-            wb = table[*pb++] & mask;
+            wa = table[*pa++];
+            wb = table[*pb++];
         } else {
-            wa = WeightOf(NextUtf8(pa, ea), table) & mask;
-            wb = WeightOf(NextUtf8(pb, eb), table) & mask;
+            wa = WeightOf(NextUtf8(pa, ea), table);
+            wb = WeightOf(NextUtf8(pb, eb), table);
         }
-        if (wa != wb)
-            return wa < wb ? -1 : 1;
+        if (wa == wb)
+            continue;
+        if ((wa ^ wb) & kBaseMask)
+            return (wa & kBaseMask) < (wb & kBaseMask) ? -1 : 1;
+        if (!accent && ((wa ^ wb) & kAccentMask))
+            accent = (wa & kAccentMask) < (wb & kAccentMask) ? -1 : 1;
+        if (!kase && ((wa ^ wb) & kCaseMask))
+            kase = (wa & kCaseMask) < (wb & kCaseMask) ? -1 : 1;
     }
     if (pa < ea)
         return 1;
     if (pb < eb)
         return -1;
+    if ((flags & CollationAccentSensitive) && accent)
+        return accent;
+    if ((flags & CollationCaseSensitive) && kase)
+        return kase;
     return 0;
 }
 
@@ -246,7 +318,7 @@ int CollationCompare(const QString& a, const QString& b, uint32_t flags)
 bool CollationLike(const QString& pattern, const QString& text, QChar escape, uint32_t flags)
 {
     const uint32_t mask = MaskOf(flags);
-    const auto& table = WeightTable();
+    const auto& table = WeightTable(flags);
     auto weight = [&](QChar c) { return table[c.unicode()] & mask; };
     std::vector<LikeItem> items;
     for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -285,13 +357,17 @@ bool CollationLike(const QString& pattern, const QString& text, QChar escape, ui
         }
         items.push_back(std::move(it));
     }
-    return MatchFrom(items, 0, Weights(text, mask), 0);
+    if (MatchFrom(items, 0, Weights(text, flags), 0))
+        return true;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return end < text.size() && MatchFrom(items, 0, Weights(text.left(end), flags), 0);
 }
 
 int CollationIndexOf(const QString& needle, const QString& text, int start, uint32_t flags)
 {
-    const uint32_t mask = MaskOf(flags);
-    const std::vector<uint32_t> n = Weights(needle, mask), t = Weights(text, mask);
+    const std::vector<uint32_t> n = Weights(needle, flags), t = Weights(text, flags);
     if (n.empty())
         return 0;
     for (size_t i = size_t(std::max(1, start) - 1); i + n.size() <= t.size(); ++i)
@@ -300,13 +376,37 @@ int CollationIndexOf(const QString& needle, const QString& text, int start, uint
     return 0;
 }
 
+QString CollationReplace(const QString& text, const QString& find, const QString& with, uint32_t flags)
+{
+    std::vector<qsizetype> starts;
+    const std::vector<uint32_t> f = Weights(find, flags), t = Weights(text, flags, &starts);
+    if (f.empty())
+        return text;
+    QString out;
+    size_t copied = 0;
+    for (size_t i = 0; i + f.size() <= t.size();) {
+        if (!std::equal(f.begin(), f.end(), t.begin() + qsizetype(i))) {
+            ++i;
+            continue;
+        }
+        out += QStringView(text).mid(starts[copied], starts[i] - starts[copied]);
+        out += with;
+        i += f.size();
+        copied = i;
+    }
+    out += QStringView(text).mid(starts[copied]);
+    return out;
+}
+
 void RegisterCollations(sqlite3* db)
 {
-    WeightTable();
-    RegisterOne(db, "Modern_Spanish_CI_AI", 0);
-    RegisterOne(db, "SQL_Latin1_General_Cp1_CI_AI", 0);
+    WeightTable(0);
+    WeightTable(CollationSpanish);
+    RegisterOne(db, "Modern_Spanish_CI_AI", CollationFlagsOf(QStringLiteral("Modern_Spanish_CI_AI")));
+    RegisterOne(db, "SQL_Latin1_General_CP1_CI_AI", CollationFlagsOf(DefaultCollationName()));
     sqlite3_collation_needed(db, nullptr, NeededCallback);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, flags, nullptr, LikeFunction, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, flags, nullptr, LikeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tsql_like", 4, flags, nullptr, TsqlLikeFunction, nullptr, nullptr);
 }

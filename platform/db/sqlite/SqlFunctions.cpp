@@ -661,7 +661,19 @@ void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const int start = argc > 2 && !IsNull(argv[2]) ? sqlite3_value_int(argv[2]) : 1;
-    sqlite3_result_int(ctx, CollationIndexOf(ValueAsText(argv[0]), ValueAsText(argv[1]), start, 0));
+    const uint32_t flags = argc > 3 ? uint32_t(sqlite3_value_int(argv[3])) : CollationFlagsOf(DefaultCollationName());
+    sqlite3_result_int(ctx, CollationIndexOf(ValueAsText(argv[0]), ValueAsText(argv[1]), start, flags));
+}
+
+// tsql_replace(text, find, with, flags)
+void Replace(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1]) || IsNull(argv[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    ResultText(ctx, CollationReplace(ValueAsText(argv[0]), ValueAsText(argv[1]), ValueAsText(argv[2]),
+                                     uint32_t(sqlite3_value_int(argv[3]))));
 }
 
 void Substring(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -1150,6 +1162,8 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_right", 2, det, Right},
         {"tsql_charindex", 2, det, CharIndex},
         {"tsql_charindex", 3, det, CharIndex},
+        {"tsql_charindex", 4, det, CharIndex},
+        {"tsql_replace", 4, det, Replace},
         {"tsql_substring", 3, det, Substring},
         {"tsql_upper", 1, det, Upper},
         {"tsql_lower", 1, det, Lower},

@@ -223,6 +223,8 @@ CatalogInfo InfoFrom(const QString& name, const QString& path, const QHash<QStri
     c.path = path;
     c.level = kv.value(QStringLiteral("nivel"), QStringLiteral("90")).toInt();
     c.collation = kv.value(QStringLiteral("intercalacion"), DefaultCollationName());
+    if (!CanonicalCollationName(c.collation).isEmpty())
+        c.collation = CanonicalCollationName(c.collation);
     c.recovery = kv.value(QStringLiteral("recuperacion"), QStringLiteral("SIMPLE"));
     c.logicalData = kv.value(QStringLiteral("logico_datos"), name);
     c.logicalLog = kv.value(QStringLiteral("logico_registro"), name + QStringLiteral("_log"));
@@ -325,6 +327,15 @@ CatalogHandle::CatalogHandle(FolderState* folder, const QString& catalog, const 
     sqlite3_exec(m_db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);
     EnsureInternalTables(QStringLiteral("main"));
+    if (!path.isEmpty()) {
+        try {
+            UpgradeCollations(QStringLiteral("main"));
+        } catch (...) {
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            throw;
+        }
+    }
 }
 
 CatalogHandle::~CatalogHandle()
@@ -342,6 +353,102 @@ void CatalogHandle::EnsureInternalTables(const QString& schema)
     const QString prefix = schema == QLatin1String("main") ? QString() : QuoteName(schema) + u'.';
     for (const QString& sql : QString::fromLatin1(kInternalTables).arg(prefix).split(u';'))
         sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+// The text indexes of a catalog are in the order of the comparison rules they
+// were built under: when the rules changed since, they are rebuilt, all or
+// none, before anything reads them. Keys that the new rules read as equal
+// ("Nuñez" and "NUNEZ") cannot stay in one unique index: then nothing
+// changes and the catalog does not open, with the keys to correct.
+void CatalogHandle::UpgradeCollations(const QString& schema)
+{
+    const QString versionKey = QStringLiteral("version_intercalacion");
+    if (ReadInfoTable(m_db, schema).value(versionKey).toInt() >= kCollationVersion)
+        return;
+    const QString s = QuoteName(schema);
+    auto exec = [&](const QString& sql) {
+        return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    struct Index {
+        QString table, name;
+    };
+    std::vector<Index> indexes;
+    {
+        sqlite3_stmt* st = nullptr;
+        const QString sql = QStringLiteral("SELECT DISTINCT m.name, il.name FROM %1.sqlite_schema AS m, "
+                                           "pragma_index_list(m.name, ?1) AS il, pragma_index_xinfo(il.name, ?1) AS x "
+                                           "WHERE m.type = 'table' AND x.key = 1 AND x.coll IS NOT NULL AND "
+                                           "upper(x.coll) NOT IN ('BINARY', 'NOCASE', 'RTRIM')")
+                                .arg(s);
+        const QByteArray sch = schema.toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, sch.constData(), int(sch.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                indexes.push_back({Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                                   Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+        }
+        sqlite3_finalize(st);
+    }
+    const QString catalog = schema == QLatin1String("main") ? m_catalog : schema;
+    auto fail = [&](const QString& why) {
+        exec(QStringLiteral("ROLLBACK TO \"quorix_intercalacion\""));
+        exec(QStringLiteral("RELEASE \"quorix_intercalacion\""));
+        Fail(QStringLiteral("No se puede abrir la base de datos '%1': %2").arg(catalog, why));
+    };
+    if (!exec(QStringLiteral("SAVEPOINT \"quorix_intercalacion\"")))
+        Fail(QStringLiteral("No se puede abrir la base de datos '%1': %2").arg(catalog, Utf8(sqlite3_errmsg(m_db))));
+    for (const Index& ix : indexes) {
+        if (exec(QStringLiteral("REINDEX %1.%2").arg(s, QuoteName(ix.name))))
+            continue;
+        const QString error = Utf8(sqlite3_errmsg(m_db));
+        if ((sqlite3_extended_errcode(m_db) & 0xFF) != SQLITE_CONSTRAINT)
+            fail(error);
+        // the first keys that are now equal, as the message names them
+        QStringList groupBy, shown;
+        QString collation;
+        {
+            sqlite3_stmt* st = nullptr;
+            const QString sql = QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?1, ?2) WHERE key = 1 "
+                                               "AND name IS NOT NULL ORDER BY seqno");
+            const QByteArray n = ix.name.toUtf8(), sch = schema.toUtf8();
+            if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, sch.constData(), int(sch.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    const QString column = QuoteName(Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+                    const QString coll = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                    groupBy << QStringLiteral("+%1 COLLATE %2").arg(column, QuoteName(coll));
+                    shown << QStringLiteral("quote(%1)").arg(column);
+                    if (coll.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0 && collation.isEmpty())
+                        collation = CanonicalCollationName(coll).isEmpty() ? coll : CanonicalCollationName(coll);
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        QString keys;
+        if (!groupBy.isEmpty()) {
+            sqlite3_stmt* st = nullptr;
+            const QString sql = QStringLiteral("SELECT group_concat(%1, ' y ') FROM %2.%3 GROUP BY %4 "
+                                               "HAVING count(*) > 1 LIMIT 1")
+                                    .arg(shown.join(QLatin1String(" || ', ' || ")), s, QuoteName(ix.table),
+                                         groupBy.join(QLatin1String(", ")));
+            if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                keys = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        fail(QStringLiteral("en la tabla '%1' hay claves que la intercalación %2 considera iguales (%3), y el índice "
+                            "'%4' no admite repetidas. No se ha modificado nada: cambie una de esas claves o use "
+                            "una intercalación que las distinga.")
+                 .arg(ix.table, collation, keys.isEmpty() ? error : keys, ix.name));
+    }
+    const QString version = QStringLiteral("INSERT OR REPLACE INTO %1.\"_quorix_basedatos\" (clave, valor) "
+                                           "VALUES ('%2', '%3')")
+                                .arg(s, versionKey)
+                                .arg(kCollationVersion);
+    if (!exec(version))
+        fail(Utf8(sqlite3_errmsg(m_db)));
+    exec(QStringLiteral("RELEASE \"quorix_intercalacion\""));
 }
 
 void CatalogHandle::FinalizeAll()
@@ -771,6 +878,14 @@ QString CatalogHandle::SchemaOfCatalog(const QString& catalog)
         Fail(CannotOpenDatabaseText(name) + QStringLiteral(" (") + Utf8(sqlite3_errmsg(m_db)) + u')');
     m_attached.push_back({name, name, ++m_useCounter});
     EnsureInternalTables(name);
+    if (!isVirtual) {
+        try {
+            UpgradeCollations(name);
+        } catch (...) {
+            DetachCatalog(name);
+            throw;
+        }
+    }
     return name;
 }
 
@@ -787,9 +902,17 @@ std::optional<std::vector<DialectColumn>> CatalogHandle::TableColumns(const QStr
     std::vector<DialectColumn> cols;
     while (sqlite3_step(cs->stmt) == SQLITE_ROW)
         cols.push_back({Utf8(reinterpret_cast<const char*>(sqlite3_column_text(cs->stmt, 0))),
-                        Utf8(reinterpret_cast<const char*>(sqlite3_column_text(cs->stmt, 1)))});
+                        Utf8(reinterpret_cast<const char*>(sqlite3_column_text(cs->stmt, 1))), QString()});
     sqlite3_reset(cs->stmt);
     sqlite3_clear_bindings(cs->stmt);
+    for (DialectColumn& c : cols) {
+        const char* coll = nullptr;
+        const QByteArray name = c.name.toUtf8();
+        if (sqlite3_table_column_metadata(m_db, s.constData(), t.constData(), name.constData(), nullptr, &coll,
+                                          nullptr, nullptr, nullptr) == SQLITE_OK &&
+            coll)
+            c.collation = Utf8(coll);
+    }
     if (cols.empty())
         return std::nullopt;
     m_columns.insert(key, cols);
@@ -818,7 +941,9 @@ QString CatalogHandle::DatabaseCollation(const QString& schema)
     auto it = m_collations.find(schema);
     if (it != m_collations.end())
         return it.value();
-    const QString c = ReadInfoTable(m_db, schema).value(QStringLiteral("intercalacion"), DefaultCollationName());
+    QString c = ReadInfoTable(m_db, schema).value(QStringLiteral("intercalacion"), DefaultCollationName());
+    if (!CanonicalCollationName(c).isEmpty())
+        c = CanonicalCollationName(c);
     m_collations.insert(schema, c);
     return c;
 }
@@ -1536,6 +1661,7 @@ void FolderState::CreateDatabase(const QString& name, const QString& collation)
     }
     WriteCatalogInfo(name, {{QStringLiteral("nombre"), name},
                             {QStringLiteral("intercalacion"), collation.isEmpty() ? DefaultCollationName() : collation},
+                            {QStringLiteral("version_intercalacion"), QString::number(kCollationVersion)},
                             {QStringLiteral("nivel"), QStringLiteral("90")},
                             {QStringLiteral("logico_datos"), name},
                             {QStringLiteral("logico_registro"), name + QStringLiteral("_log")},

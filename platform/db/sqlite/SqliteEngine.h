@@ -147,6 +147,8 @@ private:
     void ComputeMeta(CachedStatement& cs, const Statement& st);
     void BindParams(sqlite3_stmt* stmt, ParamCursor& params, const std::vector<Variant>& literals);
     void EnsureInternalTables(const QString& schema);
+    // Rebuilds the indexes of a catalog built under older comparison rules.
+    void UpgradeCollations(const QString& schema);
     QString AliasOf(const QString& catalog) const;
 
     FolderState* m_folder;

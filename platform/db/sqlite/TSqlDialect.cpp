@@ -24,6 +24,15 @@ QString Lower(const QString& s)
     return s.toLower();
 }
 
+// The server's spelling of a collation a statement names.
+QString CheckedCollationName(const QString& name)
+{
+    const QString canonical = CanonicalCollationName(name);
+    if (canonical.isEmpty())
+        Fail(QStringLiteral("La intercalación '%1' no es válida.").arg(name));
+    return canonical;
+}
+
 // ---------------------------------------------------------------------------
 // System views
 
@@ -631,6 +640,24 @@ private:
     void RewriteTop(SqlNodes& out);
     void ComputeHints(const SqlNodes& list);
     void NeedView(const TableRef& ref);
+
+    // collations: text operands that are neither columns nor COLLATE'd take
+    // the database's, as literals and expressions do on the server
+    struct Collation {
+        QString name;
+        int level = 0; // 0 the database's, 1 a column's, 2 a COLLATE clause
+    };
+    const DialectColumn* FindColumn(const QStringList& parts) const;
+    Collation CollationOf(const SqlNodes& l, size_t b, size_t e);
+    Collation CollationOf(const SqlNodes& l, std::pair<size_t, size_t> a, std::pair<size_t, size_t> b);
+    bool TakesDatabaseCollation(const SqlNodes& l, size_t b, size_t e);
+    size_t Collate(SqlNodes& l, size_t b, size_t e);
+    void CollateList(SqlNodes& l);
+    size_t CollateRange(SqlNodes& l, size_t b, size_t e);
+    size_t CollateChain(SqlNodes& l, size_t b, size_t ce, size_t& e);
+    void CollateComparison(SqlNodes& l, size_t lb, size_t le, size_t& rb, size_t& re);
+    void CollateSelectLists(SqlNodes& l);
+    QString m_dbCollation;
 
     DialectCatalog& m_cat;
     Statement& m_st;
@@ -2202,6 +2229,7 @@ void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
     KeepSelectListsLiteral(nodes);
     ComputeHints(nodes);
     const bool reversed = IsReversedDerivedTable(nodes);
+    CollateList(nodes);
     const SqlNodes out = Rewrite(nodes, true);
     if (reversed) {
         // the derived table is the first group after FROM in the rewritten statement too
@@ -2257,6 +2285,7 @@ void Translator::TranslateCondition(const std::vector<SqlToken>& tokens)
     SqlNodes nodes = GroupTokens(tokens, 0, tokens.size());
     Collect(nodes);
     Mark(nodes, 0, nodes.size());
+    CollateList(nodes);
     const SqlNodes out = Rewrite(nodes, false);
     m_st.sqls << QStringLiteral("SELECT CASE WHEN ") + NodesToSql(out) + QStringLiteral(" THEN 1 ELSE 0 END");
 }
@@ -2425,7 +2454,7 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
         type = QStringLiteral("INT");
     QString sql = QuoteName(c.name) + u' ' + type;
     if (SqlClassOfType(type) == SqlClass::Text && type != QLatin1String("UNIQUEIDENTIFIER"))
-        sql += QStringLiteral(" COLLATE ") + QuoteName(coll.isEmpty() ? collation : coll);
+        sql += QStringLiteral(" COLLATE ") + QuoteName(coll.isEmpty() ? collation : CheckedCollationName(coll));
     if ((notNull || pk || keyColumn) && !c.identity)
         sql += QStringLiteral(" NOT NULL");
     if (!dflt.isEmpty())
@@ -2458,6 +2487,387 @@ QString ColumnList(const SqlNodes& group)
 }
 
 } // namespace
+
+// ---- collations ----
+
+namespace {
+
+SqlNode CommaNode()
+{
+    SqlNode comma;
+    comma.tok.kind = TokKind::Comma;
+    comma.tok.text = QStringLiteral(",");
+    return comma;
+}
+
+// A call of one of the engine's functions, as one parenthesised primary.
+SqlNode CallNode(const QString& function, SqlNodes args)
+{
+    return GroupNode({RawNode(function), GroupNode(std::move(args))});
+}
+
+bool IsTextual(SqlClass c)
+{
+    return c == SqlClass::Text || c == SqlClass::Unknown;
+}
+
+} // namespace
+
+const DialectColumn* Translator::FindColumn(const QStringList& parts) const
+{
+    if (parts.isEmpty())
+        return nullptr;
+    const QString col = Lower(parts.last());
+    auto in = [&](const TableRef& r) -> const DialectColumn* {
+        for (const DialectColumn& c : r.columns)
+            if (Lower(c.name) == col)
+                return &c;
+        return nullptr;
+    };
+    if (parts.size() >= 2) {
+        auto it = m_refs.find(Lower(parts[parts.size() - 2]));
+        if (it != m_refs.end())
+            return in(it->second);
+    }
+    for (const TableRef& r : m_tables)
+        if (const DialectColumn* c = in(r))
+            return c;
+    return nullptr;
+}
+
+Translator::Collation Translator::CollationOf(const SqlNodes& l, size_t b, size_t e)
+{
+    if (m_dbCollation.isEmpty())
+        m_dbCollation = CanonicalCollationName(m_cat.DatabaseCollation(QStringLiteral("main")));
+    for (size_t k = b; k + 1 < e; ++k)
+        if (l[k].IsWord("COLLATE"))
+            return {CheckedCollationName(l[k + 1].tok.value), 2};
+    if (e - b == 1 && l[b].group && !WordAt(l[b].kids, 0, "SELECT") &&
+        SplitCommas(l[b].kids, 0, l[b].kids.size()).size() == 1)
+        return CollationOf(l[b].kids, 0, l[b].kids.size());
+    const auto chain = ReadChain(l, b);
+    if (chain && chain->end == e) {
+        if (const DialectColumn* c = FindColumn(chain->parts)) {
+            const QString name = CanonicalCollationName(c->collation);
+            return {name.isEmpty() ? m_dbCollation : name, 1};
+        }
+    }
+    return {m_dbCollation, 0};
+}
+
+// The collation of an operation on two operands: a COLLATE clause before a
+// column, a column before the database's; the left one on a tie.
+Translator::Collation Translator::CollationOf(const SqlNodes& l, std::pair<size_t, size_t> a,
+                                              std::pair<size_t, size_t> b)
+{
+    const Collation x = CollationOf(l, a.first, a.second), y = CollationOf(l, b.first, b.second);
+    return y.level > x.level ? y : x;
+}
+
+// True for a text expression that SQLite would compare with BINARY: no column,
+// no COLLATE clause.
+bool Translator::TakesDatabaseCollation(const SqlNodes& l, size_t b, size_t e)
+{
+    return b < e && CollationOf(l, b, e).level == 0 && IsTextual(ChainClass(l, b, e));
+}
+
+// Writes COLLATE "<database collation>" after the operand [b, e); returns its new end.
+size_t Translator::Collate(SqlNodes& l, size_t b, size_t e)
+{
+    const SqlNode collate = RawNode(QStringLiteral("COLLATE ") + QuoteName(m_dbCollation));
+    if (PrimaryEnd(l, b) != e) {
+        SqlNodes operand(l.begin() + qsizetype(b), l.begin() + qsizetype(e));
+        l.erase(l.begin() + qsizetype(b) + 1, l.begin() + qsizetype(e));
+        l[b] = GroupNode(std::move(operand));
+        e = b + 1;
+    }
+    l.insert(l.begin() + qsizetype(e), collate);
+    return e + 1;
+}
+
+void Translator::CollateList(SqlNodes& l)
+{
+    for (size_t k = 0; k + 1 < l.size(); ++k)
+        if (l[k].IsWord("COLLATE"))
+            CheckedCollationName(l[k + 1].tok.value);
+    CollateRange(l, 0, l.size());
+    CollateSelectLists(l);
+}
+
+// Inner groups and CASE bodies of the chain [b, ce), then its REPLACE and
+// CHARINDEX calls, which get the flags of their operands' collation.
+size_t Translator::CollateChain(SqlNodes& l, size_t b, size_t ce, size_t& e)
+{
+    for (size_t k = b; k < ce; ++k) {
+        if (l[k].group) {
+            CollateList(l[k].kids);
+        } else if (l[k].IsWord("CASE")) {
+            const size_t end = PrimaryEnd(l, k);
+            const size_t newEnd = CollateRange(l, k + 1, end - 1) + 1;
+            ce = ce + newEnd - end;
+            e = e + newEnd - end;
+            k = newEnd - 1;
+        }
+    }
+    for (size_t k = b; k < ce; ++k) {
+        if (!IsFunctionCall(l, k))
+            continue;
+        const QString f = Lower(l[k].tok.text);
+        SqlNodes& args = l[k + 1].kids;
+        const auto parts = SplitCommas(args, 0, args.size());
+        const bool replace = f == QLatin1String("replace") && parts.size() == 3;
+        const bool charindex = f == QLatin1String("charindex") && (parts.size() == 2 || parts.size() == 3);
+        if (!replace && !charindex)
+            continue;
+        const uint32_t flags = CollationFlagsOf(CollationOf(args, parts[0], parts[1]).name);
+        SqlNodes call = args;
+        if (charindex && parts.size() == 2) {
+            call.push_back(CommaNode());
+            call.push_back(RawNode(QStringLiteral("1")));
+        }
+        call.push_back(CommaNode());
+        call.push_back(RawNode(QString::number(flags)));
+        l[k] = CallNode(replace ? QStringLiteral("tsql_replace") : QStringLiteral("tsql_charindex"), std::move(call));
+        l.erase(l.begin() + qsizetype(k) + 1);
+        --ce;
+        --e;
+    }
+    return ce;
+}
+
+// A comparison of [lb, le) with [rb, re): a text compared with no column and
+// no COLLATE clause takes the database's collation, also value by value in
+// row values such as (A, B) > ('x', 'y').
+void Translator::CollateComparison(SqlNodes& l, size_t lb, size_t le, size_t& rb, size_t& re)
+{
+    if (le - lb == 1 && re - rb == 1 && l[lb].group && l[rb].group) {
+        SqlNodes& left = l[lb].kids;
+        SqlNodes& right = l[rb].kids;
+        const auto lp = SplitCommas(left, 0, left.size());
+        const auto rp = SplitCommas(right, 0, right.size());
+        if (lp.size() > 1 && lp.size() == rp.size()) {
+            for (size_t k = lp.size(); k-- > 0;) {
+                if (CollationOf(left, lp[k].first, lp[k].second).level > 0 ||
+                    !TakesDatabaseCollation(right, rp[k].first, rp[k].second))
+                    continue;
+                if (IsTextual(ChainClass(left, lp[k].first, lp[k].second)))
+                    Collate(right, rp[k].first, rp[k].second);
+            }
+            return;
+        }
+    }
+    if (CollationOf(l, lb, le).level > 0 || !IsTextual(ChainClass(l, lb, le)) || !TakesDatabaseCollation(l, rb, re))
+        return;
+    re = Collate(l, rb, re);
+}
+
+size_t Translator::CollateRange(SqlNodes& l, size_t b, size_t e)
+{
+    size_t i = b;
+    while (i < e) {
+        size_t ce = std::min(ChainEnd(l, i), e);
+        if (ce == i) {
+            if (l[i].group)
+                CollateList(l[i].kids);
+            ++i;
+            continue;
+        }
+        ce = CollateChain(l, i, ce, e);
+        size_t j = ce;
+        if (j < e && IsComparison(l[j])) {
+            size_t rb = j + 1;
+            if (WordAt(l, rb, "ANY") || WordAt(l, rb, "ALL") || WordAt(l, rb, "SOME"))
+                ++rb;
+            size_t re = std::min(ChainEnd(l, rb), e);
+            if (re == rb) {
+                i = j + 1;
+                continue;
+            }
+            re = CollateChain(l, rb, re, e);
+            const size_t before = re;
+            CollateComparison(l, i, ce, rb, re);
+            e += re - before;
+            i = re;
+            continue;
+        }
+        const bool negated = WordAt(l, j, "NOT");
+        if (negated)
+            ++j;
+        if (WordAt(l, j, "LIKE")) {
+            const size_t pb = j + 1;
+            size_t pe = std::min(ChainEnd(l, pb), e);
+            if (pe == pb)
+                Fail(QStringLiteral("Sintaxis incorrecta cerca de LIKE."));
+            pe = CollateChain(l, pb, pe, e);
+            size_t end = pe;
+            SqlNodes escape{RawNode(QStringLiteral("NULL"))};
+            if (WordAt(l, pe, "ESCAPE")) {
+                size_t ee = std::min(ChainEnd(l, pe + 1), e);
+                if (ee == pe + 1)
+                    Fail(QStringLiteral("Sintaxis incorrecta cerca de ESCAPE."));
+                ee = CollateChain(l, pe + 1, ee, e);
+                escape.assign(l.begin() + qsizetype(pe) + 1, l.begin() + qsizetype(ee));
+                end = ee;
+            }
+            const uint32_t flags = CollationFlagsOf(CollationOf(l, {i, ce}, {pb, pe}).name);
+            SqlNodes args(l.begin() + qsizetype(i), l.begin() + qsizetype(ce));
+            args.push_back(CommaNode());
+            args.insert(args.end(), l.begin() + qsizetype(pb), l.begin() + qsizetype(pe));
+            args.push_back(CommaNode());
+            args.insert(args.end(), escape.begin(), escape.end());
+            args.push_back(CommaNode());
+            args.push_back(RawNode(QString::number(flags)));
+            SqlNode call = CallNode(QStringLiteral("tsql_like"), std::move(args));
+            if (negated)
+                call = GroupNode({RawNode(QStringLiteral("NOT")), call});
+            l[i] = std::move(call);
+            l.erase(l.begin() + qsizetype(i) + 1, l.begin() + qsizetype(end));
+            e -= end - i - 1;
+            ++i;
+            continue;
+        }
+        if (WordAt(l, j, "BETWEEN")) {
+            size_t ab = j + 1, ae = std::min(ChainEnd(l, ab), e);
+            ae = CollateChain(l, ab, ae, e);
+            size_t next = ae;
+            if (WordAt(l, ae, "AND")) {
+                size_t bb = ae + 1, be = std::min(ChainEnd(l, bb), e);
+                be = CollateChain(l, bb, be, e);
+                next = be;
+                if (TakesDatabaseCollation(l, i, ce) && CollationOf(l, ab, ae).level == 0 &&
+                    CollationOf(l, bb, be).level == 0) {
+                    const size_t newCe = Collate(l, i, ce);
+                    next += newCe - ce;
+                    e += newCe - ce;
+                }
+            }
+            i = next;
+            continue;
+        }
+        if (WordAt(l, j, "IN") && IsGroup(l, j + 1)) {
+            CollateList(l[j + 1].kids);
+            size_t next = j + 2;
+            const SqlNodes& items = l[j + 1].kids;
+            bool columns = false;
+            if (!WordAt(items, 0, "SELECT"))
+                for (const auto& [pb, pe] : SplitCommas(items, 0, items.size()))
+                    columns = columns || CollationOf(items, pb, pe).level > 0;
+            if (!columns && TakesDatabaseCollation(l, i, ce)) {
+                const size_t newCe = Collate(l, i, ce);
+                next += newCe - ce;
+                e += newCe - ce;
+            }
+            i = next;
+            continue;
+        }
+        i = ce;
+    }
+    return e;
+}
+
+// Select lists of DISTINCT and compound queries, and the ORDER BY and GROUP
+// BY items of this level: text expressions sort, group and repeat by the
+// database's collation.
+void Translator::CollateSelectLists(SqlNodes& l)
+{
+    bool compound = false;
+    for (const SqlNode& n : l)
+        compound = compound || n.IsWord("UNION") || n.IsWord("EXCEPT") || n.IsWord("INTERSECT");
+    auto endOfList = [&](size_t from) {
+        size_t e = from;
+        while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("EXCEPT") &&
+               !l[e].IsWord("INTERSECT") && !l[e].IsWord("ORDER") && !l[e].IsWord("INTO") &&
+               !l[e].IsWord("WHERE") && !l[e].IsWord("GROUP") && !l[e].IsWord("HAVING"))
+            ++e;
+        return e;
+    };
+    auto listStart = [&](size_t s) {
+        size_t t = s + 1;
+        if (WordAt(l, t, "DISTINCT") || WordAt(l, t, "ALL"))
+            ++t;
+        if (WordAt(l, t, "TOP"))
+            t += WordAt(l, t + 2, "PERCENT") ? 3 : 2;
+        return t;
+    };
+    // expression of a select item, without its alias
+    auto expression = [&](size_t b, size_t e) {
+        if (e - b >= 2 && IsName(l[e - 1]) && !l[e - 2].Is(TokKind::Dot) && !l[e - 2].Is(TokKind::Op)) {
+            --e;
+            if (l[e - 1].IsWord("AS"))
+                --e;
+        }
+        return e;
+    };
+    size_t firstList = l.size(), firstEnd = l.size();
+    for (size_t s = 0; s < l.size(); ++s) {
+        if (!l[s].IsWord("SELECT"))
+            continue;
+        const size_t b = listStart(s);
+        if (firstList == l.size()) {
+            firstList = b;
+            firstEnd = endOfList(b);
+        }
+        if (!compound && !WordAt(l, s + 1, "DISTINCT"))
+            continue;
+        auto items = SplitCommas(l, b, endOfList(b));
+        for (size_t k = items.size(); k-- > 0;) {
+            const size_t ib = items[k].first, ie = expression(items[k].first, items[k].second);
+            if (ie > ib && l[ie - 1].IsOp("*"))
+                continue;
+            if (TakesDatabaseCollation(l, ib, ie)) {
+                const size_t added = Collate(l, ib, ie) - ie;
+                if (firstList == b)
+                    firstEnd += added;
+            }
+        }
+    }
+    // the select item an ORDER BY position or alias stands for
+    auto selected = [&](size_t b, size_t e) -> std::optional<std::pair<size_t, size_t>> {
+        if (e - b != 1 || firstList >= l.size())
+            return std::nullopt;
+        const auto items = SplitCommas(l, firstList, firstEnd);
+        if (l[b].Is(TokKind::Number)) {
+            const int n = l[b].tok.text.toInt();
+            if (n >= 1 && size_t(n) <= items.size())
+                return std::make_pair(items[size_t(n) - 1].first, expression(items[size_t(n) - 1].first, items[size_t(n) - 1].second));
+            return std::nullopt;
+        }
+        if (!IsName(l[b]))
+            return std::nullopt;
+        for (const auto& [ib, ie] : items) {
+            const size_t x = expression(ib, ie);
+            if (x != ie && Lower(l[ie - 1].tok.value) == Lower(l[b].tok.value))
+                return std::make_pair(ib, x);
+        }
+        return std::nullopt;
+    };
+    for (size_t k = 0; k + 1 < l.size(); ++k) {
+        const bool order = l[k].IsWord("ORDER");
+        if (!(order || l[k].IsWord("GROUP")) || !l[k + 1].IsWord("BY"))
+            continue;
+        size_t end = k + 2;
+        while (end < l.size() && !l[end].IsWord("HAVING") && !l[end].IsWord("ORDER") && !l[end].IsWord("UNION") &&
+               !l[end].IsWord("EXCEPT") && !l[end].IsWord("INTERSECT"))
+            ++end;
+        const auto items = SplitCommas(l, k + 2, end);
+        const size_t before = l.size();
+        for (size_t n = items.size(); n-- > 0;) {
+            auto [ib, ie] = items[n];
+            if (ie > ib && (l[ie - 1].IsWord("ASC") || l[ie - 1].IsWord("DESC")))
+                --ie;
+            if (ie == ib)
+                continue;
+            bool collate;
+            if (const auto target = order ? selected(ib, ie) : std::nullopt)
+                collate = TakesDatabaseCollation(l, target->first, target->second) && CollationOf(l, ib, ie).level == 0;
+            else
+                collate = !l[ib].Is(TokKind::Number) && TakesDatabaseCollation(l, ib, ie);
+            if (collate)
+                Collate(l, ib, ie);
+        }
+        k = end + l.size() - before - 1;
+    }
+}
 
 QString Translator::RewriteExpression(const SqlNodes& nodes)
 {
@@ -3025,7 +3435,7 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
             st.name = NameAt(t, i);
             if (Word(t, i, "COLLATE")) {
                 ++i;
-                st.collation = NameAt(t, i);
+                st.collation = CheckedCollationName(NameAt(t, i));
             }
             ExpectEnd(t, i, QStringLiteral("CREATE DATABASE"));
             return st;
@@ -3075,7 +3485,7 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
         if (Word(t, i, "COLLATE")) {
             ++i;
             st.kind = StatementKind::AlterCollation;
-            st.collation = NameAt(t, i);
+            st.collation = CheckedCollationName(NameAt(t, i));
             return st;
         }
         // MODIFY FILE (NAME = 'a', NEWNAME = 'b')
@@ -3215,7 +3625,8 @@ std::vector<DialectColumn> SystemViewColumns(const QString& view)
     for (const QString& c : QString::fromLatin1(def->columns).split(u',')) {
         const QString def = c.trimmed();
         const qsizetype sp = def.indexOf(u' ');
-        cols.push_back({def.left(sp), def.mid(sp + 1)});
+        const QString type = def.mid(sp + 1);
+        cols.push_back({def.left(sp), type, SqlClassOfType(type) == SqlClass::Text ? DefaultCollationName() : QString()});
     }
     return cols;
 }

@@ -27,6 +27,7 @@ std::vector<RawStatement> SplitBatch(const QString& sql);
 struct DialectColumn {
     QString name;
     QString type; // declared type, e.g. "VARCHAR(40)"
+    QString collation; // text columns: the collation they were declared with
 };
 
 // What the dialect layer asks of the database a statement runs on.

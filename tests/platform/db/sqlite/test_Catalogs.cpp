@@ -70,7 +70,7 @@ TEST_F(Catalogs, ColumnTypesOfTheTableComponent)
                                           "Fecha|datetime\nNotas|text\nFoto|image\nOrden|smallint");
     EXPECT_EQ(Rows(TypeQuery("PAIS")), "Codigo|varchar\nNombre|varchar");
     EXPECT_EQ(Rows("SELECT TOP 1 collation_name   FROM information_schema.columns   WHERE table_name = 'PAIS'"),
-              "SQL_Latin1_General_Cp1_CI_AI");
+              "SQL_Latin1_General_CP1_CI_AI");
     EXPECT_EQ(Rows("SELECT COLUMN_NAME, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
                    "COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'CLIENTE' AND "
                    "ORDINAL_POSITION IN (1, 2, 3)"),

@@ -13,7 +13,7 @@ public:
     QString SchemaOfCatalog(const QString& catalog) override { return catalog; }
     std::optional<std::vector<DialectColumn>> TableColumns(const QString&, const QString&) override
     {
-        return std::vector<DialectColumn>{{"A", "INTEGER"}, {"B", "SMALLINT"}, {"C", "VARCHAR(10)"}, {"F", "DATETIME"}};
+        return std::vector<DialectColumn>{{"A", "INTEGER", ""}, {"B", "SMALLINT", ""}, {"C", "VARCHAR(10)", ""}, {"F", "DATETIME", ""}};
     }
     QString DatabaseCollation(const QString&) override { return DefaultCollationName(); }
 };
@@ -128,7 +128,7 @@ TEST(Keyset, OnlyADerivedTableThatReversesItsRowsIsReadBackwards)
         {"SELECT TOP 2 A FROM (SELECT TOP 5 A FROM T ORDER BY A DESC) AS C ORDER BY A ASC", false},
         {"SELECT A + 1 FROM (SELECT TOP 5 A + 1 FROM T ORDER BY A DESC) AS C ORDER BY A ASC", false},
         {"SELECT A FROM (SELECT A FROM T) AS C ORDER BY A ASC", false},
-        {"SELECT A FROM (SELECT TOP 5 A FROM T ORDER BY A DESC) AS C ORDER BY A COLLATE NOCASE", false},
+        {"SELECT A FROM (SELECT TOP 5 A FROM T ORDER BY A DESC) AS C ORDER BY A COLLATE Latin1_General_CS_AS", false},
     };
     NoCatalog catalog;
     for (const Case& c : cases) {
