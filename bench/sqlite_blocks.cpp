@@ -94,10 +94,10 @@ void MeasureDecimals(const QString& file)
     const Pair pairs[] = {
         {"SUM de DECIMAL(28,8) (tsql_dec_sum)", "SELECT tsql_dec_sum(Importe, 8, 1) FROM MOVIMIENTO",
          "SELECT sum(Importe) FROM MOVIMIENTO"},
-        {"división por fila (tsql_dec, Importe / Linea)",
+        {"división por fila (tsql_dec)",
          "SELECT max(tsql_dec('/', Importe, 28, 8, Linea, 10, 0, 1)) FROM MOVIMIENTO",
          "SELECT max(Importe / Linea) FROM MOVIMIENTO"},
-        {"SUM de divisiones exactas (texto entre llamadas)",
+        {"SUM de divisiones (texto entre llamadas)",
          "SELECT tsql_dec_sum(tsql_dec('/', Importe, 28, 8, Linea, 10, 0, 0), 18, 1) FROM MOVIMIENTO",
          "SELECT sum(Importe / Linea) FROM MOVIMIENTO"},
     };

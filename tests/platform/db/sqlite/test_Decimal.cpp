@@ -1,5 +1,6 @@
 // The exact decimal type and the engine's decimal functions: results as the
 // server gives them, never through a binary double.
+#include "SqliteTestSupport.h"
 #include "platform/db/sqlite/SqlDecimal.h"
 #include "platform/db/sqlite/SqlFunctions.h"
 
@@ -403,4 +404,38 @@ TEST_F(DecimalFunctions, ConvertKnowsTheSourceType)
         {"SELECT tsql_convert('FLOAT', 'x', NULL, 0)",
          "Error de conversión al convertir el tipo de datos varchar a float."},
     });
+}
+
+namespace {
+
+class DecimalStatements : public SqliteFolder {
+protected:
+    void SetUp() override
+    {
+        SqliteFolder::SetUp();
+        CreateDatabase("EMPRESA1");
+        db = Connect("EMPRESA1");
+    }
+    std::unique_ptr<SqliteSession> db;
+};
+
+} // namespace
+
+TEST_F(DecimalStatements, CastsOfBlanksAndTruthValues)
+{
+    const struct {
+        const char* sql;
+        const char* rows;
+    } cases[] = {
+        {"SELECT CAST('' AS INT), CAST(' 12 ' AS INT), CAST('' AS BIGINT), CAST('' AS BIT)", "0|12|0|0"},
+        {"SELECT CAST('TRUE' AS BIT), CAST('false' AS BIT)", "1|0"},
+        {"SELECT CAST('' AS DATETIME)", "1900-01-01 00:00:00"},
+        {"SELECT CAST(1.005 AS DECIMAL(10,2)), ROUND(1.005, 2)", "1.01|1.01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(RowsText(db->Execute(QString::fromUtf8(c.sql))), QString::fromUtf8(c.rows));
+    }
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT CAST('abc' AS INT)"); }),
+              "Error de conversión al convertir el valor varchar 'abc' al tipo de datos int.");
 }
