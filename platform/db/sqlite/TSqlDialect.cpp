@@ -622,7 +622,8 @@ private:
     size_t ChainEnd(const SqlNodes& l, size_t i, std::vector<size_t>* ops = nullptr) const;
     ExprType ChainType(const SqlNodes& l, size_t b, size_t e) const;
     SqlClass ChainClass(const SqlNodes& l, size_t b, size_t e) const { return ChainType(l, b, e).cls; }
-    void SelectListTypes(const SqlNodes& l, TableRef& ref) const;
+    // names: the column list of a common table expression, or none.
+    void SelectListTypes(const SqlNodes& l, TableRef& ref, const QStringList& names = {}) const;
     SqlClass Mark(SqlNodes& l, size_t b, size_t e);
     SqlClass MarkChain(SqlNodes& l, size_t b, size_t e);
     void MarkDateLiteral(SqlNodes& l, size_t b, size_t e);
@@ -662,6 +663,7 @@ private:
     DialectCatalog& m_cat;
     Statement& m_st;
     std::map<QString, TableRef> m_refs; // by lower-case alias and table name
+    std::map<QString, TableRef> m_ctes; // common table expressions, by lower-case name
     std::vector<TableRef> m_tables;     // every table named, in order
     QHash<QString, TableRef> m_resolved;
 };
@@ -745,6 +747,8 @@ size_t Translator::CollectRef(const SqlNodes& l, size_t i)
         if (!chain)
             return i;
         ref = Resolve(chain->parts);
+        if (const auto cte = m_ctes.find(Lower(ref.table)); chain->parts.size() == 1 && cte != m_ctes.end())
+            ref = cte->second;
         alias = ref.table;
         i = chain->end;
         m_refs[Lower(ref.table)] = ref;
@@ -774,7 +778,32 @@ void Translator::Collect(const SqlNodes& l)
             Collect(n.kids);
             continue;
         }
-        if (n.IsWord("FROM") || n.IsWord("JOIN")) {
+        if (n.IsWord("WITH") && i == 0) {
+            // WITH Name [(columns)] AS (query) [, ...]: the columns keep their types
+            size_t j = 1;
+            while (j < l.size() && IsName(l[j])) {
+                TableRef cte;
+                cte.derived = true;
+                cte.table = l[j].tok.value;
+                QStringList names;
+                size_t k = j + 1;
+                if (IsCteColumnList(l, j)) {
+                    for (const SqlNode& c : l[k].kids)
+                        if (!c.Is(TokKind::Comma))
+                            names << c.tok.value;
+                    ++k;
+                }
+                if (!WordAt(l, k, "AS") || !IsGroup(l, k + 1))
+                    break;
+                Collect(l[k + 1].kids);
+                SelectListTypes(l[k + 1].kids, cte, names);
+                m_ctes[Lower(cte.table)] = cte;
+                j = k + 2;
+                if (j < l.size() && l[j].Is(TokKind::Comma))
+                    ++j;
+            }
+            i = j - 1;
+        } else if (n.IsWord("FROM") || n.IsWord("JOIN")) {
             from = true;
             i = CollectRef(l, i + 1) - 1;
         } else if (n.IsWord("INTO") || (n.IsWord("UPDATE") && i == 0)) {
@@ -1036,11 +1065,12 @@ ExprType Translator::ChainType(const SqlNodes& l, size_t b, size_t e) const
 }
 
 // Names and types of the columns a derived table's SELECT gives.
-void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref) const
+void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref, const QStringList& names) const
 {
     size_t s = 0;
     if (!WordAt(l, s, "SELECT"))
         return;
+    size_t position = 0;
     ++s;
     if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
         ++s;
@@ -1055,7 +1085,12 @@ void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref) const
             continue;
         size_t exprEnd = ie;
         QString name;
-        if (ie - ib >= 2 && IsName(l[ie - 1]) && !l[ie - 2].Is(TokKind::Dot) && !l[ie - 2].Is(TokKind::Op)) {
+        if (position < size_t(names.size())) {
+            // the column list of a common table expression names the columns by position
+            name = names[qsizetype(position++)];
+            if (ie - ib >= 2 && IsName(l[ie - 1]) && !l[ie - 2].Is(TokKind::Dot) && !l[ie - 2].Is(TokKind::Op))
+                exprEnd = l[ie - 2].IsWord("AS") ? ie - 2 : ie - 1;
+        } else if (ie - ib >= 2 && IsName(l[ie - 1]) && !l[ie - 2].Is(TokKind::Dot) && !l[ie - 2].Is(TokKind::Op)) {
             name = l[ie - 1].tok.value;
             exprEnd = ie - 1;
             if (l[exprEnd - 1].IsWord("AS"))

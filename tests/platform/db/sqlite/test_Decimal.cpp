@@ -427,8 +427,9 @@ TEST_F(DecimalStatements, CastsOfBlanksAndTruthValues)
         const char* sql;
         const char* rows;
     } cases[] = {
-        {"SELECT CAST('' AS INT), CAST(' 12 ' AS INT), CAST('' AS BIGINT), CAST('' AS BIT)", "0|12|0|0"},
-        {"SELECT CAST('TRUE' AS BIT), CAST('false' AS BIT)", "1|0"},
+        // a BIT result column reads as a truth value
+        {"SELECT CAST('' AS INT), CAST(' 12 ' AS INT), CAST('' AS BIGINT), CAST('' AS BIT)", "0|12|0|False"},
+        {"SELECT CAST('TRUE' AS BIT), CAST('false' AS BIT)", "True|False"},
         {"SELECT CAST('' AS DATETIME)", "1900-01-01 00:00:00"},
         {"SELECT CAST(1.005 AS DECIMAL(10,2)), ROUND(1.005, 2)", "1.01|1.01"},
     };

@@ -136,3 +136,15 @@ TEST_F(SqlTypes, DatetimeKeepsThreeHundredthsOfASecond)
         EXPECT_EQ(Rows("SELECT CONVERT(VARCHAR(23), Fecha, 121) FROM MOV WHERE Numero = 2"), c.expected) << c.sql;
     }
 }
+
+TEST_F(SqlTypes, CommonTableExpressionsKeepTheirColumnTypes)
+{
+    const Case cases[] = {
+        {"WITH D (A, B) AS (SELECT Texto, Corto FROM MOV WHERE Numero = 1) SELECT A + B FROM D", "9abc"},
+        {"WITH D AS (SELECT Importe AS I FROM MOV WHERE Numero = 1) SELECT D.I / 2 FROM D", "3.5"},
+        {"WITH D (F) AS (SELECT Fecha FROM MOV WHERE Numero = 1) SELECT CONVERT(VARCHAR(10), F, 103) FROM D",
+         "15/03/2024"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rows(c.sql), c.expected) << c.sql;
+}
