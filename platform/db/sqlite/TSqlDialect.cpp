@@ -145,6 +145,17 @@ bool WordAt(const SqlNodes& l, size_t i, const char (&w)[N])
     return i < l.size() && l[i].IsWord(w);
 }
 
+// Where the select list of the SELECT at i begins: after DISTINCT or ALL and TOP n [PERCENT].
+size_t SelectListStart(const SqlNodes& l, size_t i)
+{
+    size_t s = i + 1;
+    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
+        ++s;
+    if (WordAt(l, s, "TOP"))
+        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    return s;
+}
+
 // Reserved words that are also functions.
 bool IsFunctionWord(const SqlNode& n)
 {
@@ -952,11 +963,7 @@ ExprType Translator::PrimaryType(const SqlNodes& l, size_t b, size_t e) const
     if (n.group) {
         const SqlNodes& k = n.kids;
         if (!k.empty() && k[0].IsWord("SELECT")) {
-            size_t s = 1;
-            if (WordAt(k, s, "DISTINCT") || WordAt(k, s, "ALL"))
-                ++s;
-            if (WordAt(k, s, "TOP"))
-                s += WordAt(k, s + 2, "PERCENT") ? 3 : 2;
+            size_t s = SelectListStart(k, 0);
             return ChainType(k, s, ChainEnd(k, s));
         }
         return ChainType(k, 0, ChainEnd(k, 0));
@@ -1067,15 +1074,10 @@ ExprType Translator::ChainType(const SqlNodes& l, size_t b, size_t e) const
 // Names and types of the columns a derived table's SELECT gives.
 void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref, const QStringList& names) const
 {
-    size_t s = 0;
-    if (!WordAt(l, s, "SELECT"))
+    if (!WordAt(l, 0, "SELECT"))
         return;
     size_t position = 0;
-    ++s;
-    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
-        ++s;
-    if (WordAt(l, s, "TOP"))
-        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    const size_t s = SelectListStart(l, 0);
     size_t e = s;
     while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("ORDER") &&
            !l[e].IsWord("WHERE") && !l[e].IsWord("EXCEPT") && !l[e].IsWord("INTERSECT"))
@@ -1379,11 +1381,7 @@ void Translator::MarkInsert(SqlNodes& l)
             if (l[j].group)
                 markItems(l[j].kids, 0, l[j].kids.size());
     } else if (WordAt(l, i, "SELECT")) {
-        size_t b = i + 1;
-        if (WordAt(l, b, "DISTINCT") || WordAt(l, b, "ALL"))
-            ++b;
-        if (WordAt(l, b, "TOP"))
-            b += WordAt(l, b + 2, "PERCENT") ? 3 : 2;
+        size_t b = SelectListStart(l, i);
         size_t e = b;
         while (e < l.size() && !l[e].IsWord("FROM"))
             ++e;
@@ -2038,14 +2036,9 @@ void Translator::RewriteTop(SqlNodes& out)
 
 void Translator::ComputeHints(const SqlNodes& l)
 {
-    size_t s = 0;
-    if (!WordAt(l, s, "SELECT"))
+    if (!WordAt(l, 0, "SELECT"))
         return;
-    ++s;
-    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
-        ++s;
-    if (WordAt(l, s, "TOP"))
-        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    const size_t s = SelectListStart(l, 0);
     size_t e = s;
     while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("UNION") && !l[e].IsWord("ORDER"))
         ++e;
@@ -2286,11 +2279,7 @@ void Translator::TakeAssignments(SqlNodes& l)
 {
     if (!WordAt(l, 0, "SELECT"))
         return;
-    size_t s = 1;
-    if (WordAt(l, s, "DISTINCT") || WordAt(l, s, "ALL"))
-        ++s;
-    if (WordAt(l, s, "TOP"))
-        s += WordAt(l, s + 2, "PERCENT") ? 3 : 2;
+    size_t s = SelectListStart(l, 0);
     size_t e = s;
     while (e < l.size() && !l[e].IsWord("FROM") && !l[e].IsWord("WHERE") && !l[e].IsWord("GROUP") &&
            !l[e].IsWord("ORDER") && !l[e].IsWord("UNION") && !l[e].IsWord("EXCEPT") && !l[e].IsWord("INTERSECT") &&
