@@ -60,7 +60,7 @@ int KindOfType(const QString& n)
 // The handles are opened without mutexes, so the column's value object is
 // read directly: one call into the engine per cell instead of two or three.
 // The value is built in its place at the end of the row.
-void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row)
+void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row, DateOrder order)
 {
     sqlite3_value* value = sqlite3_column_value(st, i);
     const int type = sqlite3_value_type(value);
@@ -106,7 +106,7 @@ void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row)
             }
             const QString s = QString::fromUtf8(t, size);
             SqlStamp stamp;
-            if (ParseIsoStamp(s, stamp) || ParseSqlDateLiteral(s, stamp))
+            if (ParseIsoStamp(s, stamp) || ParseDateLiteral(s, order, stamp))
                 row.push_back(Variant::FromDateTime(StampToDateTime(stamp)));
             else
                 row.emplace_back(s);
@@ -409,6 +409,11 @@ int64_t CatalogHandle::TransactionCount() const
     return m_current && InTransaction(*m_current) ? m_current->txDepth : 0;
 }
 
+DateOrder CatalogHandle::CurrentDateOrder() const
+{
+    return m_current ? m_current->DateOrderOfTexts() : SqlDateOrder();
+}
+
 void CatalogHandle::InvalidateSchema()
 {
     m_translations.clear();
@@ -424,12 +429,6 @@ void CatalogHandle::InvalidateSchema()
 
 void CatalogHandle::CheckSchemaVersion()
 {
-    if (m_dateGeneration != SqlDateFormatGeneration()) {
-        m_dateGeneration = SqlDateFormatGeneration();
-        m_translations.clear();
-        m_shapes.clear();
-        m_shapeStates.clear();
-    }
     CachedStatement* cs = Prepare(QStringLiteral("PRAGMA main.schema_version"));
     int version = -1;
     if (sqlite3_step(cs->stmt) == SQLITE_ROW)
@@ -650,8 +649,16 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
     return FromShape(raw, shape);
 }
 
-std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw)
+std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw, DateOrder order)
 {
+    // Date literals become stored dates when translated: what was translated
+    // for a session of another date order does not hold for this one.
+    if (order != m_literalOrder) {
+        m_literalOrder = order;
+        m_translations.clear();
+        m_shapes.clear();
+        m_shapeStates.clear();
+    }
     CheckSchemaVersion();
     auto it = m_translations.find(raw.text);
     if (it != m_translations.end())
@@ -965,6 +972,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
         SchemaOfCatalog(c);
     for (const SystemViewUse& v : st.views)
         RefreshView(v);
+    const DateOrder order = s.DateOrderOfTexts();
     const bool savepoint = st.sqls.size() > 1;
     if (savepoint)
         Exec(QStringLiteral("SAVEPOINT qx_instruccion"));
@@ -991,7 +999,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
                 SqlRow row;
                 row.reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    ReadValue(stmt, i, kinds[size_t(i)], row);
+                    ReadValue(stmt, i, kinds[size_t(i)], row, order);
                 out.Rows.push_back(std::move(row));
             }
             if (rc != SQLITE_DONE) {

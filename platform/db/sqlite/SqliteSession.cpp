@@ -218,7 +218,7 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     cursor.params = &params;
     m_state->scopeIdentity = 0;
     for (const RawStatement& raw : *statements) {
-        const std::shared_ptr<const Statement> st = m_handle->Translate(raw);
+        const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
         ExecuteStatement(*st, cursor, out);
     }
     out.LastIdentity = m_state->scopeIdentity;
@@ -238,6 +238,7 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
     }
     case StatementKind::Use: SwitchCatalog(st.name); break;
     case StatementKind::SetIsolation: m_isolation = IsolationOf(st.name); break;
+    case StatementKind::SetDateFormat: m_state->dateOrder = st.dateOrder; break;
     case StatementKind::Ignored:
         if (!st.name.isEmpty())
             fs.RequireCatalog(st.name);

@@ -42,12 +42,15 @@ public:
     virtual std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) = 0;
     // Collation of new text columns in that schema.
     virtual QString DatabaseCollation(const QString& schema) = 0;
+    // Order of day, month and year in the date literals being translated.
+    virtual DateOrder LiteralDateOrder() { return SqlDateOrder(); }
 };
 
 enum class StatementKind {
     Query,          // SQLite statements in sqls
     Use,            // name
     SetIsolation,   // name: READ UNCOMMITTED ...
+    SetDateFormat,  // dateOrder
     Ignored,        // accepted, nothing to do on this engine (SET NOCOUNT, ALTER DATABASE ... SET RECOVERY)
     CreateDatabase, // name, collation
     DropDatabase,   // names
@@ -108,6 +111,7 @@ struct Statement {
     bool replace = false; // RESTORE ... WITH REPLACE
     bool overwrite = false; // BACKUP ... WITH FORMAT or INIT
     int level = 0;
+    DateOrder dateOrder = DateOrder::MDY;
     QString schema, table;
     std::vector<Statement> thenBody, elseBody;
 };
