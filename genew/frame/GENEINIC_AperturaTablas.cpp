@@ -4,6 +4,7 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -19,10 +20,7 @@ QString BaseDatosConexion(const TfGENEINIC& Marco, const QString& Nombre)
 // The engines' texts for a table that does not exist.
 bool EsTablaInexistente(const QString& Texto)
 {
-    return Texto.contains(QLatin1String("Table does not exist")) ||
-        Texto.contains(QLatin1String("File or directory does not exist")) ||
-        Texto.contains(QLatin1String("Table unknown")) ||
-        (Texto.contains(QLatin1String("El nombre de objeto")) && Texto.contains(QStringLiteral("no es válido")));
+    return Texto.contains(QLatin1String("File or directory does not exist")) || EsErrorTablaInexistente(Texto);
 }
 
 } // namespace

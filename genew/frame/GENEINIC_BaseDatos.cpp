@@ -2,6 +2,7 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "platform/db/TADOConnection.h"
 #include "platform/db/TADOQuery.h"
@@ -39,6 +40,38 @@ QString NombreEntreCorchetes(const QString& Nombre)
     if (!EsIdentificador(Nombre))
         throw EDatabaseError(QStringLiteral("El nombre de base de datos «%1» no es válido.").arg(Nombre));
     return u'[' + Nombre + u']';
+}
+
+// The major version in a server's @@VERSION text ("Microsoft SQL Server 2019
+// (RTM) - 15.0.2000.5 ..." gives 15); 0 when the text is not a SQL Server's.
+int VersionPrincipal(const QString& Version)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*Microsoft SQL (?:Server|Azure)\\b.*?\\s-\\s+(\\d+)\\.\\d"));
+    const QRegularExpressionMatch m = re.match(Version);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// SELECT @@VERSION on that connection, blanks collapsed as the frame keeps it.
+QString VersionServidor(TADOConnection& Conexion)
+{
+    TADOQuery consulta;
+    consulta.SetConnection(&Conexion);
+    consulta.SQL().SetText(QStringLiteral("SELECT @@VERSION"));
+    consulta.Open();
+    return SustituirHastaEstable(QStringLiteral("  "), QStringLiteral(" "),
+                                 consulta.Eof() ? QString() : consulta.Fields(0)->AsString());
+}
+
+// The statement that sets the compatibility level of a new database. Servers
+// from 2014 on (version 12) refuse level 90 and take 100 at the lowest.
+QString SentenciaNivelCompatibilidad(const QString& NombreBD, const QString& Version)
+{
+    if (VersionPrincipal(Version) >= 12)
+        return QStringLiteral("ALTER DATABASE ") + NombreEntreCorchetes(NombreBD) +
+               QStringLiteral(" SET COMPATIBILITY_LEVEL = 100");
+    const QString nivel =
+        Version.contains(QLatin1String("Microsoft SQL Server 2000")) ? QStringLiteral("80") : QStringLiteral("90");
+    return QStringLiteral("EXEC sp_dbcmptlevel ") + Literal(NombreBD) + QStringLiteral(", ") + nivel;
 }
 
 // A query on msdb through a connection of its own, with no time-out.
@@ -80,10 +113,10 @@ bool TfGENEINIC::CreacionBaseDatosOK(const QString& NombreBD)
         MensajeError(fallo + MotivoDe(e));
         return false;
     }
-    const QString nivel =
-        VersionSQLServer.contains(QLatin1String("Microsoft SQL Server 2000")) ? QStringLiteral("80") : QStringLiteral("90");
     try {
-        master.Execute(QStringLiteral("EXEC sp_dbcmptlevel ") + Literal(NombreBD) + QStringLiteral(", ") + nivel);
+        // At start-up the frame has not read the server's version yet.
+        const QString version = VersionSQLServer.isEmpty() ? VersionServidor(master) : VersionSQLServer;
+        master.Execute(SentenciaNivelCompatibilidad(NombreBD, version));
         master.Execute(QStringLiteral("ALTER DATABASE ") + nombre + QStringLiteral(" SET RECOVERY SIMPLE"));
     } catch (const std::exception& e) {
         MensajeError(falloConfiguracion + MotivoDe(e));

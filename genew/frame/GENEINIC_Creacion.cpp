@@ -13,7 +13,6 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TADOQuery.h"
-#include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
@@ -159,7 +158,6 @@ void TfGENEINIC::FormCreate(TComponent* /*Sender*/)
         EjecutarDiagnostico(QStringLiteral("Configuracion"));
         EjecutarDiagnostico(QStringLiteral("RegistroDLL"));
     }
-    RegisterSqliteProvider();
     // The embedded engine keeps its databases in the data folder: a new
     // installation has none yet. Only the installation's owner and group
     // may reach the companies' data.

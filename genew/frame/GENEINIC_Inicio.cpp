@@ -6,7 +6,8 @@
 #include "genew/common/RutinasSistema.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
-#include "platform/db/sqlite/SqlDates.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
+#include "platform/db/TADOConnection.h"
 #include "platform/os/ArchivoINI.h"
 #include "platform/os/CarpetaTemporal.h"
 #include "platform/os/Sistema.h"
@@ -381,8 +382,8 @@ void InicializarAplicacion(const QString& Opciones, const TEntornoArranque& Ento
     }
     if (!claveRestaurada)
         ClaveUsuarioParametro = DesencriptarTextoKVO(claveCifrada);
-    // Date literals of the embedded engine follow the installation's format.
-    SetSqlDateFormat(FormatoFechaSQLGeneral);
+    // Every connection reads date literals in the order the installation writes them.
+    SetConnectionSessionOptions([] { return SentenciaFormatoFechaSQL(FormatoFechaSQLGeneral); });
 
     ArchivoAyudaAplicacion = GetArchivoAyuda();
     if (AnularModalidadCoat == QLatin1String("SI"))

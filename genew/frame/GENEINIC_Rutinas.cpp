@@ -27,6 +27,7 @@
 #include <QPoint>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -207,6 +208,18 @@ bool EsErrorTablaInexistente(const QString& Texto)
     return contiene(QStringLiteral("Table does not exist"))
            || (contiene(QStringLiteral("El nombre de objeto")) && contiene(QStringLiteral("no es válido")))
            || contiene(QStringLiteral("Table unknown")) || contiene(QStringLiteral("Invalid object name"));
+}
+
+QString SentenciaFormatoFechaSQL(const QString& Formato)
+{
+    const QString formato = Formato.toLower();
+    if (!formato.contains(u'd') || !formato.contains(u'm') || !formato.contains(u'y'))
+        return QString();
+    // The letters in the order of their first appearance.
+    QString orden = QStringLiteral("dmy");
+    std::sort(orden.begin(), orden.end(),
+              [&formato](QChar a, QChar b) { return formato.indexOf(a) < formato.indexOf(b); });
+    return QStringLiteral("SET DATEFORMAT ") + orden;
 }
 
 // ---- Properties and methods by name ----

@@ -38,6 +38,10 @@ void GrabarValorRegistro(const QString& RootKey, const QString& Clave, const QSt
 // Spanish and English texts, which the embedded engine also gives). Letters
 // a to z are compared ignoring case.
 bool EsErrorTablaInexistente(const QString& Texto);
+// The statement that makes the server read date literals written in Formato
+// ("dd/mm/yyyy" gives "SET DATEFORMAT dmy"); empty when Formato does not
+// name the day, the month and the year.
+QString SentenciaFormatoFechaSQL(const QString& Formato);
 
 // --- Published properties and methods by name (Qt properties, slots and
 // Q_INVOKABLE methods) ---

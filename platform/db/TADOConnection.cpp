@@ -10,6 +10,8 @@ QString ParameterNotFound(const QString& name) { return QStringLiteral("Paramete
 
 namespace {
 
+std::function<QString()> g_sessionOptions;
+
 SqlIsolation EngineLevel(TIsolationLevel level)
 {
     switch (level) {
@@ -21,6 +23,11 @@ SqlIsolation EngineLevel(TIsolationLevel level)
 }
 
 } // namespace
+
+void SetConnectionSessionOptions(std::function<QString()> options)
+{
+    g_sessionOptions = std::move(options);
+}
 
 TADOConnection::TADOConnection(TComponent* owner) : TNonVisualComponent(owner) {}
 
@@ -70,6 +77,14 @@ void TADOConnection::Open()
     params.ConnectionTimeout = m_connectionTimeout;
     std::shared_ptr<TDbSession> session = CreateDbSession(params.Provider);
     session->Open(params);
+    if (const QString options = g_sessionOptions ? g_sessionOptions() : QString(); !options.isEmpty()) {
+        try {
+            session->Execute(options, {}, m_commandTimeout);
+        } catch (...) {
+            session->Close();
+            throw;
+        }
+    }
     m_session = std::move(session);
 }
 

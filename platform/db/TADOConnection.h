@@ -7,10 +7,16 @@
 #include "platform/db/DbSession.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TADOQuery;
+
+// The session options (as "SET DATEFORMAT dmy") that every connection sends
+// as soon as it opens, before anything runs on it: the program sets them from
+// its settings. Asked at each opening; an empty text sends nothing.
+void SetConnectionSessionOptions(std::function<QString()> options);
 
 enum TIsolationLevel { ilReadCommitted, ilReadUncommitted, ilRepeatableRead };
 

@@ -12,7 +12,6 @@ namespace {
 QMutex g_formatMutex;
 QString g_format = QStringLiteral("mm/dd/yyyy");
 std::atomic<int> g_order{int(DateOrder::MDY)};
-std::atomic<int> g_generation{1};
 
 DateOrder OrderOf(const QString& format)
 {
@@ -102,7 +101,6 @@ void SetSqlDateFormat(const QString& format)
     QMutexLocker lock(&g_formatMutex);
     g_format = format.trimmed().isEmpty() ? QStringLiteral("mm/dd/yyyy") : format.trimmed();
     g_order = int(OrderOf(g_format));
-    ++g_generation;
 }
 
 QString SqlDateFormat()
@@ -114,11 +112,6 @@ QString SqlDateFormat()
 DateOrder SqlDateOrder()
 {
     return DateOrder(g_order.load());
-}
-
-int SqlDateFormatGeneration()
-{
-    return g_generation.load();
 }
 
 QString StampToIso(const SqlStamp& s)
@@ -233,11 +226,6 @@ bool ParseDateLiteral(const QString& text, DateOrder order, SqlStamp& out)
         return true;
     }
     return false;
-}
-
-bool ParseSqlDateLiteral(const QString& text, SqlStamp& out)
-{
-    return ParseDateLiteral(text, SqlDateOrder(), out);
 }
 
 TDateTime StampToDateTime(const SqlStamp& s)

@@ -1,7 +1,8 @@
 #pragma once
 // Dates as the embedded engine keeps them: ISO text "yyyy-mm-dd hh:nn:ss.zzz",
 // which sorts and compares as text. Literals written for a DATETIME column
-// are read in the installation's SQL date format (for example "mm/dd/yyyy").
+// are read in the session's date order (SET DATEFORMAT), by default the
+// process's (month, day, year as on an English-language server).
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
@@ -19,12 +20,11 @@ struct SqlStamp {
 // The order of day, month and year in a date text.
 enum class DateOrder { MDY, DMY, YMD };
 
-// Process-wide SQL date format, set once at start by the program; an empty
-// text restores "mm/dd/yyyy". Changing it drops every translated statement.
+// The process's default date format, for sessions that sent no SET
+// DATEFORMAT; an empty text restores "mm/dd/yyyy".
 void SetSqlDateFormat(const QString& format);
 QString SqlDateFormat();
 DateOrder SqlDateOrder();
-int SqlDateFormatGeneration();
 
 QString StampToIso(const SqlStamp& s);
 // ISO forms: "yyyy-mm-dd", with " " or "T" and "hh:nn[:ss[.zzz]]".
@@ -32,8 +32,6 @@ bool ParseIsoStamp(const QString& text, SqlStamp& out);
 // A literal in the given order, in ISO form or as "yyyymmdd"; an optional
 // time follows. A time alone gives 1 January 1900, as the server does.
 bool ParseDateLiteral(const QString& text, DateOrder order, SqlStamp& out);
-// Literal in the installation's format (see ParseDateLiteral).
-bool ParseSqlDateLiteral(const QString& text, SqlStamp& out);
 
 TDateTime StampToDateTime(const SqlStamp& s);
 // The stored form "yyyy-mm-dd hh:nn:ss.zzz" in UTF-8, straight to a date and

@@ -60,9 +60,16 @@ bool StampOf(sqlite3_value* v, SqlStamp& out, DateOrder order)
     }
 }
 
-bool StampOf(sqlite3_value* v, SqlStamp& out)
+// The date order of the session running the statement (SET DATEFORMAT).
+DateOrder SessionOrder(sqlite3_context* ctx)
 {
-    return StampOf(v, out, SqlDateOrder());
+    const SqlFunctionHost* host = HostOf(ctx);
+    return host ? host->CurrentDateOrder() : SqlDateOrder();
+}
+
+bool StampOf(sqlite3_context* ctx, sqlite3_value* v, SqlStamp& out)
+{
+    return StampOf(v, out, SessionOrder(ctx));
 }
 
 QString DatePartName(sqlite3_value* v)
@@ -97,7 +104,7 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     SqlStamp s;
-    if (!StampOf(argv[2], s)) {
+    if (!StampOf(ctx, argv[2], s)) {
         ResultError(ctx, DateConversionError());
         return;
     }
@@ -148,7 +155,7 @@ void DateDiff(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     SqlStamp a, b;
-    if (!StampOf(argv[1], a) || !StampOf(argv[2], b)) {
+    if (!StampOf(ctx, argv[1], a) || !StampOf(ctx, argv[2], b)) {
         ResultError(ctx, DateConversionError());
         return;
     }
@@ -187,7 +194,7 @@ void DatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     SqlStamp s;
-    if (!StampOf(argv[1], s)) {
+    if (!StampOf(ctx, argv[1], s)) {
         ResultError(ctx, DateConversionError());
         return;
     }
@@ -237,7 +244,7 @@ void ToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
         SqlStamp stamp;
         if (s.trimmed().isEmpty())
             stamp = SqlStamp();
-        else if (!ParseSqlDateLiteral(s, stamp)) {
+        else if (!ParseDateLiteral(s, SessionOrder(ctx), stamp)) {
             ResultError(ctx, DateConversionError() + QStringLiteral(" ('%1')").arg(s));
             return;
         }
@@ -381,14 +388,14 @@ QString FormatStamp(const SqlStamp& s, int style)
     }
 }
 
-DateOrder OrderOfStyle(int style, bool& known)
+DateOrder OrderOfStyle(int style, bool& known, DateOrder session)
 {
     known = true;
     switch (style % 100) {
     case 1: case 10: return DateOrder::MDY;
     case 3: case 4: case 5: return DateOrder::DMY;
     case 2: case 11: case 12: case 20: case 21: case 23: case 26: return DateOrder::YMD;
-    default: known = false; return SqlDateOrder();
+    default: known = false; return session;
     }
 }
 
@@ -557,7 +564,8 @@ void Convert(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         base == QLatin1String("DATETIME2")) {
         SqlStamp s;
         bool known = false;
-        const DateOrder order = hasStyle ? OrderOfStyle(style, known) : SqlDateOrder();
+        const DateOrder session = SessionOrder(ctx);
+        const DateOrder order = hasStyle ? OrderOfStyle(style, known, session) : session;
         if (sqlite3_value_type(v) == SQLITE_TEXT && TextOf(v).trimmed().isEmpty())
             s = SqlStamp(); // blanks are day zero, 1 January 1900
         else if (!StampOf(v, s, order)) {

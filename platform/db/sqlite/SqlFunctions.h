@@ -2,6 +2,8 @@
 // The server's functions on the embedded engine (GETDATE, CONVERT, DATEADD,
 // DATEDIFF, LEN, CHARINDEX ...), registered on every handle under "tsql_"
 // names that the dialect layer writes in place of the originals.
+#include "platform/db/sqlite/SqlDates.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -21,6 +23,7 @@ public:
     virtual int DatabaseId(const QString& name) const = 0; // 0 when unknown
     virtual QString DatabaseName(int id) const = 0;        // "" when unknown
     virtual int64_t TransactionCount() const = 0;
+    virtual DateOrder CurrentDateOrder() const = 0; // of date texts (SET DATEFORMAT)
 };
 
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host);

@@ -60,7 +60,7 @@ int KindOfType(const QString& n)
 // The handles are opened without mutexes, so the column's value object is
 // read directly: one call into the engine per cell instead of two or three.
 // The value is built in its place at the end of the row.
-void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row)
+void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row, DateOrder order)
 {
     sqlite3_value* value = sqlite3_column_value(st, i);
     const int type = sqlite3_value_type(value);
@@ -106,7 +106,7 @@ void ReadValue(sqlite3_stmt* st, int i, int kind, SqlRow& row)
             }
             const QString s = QString::fromUtf8(t, size);
             SqlStamp stamp;
-            if (ParseIsoStamp(s, stamp) || ParseSqlDateLiteral(s, stamp))
+            if (ParseIsoStamp(s, stamp) || ParseDateLiteral(s, order, stamp))
                 row.push_back(Variant::FromDateTime(StampToDateTime(stamp)));
             else
                 row.emplace_back(s);
@@ -516,6 +516,11 @@ int64_t CatalogHandle::TransactionCount() const
     return m_current && InTransaction(*m_current) ? m_current->txDepth : 0;
 }
 
+DateOrder CatalogHandle::CurrentDateOrder() const
+{
+    return m_current ? m_current->DateOrderOfTexts() : SqlDateOrder();
+}
+
 void CatalogHandle::InvalidateSchema()
 {
     m_translations.clear();
@@ -531,12 +536,6 @@ void CatalogHandle::InvalidateSchema()
 
 void CatalogHandle::CheckSchemaVersion()
 {
-    if (m_dateGeneration != SqlDateFormatGeneration()) {
-        m_dateGeneration = SqlDateFormatGeneration();
-        m_translations.clear();
-        m_shapes.clear();
-        m_shapeStates.clear();
-    }
     CachedStatement* cs = Prepare(QStringLiteral("PRAGMA main.schema_version"));
     int version = -1;
     if (sqlite3_step(cs->stmt) == SQLITE_ROW)
@@ -758,8 +757,16 @@ std::shared_ptr<const Statement> CatalogHandle::AddShape(const RawStatement& raw
     return FromShape(raw, shape);
 }
 
-std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw)
+std::shared_ptr<const Statement> CatalogHandle::Translate(const RawStatement& raw, DateOrder order)
 {
+    // Date literals become stored dates when translated: what was translated
+    // for a session of another date order does not hold for this one.
+    if (order != m_literalOrder) {
+        m_literalOrder = order;
+        m_translations.clear();
+        m_shapes.clear();
+        m_shapeStates.clear();
+    }
     CheckSchemaVersion();
     auto it = m_translations.find(raw.text);
     if (it != m_translations.end())
@@ -1115,6 +1122,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
         SchemaOfCatalog(c);
     for (const SystemViewUse& v : st.views)
         RefreshView(v);
+    const DateOrder order = s.DateOrderOfTexts();
     const bool savepoint = st.sqls.size() > 1;
     if (savepoint)
         Exec(QStringLiteral("SAVEPOINT qx_instruccion"));
@@ -1141,7 +1149,7 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
                 SqlRow row;
                 row.reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    ReadValue(stmt, i, kinds[size_t(i)], row);
+                    ReadValue(stmt, i, kinds[size_t(i)], row, order);
                 out.Rows.push_back(std::move(row));
             }
             if (rc != SQLITE_DONE) {
@@ -1234,8 +1242,11 @@ bool CatalogHandle::RunCondition(const Statement& st, ParamCursor& params, Sessi
     return value;
 }
 
-Variant CatalogHandle::ConvertValue(const QString& type, const Variant& value)
+Variant CatalogHandle::ConvertValue(const QString& type, const Variant& value, SessionState& s)
 {
+    // dates convert in the session's order
+    SessionState* const previous = m_current;
+    m_current = &s;
     CachedStatement* cs = Prepare(QStringLiteral("SELECT tsql_convert(?1, ?2, NULL, ?3)"));
     const QByteArray t = type.toUtf8();
     sqlite3_bind_text(cs->stmt, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -1244,9 +1255,10 @@ Variant CatalogHandle::ConvertValue(const QString& type, const Variant& value)
     const int rc = sqlite3_step(cs->stmt);
     SqlRow row;
     if (rc == SQLITE_ROW)
-        ReadValue(cs->stmt, 0, KindOfType(SqlTypeOf(type).name), row);
+        ReadValue(cs->stmt, 0, KindOfType(SqlTypeOf(type).name), row, s.DateOrderOfTexts());
     sqlite3_reset(cs->stmt);
     sqlite3_clear_bindings(cs->stmt);
+    m_current = previous;
     if (rc != SQLITE_ROW)
         ThrowError(sqlite3_extended_errcode(m_db));
     return row.at(0);

@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +31,9 @@ struct SessionState {
     int64_t lastRowCount = 0;
     int txDepth = 0;
     quint64 txGeneration = 0;
+    std::optional<DateOrder> dateOrder; // SET DATEFORMAT; until then the process default
+
+    DateOrder DateOrderOfTexts() const { return dateOrder ? *dateOrder : SqlDateOrder(); }
 };
 
 // The variables a batch declares, by lower-case name without "@"; they live
@@ -72,13 +76,14 @@ public:
     sqlite3* Db() const { return m_db; }
     FolderState* Folder() const { return m_folder; }
 
-    // Translation of one statement, cached by its text.
-    std::shared_ptr<const Statement> Translate(const RawStatement& raw);
+    // Translation of one statement, cached by its text; date literals are
+    // read in the given order (the running session's).
+    std::shared_ptr<const Statement> Translate(const RawStatement& raw, DateOrder order);
     // Runs a translated query; rows go to out when it is the batch's first rowset.
     void RunQuery(const Statement& st, ParamCursor& params, SessionState& s, SqlResult& out);
     bool RunCondition(const Statement& st, ParamCursor& params, SessionState& s);
     // A value converted to a declared type, as CAST does.
-    Variant ConvertValue(const QString& type, const Variant& value);
+    Variant ConvertValue(const QString& type, const Variant& value, SessionState& s);
     SqlResult HelpIndex(const QString& schema, const QString& table);
     QStringList TableNames();
     QString DatabaseCollation(const QString& schema) override;
@@ -109,11 +114,13 @@ public:
     int DatabaseId(const QString& name) const override;
     QString DatabaseName(int id) const override;
     int64_t TransactionCount() const override;
+    DateOrder CurrentDateOrder() const override;
 
     // DialectCatalog
     QString SchemaOfCatalog(const QString& catalog) override;
     std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) override;
     QStringList TableSchemaSql(const QString& schema, const QString& table) override;
+    DateOrder LiteralDateOrder() override { return m_literalOrder; }
 
     [[noreturn]] void ThrowError(int rc);
 
@@ -158,7 +165,7 @@ private:
     SessionState* m_current = nullptr;
     int m_txCount = 0;
     quint64 m_txGeneration = 1;
-    int m_dateGeneration = 0;
+    DateOrder m_literalOrder = DateOrder::MDY; // the order the cached translations were made in
     int m_schemaVersion = -1;
 
     struct Attached {

@@ -220,7 +220,7 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     cursor.variables = &variables;
     m_state->scopeIdentity = 0;
     for (const RawStatement& raw : *statements) {
-        const std::shared_ptr<const Statement> st = m_handle->Translate(raw);
+        const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
         ExecuteStatement(*st, cursor, out);
     }
     out.LastIdentity = m_state->scopeIdentity;
@@ -264,12 +264,13 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
         if (!rows.Rows.empty())
             for (qsizetype k = 0; k < st.names.size() && size_t(k) < rows.Rows.back().size(); ++k) {
                 BatchVariable& v = variables[st.names[k].toLower()];
-                v.value = m_handle->ConvertValue(v.type, rows.Rows.back()[size_t(k)]);
+                v.value = m_handle->ConvertValue(v.type, rows.Rows.back()[size_t(k)], *m_state);
             }
         break;
     }
     case StatementKind::Use: SwitchCatalog(st.name); break;
     case StatementKind::SetIsolation: m_isolation = IsolationOf(st.name); break;
+    case StatementKind::SetDateFormat: m_state->dateOrder = st.dateOrder; break;
     case StatementKind::Ignored:
         if (!st.name.isEmpty())
             fs.RequireCatalog(st.name);

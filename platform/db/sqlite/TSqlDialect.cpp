@@ -605,6 +605,7 @@ public:
 
     void TranslateQuery(const std::vector<SqlToken>& tokens);
     void TranslateCondition(const std::vector<SqlToken>& tokens);
+    DateOrder LiteralDateOrder() { return m_cat.LiteralDateOrder(); }
     void TranslateCreateTable(const std::vector<SqlToken>& tokens);
     void TranslateCreateIndex(const std::vector<SqlToken>& tokens);
     void TranslateDrop(const std::vector<SqlToken>& tokens);
@@ -1185,7 +1186,7 @@ void Translator::MarkDateLiteral(SqlNodes& l, size_t b, size_t e)
     SqlStamp s;
     if (t.value.trimmed().isEmpty()) {
         s = SqlStamp(); // the server reads '' as 1 January 1900
-    } else if (!ParseSqlDateLiteral(t.value, s)) {
+    } else if (!ParseDateLiteral(t.value, m_cat.LiteralDateOrder(), s)) {
         Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(t.value));
     }
     t.value = StampToIso(RoundToDatetime(s));
@@ -2415,7 +2416,7 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
                 SqlStamp s;
                 if (v[0].tok.value.trimmed().isEmpty())
                     s = SqlStamp();
-                else if (!ParseSqlDateLiteral(v[0].tok.value, s))
+                else if (!ParseDateLiteral(v[0].tok.value, tr.LiteralDateOrder(), s))
                     Fail(DateConversionError() + QStringLiteral(" ('%1')").arg(v[0].tok.value));
                 dflt = QuoteString(StampToIso(RoundToDatetime(s)));
             } else if (value.size() == 1 && !value[0].group) {
@@ -3430,6 +3431,20 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
                 Fail(QStringLiteral("Sintaxis incorrecta en SET TRANSACTION ISOLATION LEVEL."));
             return st;
         }
+        if (Word(t, 1, "DATEFORMAT")) {
+            // SQL Server also takes ydm, myd and dym; this engine reads dates in three orders only.
+            const QString order = t.size() == 3 ? ValueOf(t[2]).toLower() : QString();
+            static const QStringList supported = {"mdy", "dmy", "ymd"};
+            static const QStringList others = {"ydm", "myd", "dym"};
+            if (others.contains(order))
+                Unsupported(QStringLiteral("SET DATEFORMAT ") + order);
+            if (!supported.contains(order))
+                Fail(QStringLiteral("No se admite el orden de fecha '%1' de SET DATEFORMAT.")
+                         .arg(t.size() > 2 ? t[2].text : QString()));
+            st.kind = StatementKind::SetDateFormat;
+            st.dateOrder = order == u"dmy" ? DateOrder::DMY : order == u"ymd" ? DateOrder::YMD : DateOrder::MDY;
+            return st;
+        }
         static const QStringList ignored = {"NOCOUNT", "ANSI_NULLS", "QUOTED_IDENTIFIER", "ANSI_WARNINGS",
                                             "ANSI_PADDING", "CONCAT_NULL_YIELDS_NULL", "ARITHABORT",
                                             "XACT_ABORT", "LOCK_TIMEOUT", "DEADLOCK_PRIORITY", "TEXTSIZE",
@@ -3495,6 +3510,13 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
         }
         i = 2;
         st.name = NameAt(t, i);
+        if (Word(t, i, "SET") && Word(t, i + 1, "COMPATIBILITY_LEVEL")) {
+            if (i + 4 != t.size() || !t[i + 2].IsOp("=") || t[i + 3].kind != TokKind::Number)
+                Fail(QStringLiteral("Sintaxis incorrecta en ALTER DATABASE ... SET COMPATIBILITY_LEVEL."));
+            st.kind = StatementKind::CompatLevel;
+            st.level = t[i + 3].text.toInt();
+            return st;
+        }
         if (Word(t, i, "SET")) {
             static const QStringList models = {"SIMPLE", "FULL", "BULK_LOGGED"};
             if (!Word(t, i + 1, "RECOVERY") || i + 3 != t.size())

@@ -51,12 +51,15 @@ public:
         Q_UNUSED(table)
         return {};
     }
+    // Order of day, month and year in the date literals being translated.
+    virtual DateOrder LiteralDateOrder() { return SqlDateOrder(); }
 };
 
 enum class StatementKind {
     Query,          // SQLite statements in sqls
     Use,            // name
     SetIsolation,   // name: READ UNCOMMITTED ...
+    SetDateFormat,  // dateOrder
     Ignored,        // accepted, nothing to do on this engine (SET NOCOUNT, ALTER DATABASE ... SET RECOVERY)
     CreateDatabase, // name, collation
     DropDatabase,   // names
@@ -121,6 +124,7 @@ struct Statement {
     bool replace = false; // RESTORE ... WITH REPLACE
     bool overwrite = false; // BACKUP ... WITH FORMAT or INIT
     int level = 0;
+    DateOrder dateOrder = DateOrder::MDY;
     QString schema, table;
     std::vector<Statement> thenBody, elseBody;
 };

@@ -380,8 +380,11 @@ private:
                 j = SkipName(j + 1);
                 if (Word(j, "SET")) {
                     ++j;
-                    while (j < m_t.size() && m_t[j].kind == TokKind::Ident && !IsStatementStart(m_t[j]))
+                    while (j < m_t.size() && m_t[j].kind == TokKind::Ident && !IsStatementStart(m_t[j])) {
                         ++j;
+                        if (j < m_t.size() && m_t[j].IsOp("=")) // COMPATIBILITY_LEVEL = 100
+                            j = SkipValue(j + 1);
+                    }
                     return finish(j);
                 }
                 if (Word(j, "MODIFY")) {

@@ -85,11 +85,13 @@ TEST(RutinasSistema, EquipoDeEstaMaquina)
     EXPECT_EQ(NombreEquipo(), Salida("hostname", {}));
     EXPECT_EQ(DominioEquipo(), Salida("hostname", {"-d"}));
 
+    // As the resolver answers, also where the host's own name does not resolve.
+    const QString resuelta = Salida("getent", {"ahostsv4", NombreEquipo()}).section(u' ', 0, 0);
     QString nombre, ip, error = "previo";
-    EXPECT_TRUE(NombreEIPEquipo(nombre, ip, error));
+    EXPECT_EQ(NombreEIPEquipo(nombre, ip, error), !resuelta.isEmpty());
     EXPECT_EQ(nombre, NombreEquipo());
-    EXPECT_EQ(ip, Salida("getent", {"ahostsv4", nombre}).section(u' ', 0, 0));
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(ip, resuelta.isEmpty() ? "Unknown" : resuelta);
+    EXPECT_EQ(error, resuelta.isEmpty() ? "gethostbyname failed" : "");
 }
 
 TEST(RutinasSistema, PixelesPorPulgada)

@@ -7,10 +7,12 @@
 #include "genew/kvo/KVODatabase.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TADOQuery.h"
+#include "platform/db/odbc/OdbcDbSession.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/os/Dialogos.h"
 
 #include "support/TestSupport.h"
+#include "tests/platform/db/odbc/FakeTdsServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,6 +285,63 @@ TEST_F(Conexiones, CreacionConNombresSeguros)
     EXPECT_FALSE(marco->CreacionBaseDatosOK("EMPRESA3")); // exists
     ASSERT_EQ(mensajes.size(), 1);
     EXPECT_TRUE(mensajes[0].startsWith("E|¡Imposible crear la base de datos EMPRESA3!. Motivo:"));
+}
+
+TEST_F(Conexiones, NivelDeCompatibilidadQueAceptaCadaServidor)
+{
+    RegisterOdbcProviders();
+    ProviderMSSQL = "SQLOLEDB.1";
+    const QString versionAnterior = VersionSQLServer;
+    const QString alterar = "ALTER DATABASE [EMPRESA7] SET COMPATIBILITY_LEVEL = 100";
+    const struct {
+        const char* leida;    // the frame's VersionSQLServer; empty: not read yet
+        const char* servidor; // what the server answers to SELECT @@VERSION
+        QString sentencia;
+    } casos[] = {
+        {"", "Microsoft SQL Server  2000 - 8.00.2039 (Intel X86)", "EXEC sp_dbcmptlevel 'EMPRESA7', 80"},
+        {"", "Microsoft SQL Server 2005 - 9.00.5000.00 (Intel X86)", "EXEC sp_dbcmptlevel 'EMPRESA7', 90"},
+        {"", "Microsoft SQL Server 2008 R2 (SP2) - 10.50.4000.0 (X64)", "EXEC sp_dbcmptlevel 'EMPRESA7', 90"},
+        {"", "Microsoft SQL Server 2012 (SP4) (KB4018073) - 11.0.7001.0 (X64)", "EXEC sp_dbcmptlevel 'EMPRESA7', 90"},
+        {"", "Microsoft SQL Server 2014 (SP3) (KB4022619) - 12.0.6024.0 (X64)", alterar},
+        {"", "Microsoft SQL Server 2019 (RTM-CU18) (KB5017593) - 15.0.4261.1 (X64)", alterar},
+        {"", "Microsoft SQL Server 2022 (RTM) - 16.0.1000.6 (X64)", alterar},
+        {"", "Microsoft SQL Azure (RTM) - 12.0.2000.8", alterar},
+        // a version the frame has already read is not asked again
+        {"Microsoft SQL Server 2016 (SP2) - 13.0.5026.0 (X64)", "", alterar},
+        {"Microsoft SQL Server 2000 - 8.00.2039 (Intel X86)", "", "EXEC sp_dbcmptlevel 'EMPRESA7', 80"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((c.servidor + QString(c.leida)).toStdString());
+        const std::vector<tds::Column> texto = {{QString(), tds::Col::VarChar, true, false, 300}};
+        const std::vector<tds::Column> entero = {{QString(), tds::Col::Int, false}};
+        tds::Value version, spid;
+        version.text = c.servidor;
+        spid.integer = 60;
+        tds::Server servidor([&](const QString& sql) {
+            if (sql.trimmed() == u"SELECT @@VERSION")
+                return tds::ColMetadata(texto) + tds::Row(texto, {version}) + tds::Done(tds::DoneCount, 1);
+            if (sql == u"SELECT @@SPID")
+                return tds::ColMetadata(entero) + tds::Row(entero, {spid}) + tds::Done(tds::DoneCount, 1);
+            return tds::Done(0);
+        });
+        ASSERT_GT(servidor.Port(), 0);
+        NombreServidorSQL = QString("127.0.0.1,%1").arg(servidor.Port());
+        VersionSQLServer = c.leida;
+        mensajes.clear();
+        EXPECT_TRUE(marco->CreacionBaseDatosOK("EMPRESA7")) << mensajes.join("\n").toStdString();
+        QStringList enviadas;
+        for (const QString& sql : servidor.Batches())
+            if (sql != "SELECT @@SPID")
+                enviadas << sql.trimmed();
+        QStringList esperadas = {"CREATE DATABASE [EMPRESA7]  COLLATE SQL_Latin1_General_Cp1_CI_AI"};
+        if (*c.servidor)
+            esperadas << "SELECT @@VERSION";
+        esperadas << c.sentencia << "ALTER DATABASE [EMPRESA7] SET RECOVERY SIMPLE";
+        EXPECT_EQ(enviadas, esperadas);
+    }
+    VersionSQLServer = versionAnterior;
+    for (const char* p : {"SQLOLEDB", "SQLOLEDB.1", "MSOLEDBSQL*"})
+        UnregisterDbProvider(p);
 }
 
 TEST_F(Conexiones, CopiaYRestauracion)

@@ -53,6 +53,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // As the program does before it creates the frame.
+        RegisterSqliteProvider();
         raiz = dir.path() + "/";
         for (const QString& nombre : QDir(Instalacion()).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(Instalacion() + nombre, raiz + nombre));

@@ -1,6 +1,9 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
-#include "platform/db/sqlite/SqlDates.h"
+#include "platform/db/TADOConnection.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/db/TField.h"
+#include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/os/Dialogos.h"
 #include "platform/os/TRegistro.h"
 
@@ -28,6 +31,18 @@ private:
     TDialogos* m_anteriores;
 };
 
+// The date a connection opened now reads in a text (as yyyy-mm-dd).
+QString FechaLeida(const QString& texto)
+{
+    QTemporaryDir datos;
+    RegisterSqliteProvider();
+    TADOQuery q;
+    q.SetConnectionString("Provider=SQLite;Initial Catalog=master;Data Source=" + datos.path());
+    q.SQL().SetText("SELECT CONVERT(VARCHAR(10), CONVERT(DATETIME, '" + texto + "'), 120)");
+    q.Open();
+    return q.Fields(0)->AsString();
+}
+
 QByteArray Leer(const QString& archivo)
 {
     QFile f(archivo);
@@ -46,7 +61,7 @@ protected:
     void TearDown() override
     {
         SetArchivoRegistro(QString());
-        SetSqlDateFormat(QString());
+        SetConnectionSessionOptions(nullptr);
         qApp->setStyleSheet(QString());
     }
 
@@ -161,7 +176,7 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_TRUE(ActivarDescargaAutomatica) << "missing: default SI";
     EXPECT_EQ(FormatoFechaSQLGeneral, "dd/mm/yyyy");
     EXPECT_EQ(FechaCeroSQL, "30/12/1899 00:00:00");
-    EXPECT_EQ(SqlDateFormat(), "dd/mm/yyyy") << "the engine reads literals in the installation's format";
+    EXPECT_EQ(FechaLeida("05/03/2024"), "2024-03-05") << "connections read literals in the installation's format";
     EXPECT_EQ(RegistrarAccesoATablas.Count(), 2);
     EXPECT_EQ(RegistrarAccesoATablas[1], "ARTICULO");
     EXPECT_EQ(RetardoGrabacionPDF, 5000);
@@ -298,7 +313,7 @@ TEST_F(Arranque, ArchivoINIIlegible)
     EXPECT_FALSE(BaseDatosSQL);
     EXPECT_EQ(ListaMagnificaciones.split(',').value(1), "100% (96dpi)");
     EXPECT_EQ(DPIAplicacion, 96);
-    EXPECT_EQ(SqlDateFormat(), "mm/dd/yyyy");
+    EXPECT_EQ(FechaLeida("05/03/2024"), "2024-05-03");
 }
 
 TEST_F(Arranque, InstalacionNuevaDelMotorEmbebido)
@@ -316,7 +331,7 @@ TEST_F(Arranque, InstalacionNuevaDelMotorEmbebido)
     EXPECT_EQ(CodigoUsuarioSQL, "sa");
     EXPECT_EQ(PathBaseDatosGeneral, Carpeta());
     EXPECT_EQ(FormatoFechaSQLGeneral, "mm/dd/yyyy");
-    EXPECT_EQ(SqlDateFormat(), "mm/dd/yyyy");
+    EXPECT_EQ(FechaLeida("05/03/2024"), "2024-05-03");
     EXPECT_EQ(ClaveCifradoTextos, ClaveCifradoTextosDefecto);
     EXPECT_TRUE(VisualizacionPreviaActivada);
     // The first run adds its keys at the end of "Configuración" and touches nothing else.

@@ -131,6 +131,10 @@ TEST(EsErrorTablaInexistente, ReconoceLosTextosDeLosMotores)
         {"el nombre de objeto 'x' no es válido.", true},
         {"Invalid object name 'CLIENTE'.", true},
         {"[FreeTDS][SQL Server]Invalid object name 'dbo.CLIENTE'.", true},
+        {"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Invalid object name 'EMPRESA1.dbo.CLIENTE'.", true},
+        {"invalid object name 'cliente'.", true},
+        {"Invalid column name 'Codigo'.", false},
+        {"Cannot open database \"EMPRESA9\" requested by the login. The login failed.", false},
         {"Table does not exist.", true},
         {"table unknown: CLIENTE", true},
         {"El nombre de objeto 'X' ya existe", false},
@@ -142,6 +146,26 @@ TEST(EsErrorTablaInexistente, ReconoceLosTextosDeLosMotores)
     };
     for (const auto& c : casos)
         EXPECT_EQ(EsErrorTablaInexistente(QString::fromUtf8(c.texto)), c.esperado) << c.texto;
+}
+
+TEST(SentenciaFormatoFechaSQL, OrdenDeLasLetrasDelFormato)
+{
+    const struct {
+        const char* formato;
+        const char* sentencia;
+    } casos[] = {
+        {"mm/dd/yyyy", "SET DATEFORMAT mdy"},
+        {"dd/mm/yyyy", "SET DATEFORMAT dmy"},
+        {"DD.MM.YY", "SET DATEFORMAT dmy"},
+        {"yyyy-mm-dd hh:nn:ss", "SET DATEFORMAT ymd"},
+        {"yyyy/dd/mm", "SET DATEFORMAT ydm"},
+        // minutes are "nn": the first "m" is the month
+        {"dd/mm/yyyy hh:nn", "SET DATEFORMAT dmy"},
+        {"hh:nn:ss", ""},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SentenciaFormatoFechaSQL(c.formato), c.sentencia) << c.formato;
 }
 
 TEST(EsErrorTablaInexistente, ReconoceElErrorDelMotorIntegrado)

@@ -33,9 +33,11 @@ TEST(Sistema, ValoresDeEstaMaquina)
     EXPECT_EQ(VersionNucleo(), Salida("uname", {"-r"}));
     EXPECT_EQ(QFileInfo(ArchivoEjecutable()).fileName(), "test_platform_os");
 
+    // The address is the resolver's answer, also where the host's own name does not resolve.
+    const QString resuelta = Salida("getent", {"ahostsv4", NombreHost()}).section(u' ', 0, 0);
     QString ip = "sin tocar";
-    ASSERT_TRUE(DireccionIPv4(NombreHost(), ip));
-    EXPECT_EQ(ip, Salida("getent", {"ahostsv4", NombreHost()}).section(u' ', 0, 0));
+    EXPECT_EQ(DireccionIPv4(NombreHost(), ip), !resuelta.isEmpty());
+    EXPECT_EQ(ip, resuelta.isEmpty() ? "sin tocar" : resuelta);
 }
 
 TEST(Sistema, DireccionDeNombreSinResolver)

@@ -69,6 +69,37 @@ TEST_F(ADOConnection, AnUnknownProviderLeavesTheConnectionClosed)
     EXPECT_FALSE(c.Connected());
 }
 
+TEST_F(ADOConnection, SessionOptionsGoFirstOnEveryConnectionOpened)
+{
+    QString options = QStringLiteral("SELECT 'opciones'");
+    SetConnectionSessionOptions([&options] { return options; });
+    TADOConnection c;
+    c.SetConnectionString(connectionString);
+    c.Open();
+    c.Execute(QStringLiteral("DELETE FROM NOTAS"));
+    // a query with a string of its own opens its own connection
+    TADOQuery q;
+    q.SetConnectionString(connectionString);
+    q.SQL().SetText(QStringLiteral("SELECT Nombre FROM CLIENTE"));
+    q.Open();
+    EXPECT_EQ(Log().Statements, QStringList({"SELECT 'opciones'", "DELETE FROM NOTAS", "SELECT 'opciones'",
+                                             "SELECT Nombre FROM CLIENTE\r\n"}));
+    // asked at each opening: an empty text sends nothing
+    c.Close();
+    options.clear();
+    Log().Clear();
+    c.Open();
+    EXPECT_TRUE(Log().Statements.isEmpty());
+    // options the engine refuses leave the connection closed
+    c.Close();
+    options = QStringLiteral("SET DATEFORMAT dmy"); // not this engine's language
+    Log().Clear();
+    EXPECT_FALSE(ErrorOf([&] { c.Open(); }).isEmpty());
+    EXPECT_FALSE(c.Connected());
+    EXPECT_EQ(Log().Calls, QStringList({"open", "close"}));
+    SetConnectionSessionOptions(nullptr);
+}
+
 TEST_F(ADOConnection, ANewStringIsRefusedWhileConnected)
 {
     TADOConnection c;

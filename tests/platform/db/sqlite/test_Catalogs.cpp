@@ -104,6 +104,13 @@ TEST_F(Catalogs, ObjectsAndDatabases)
     db->Execute("USE master EXEC sp_dbcmptlevel EMPRESA1, 80");
     EXPECT_EQ(db->Catalog(), "master");
     EXPECT_EQ(Rows("SELECT compatibility_level FROM sys.databases   WHERE name =  'EMPRESA1'"), "80");
+    // the form servers from 2014 on take, in a batch with no ";"
+    db->Execute("ALTER DATABASE [EMPRESA1] SET COMPATIBILITY_LEVEL = 100 ALTER DATABASE EMPRESA1 SET RECOVERY SIMPLE");
+    EXPECT_EQ(Rows("SELECT compatibility_level FROM sys.databases   WHERE name =  'EMPRESA1'"), "100");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("ALTER DATABASE EMPRESA1 SET COMPATIBILITY_LEVEL = 5"); }),
+              "Nivel de compatibilidad 5 no válido.");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("ALTER DATABASE EMPRESA1 SET COMPATIBILITY_LEVEL 100"); }),
+              "Sintaxis incorrecta cerca de '100'.");
     EXPECT_EQ(Rows("USE master ALTER DATABASE EMPRESA1 SET RECOVERY SIMPLE SELECT name FROM master.dbo.sysdatabases "
                    "ORDER BY dbid"),
               "master\ntempdb\nmodel\nmsdb\nEMPRESA1");

@@ -223,7 +223,7 @@ TEST_F(Dialect, StatementsOfOneShapeGiveTheirOwnRows)
     for (int code = 1; code <= 3; ++code) {
         const auto raw =
             SplitBatch(QStringLiteral("SELECT Nombre FROM CLIENTE WHERE Codigo > %1 AND Nombre <> 'x%1'").arg(code));
-        st = handle->Translate(raw.at(0));
+        st = handle->Translate(raw.at(0), SqlDateOrder());
     }
     EXPECT_EQ(st->sqls.at(0), "SELECT \"Nombre\" FROM \"CLIENTE\" WHERE \"Codigo\" > $q0 AND \"Nombre\" <> $q1");
     ASSERT_EQ(st->literals.size(), 2u);
@@ -276,6 +276,48 @@ TEST_F(Dialect, DatesAreReadInTheInstallationFormatOnlyForDateColumns)
     EXPECT_EQ(Rows("SELECT Codigo FROM CLIENTE WHERE Fecha = '04/03/2024'"), "3");
     EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT Codigo FROM CLIENTE WHERE Fecha = '31/02/2024'"); }),
               "Error de conversión al convertir una cadena de caracteres en fecha y/u hora. ('31/02/2024')");
+}
+
+TEST_F(Dialect, SetDateformatOrdersTheDateTextsOfItsSessionOnly)
+{
+    // a day-first session beside db (month first) on the same catalog, the same texts sent by both
+    auto dmy = Connect("EMPRESA1");
+    dmy->Execute("SET DATEFORMAT dmy");
+    auto rows = [](SqliteSession& s, const QString& sql) { return RowsText(s.Execute(sql)); };
+    const Case cases[] = {
+        // literals compared with a DATETIME column: 01/02 is 2 January for db, 1 February for dmy
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha = '01/02/2024 10:30:00'", "|2"},
+        {"SELECT Codigo FROM CLIENTE WHERE Fecha >= '15/01/2024'", "ERROR|1\n2"},
+        // CONVERT without style and the date functions read texts in the session's order
+        {"SELECT CONVERT(DATETIME, '01/02/2024')", "2024-01-02 00:00:00|2024-02-01 00:00:00"},
+        {"SELECT DATEDIFF(day, '01/02/2024', '02/02/2024')", "31|1"},
+        // a style names its own order
+        {"SELECT CONVERT(DATETIME, '01/02/2024', 103)", "2024-02-01 00:00:00|2024-02-01 00:00:00"},
+    };
+    for (int round = 0; round < 2; ++round) // the second round runs on cached translations
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.sql);
+            const QString sql = QString::fromUtf8(c.sql);
+            const QString mdyRows = ErrorOf([&] { rows(*db, sql); }).isEmpty() ? rows(*db, sql) : "ERROR";
+            EXPECT_EQ(mdyRows + "|" + rows(*dmy, sql), QString::fromUtf8(c.rows));
+        }
+    // statements of one shape, other literals each time, in turns
+    const Case shaped[] = {{"01/02/2024", "1|2"}, {"01/03/2024", "1|3"}, {"02/01/2024", "2|1"}};
+    for (const Case& c : shaped) {
+        const QString sql = QString("SELECT COUNT(*) FROM CLIENTE WHERE Fecha < '%1'").arg(c.sql);
+        EXPECT_EQ(rows(*db, sql) + "|" + rows(*dmy, sql), c.rows) << sql.toStdString();
+    }
+    // parameters written to a DATETIME column
+    dmy->Execute("UPDATE CLIENTE SET Fecha = ? WHERE Codigo = 3", std::vector<Variant>{QString("05/03/2024")});
+    EXPECT_EQ(rows(*db, "SELECT Fecha FROM CLIENTE WHERE Codigo = 3"), "2024-03-05 00:00:00");
+    // the setting stays with the connection across USE and outlives the process default
+    dmy->Execute("USE master USE EMPRESA1");
+    SetSqlDateFormat("yyyy/mm/dd");
+    EXPECT_EQ(rows(*dmy, "SELECT Codigo FROM CLIENTE WHERE Fecha = '05/03/2024'"), "3");
+    dmy->Execute("SET DATEFORMAT mdy");
+    EXPECT_EQ(rows(*dmy, "SELECT Codigo FROM CLIENTE WHERE Fecha = '03/05/2024'"), "3");
+    EXPECT_EQ(ErrorOf([&] { dmy->Execute("SET DATEFORMAT xyz"); }),
+              "No se admite el orden de fecha 'xyz' de SET DATEFORMAT.");
 }
 
 TEST_F(Dialect, GetdateIsLocalTime)
@@ -497,7 +539,7 @@ TEST_F(Dialect, ErrorsCarryTheServerTexts)
         {"SELECT Codigo INTO COPIA FROM CLIENTE", "SELECT ... INTO"},
         {"SELECT * FROM CLIENTE WITH (INDEX(CLIENTE_Clave1))", "WITH"},
         {"CREATE PROCEDURE P AS SELECT 1", "CREATE PROCEDURE"},
-        {"SET DATEFORMAT dmy", "SET DATEFORMAT"},
+        {"SET DATEFORMAT ydm", "SET DATEFORMAT ydm"},
         {"SELECT Codigo FROM CLIENTE WHERE Fecha > GETDATE() - 7", "DATEADD"},
         {"UPDATE C SET Nombre = L.Texto FROM CLIENTE C LEFT JOIN LINEAS L ON L.Codigo = C.Codigo", "UPDATE ... FROM"},
         {"DELETE C FROM CLIENTE C JOIN LINEAS L ON L.Codigo = C.Codigo", "DELETE ... FROM"},
