@@ -641,6 +641,8 @@ private:
     void MarkDateLiteral(SqlNodes& l, size_t b, size_t e);
     void MarkTextToNumber(SqlNodes& l, size_t lb, size_t le, size_t rb, size_t re);
     void MarkInsert(SqlNodes& list);
+    void MarkUpdate(SqlNodes& list);
+    void MarkDecimalTarget(SqlNodes& l, size_t b, size_t e, const ExprType& target) const;
 
     // rewriting
     SqlNodes Rewrite(const SqlNodes& in, bool topLevel);
@@ -1329,6 +1331,40 @@ SqlClass Translator::Mark(SqlNodes& l, size_t b, size_t e)
     return first;
 }
 
+// A value stored in a DECIMAL column is rounded to the column's scale, as
+// the server stores it.
+void Translator::MarkDecimalTarget(SqlNodes& l, size_t b, size_t e, const ExprType& target) const
+{
+    if (!target.IsDecimal() || e <= b || (e - b == 1 && l[b].IsWord("NULL")))
+        return;
+    const ExprType source = ChainType(l, b, e);
+    if (source.IsExactNumber() && source.DecScale() <= target.DecScale() &&
+        source.DecPrecision() - source.DecScale() <= target.DecPrecision() - target.DecScale())
+        return; // fits as it is
+    SqlToken& t = l[b].tok;
+    t.castSpan = int(e - b);
+    t.castTo = target.Decl();
+    t.castFrom = source.Decl();
+}
+
+// UPDATE T SET column = value, ...: values stored in decimal columns.
+void Translator::MarkUpdate(SqlNodes& l)
+{
+    size_t s = 1;
+    while (s < l.size() && !l[s].IsWord("SET"))
+        ++s;
+    size_t e = s;
+    while (e < l.size() && !l[e].IsWord("WHERE") && !l[e].IsWord("FROM") && !l[e].IsWord("OPTION"))
+        ++e;
+    if (s >= e)
+        return;
+    for (const auto& [b, pe] : SplitCommas(l, s + 1, e)) {
+        const auto chain = ReadChain(l, b);
+        if (chain && chain->end < pe && l[chain->end].IsOp("="))
+            MarkDecimalTarget(l, chain->end + 1, pe, ColumnType(chain->parts));
+    }
+}
+
 // INSERT INTO T (columns) VALUES (...): literals take the type of their column.
 void Translator::MarkInsert(SqlNodes& l)
 {
@@ -1362,6 +1398,7 @@ void Translator::MarkInsert(SqlNodes& l)
         const auto parts = SplitCommas(items, b, e);
         for (size_t k = 0; k < parts.size() && k < types.size(); ++k) {
             const auto [vb, ve] = parts[k];
+            MarkDecimalTarget(items, vb, ve, TypeOfDecl(types[k]));
             if (SqlClassOfType(types[k]) == SqlClass::Date) {
                 MarkDateLiteral(items, vb, ve);
             } else if (SqlTypeOf(types[k]).name == QLatin1String("bit") && ve - vb == 1 &&
@@ -2255,6 +2292,8 @@ void Translator::TranslateQuery(const std::vector<SqlToken>& tokens)
     Mark(nodes, 0, nodes.size());
     if (WordAt(nodes, 0, "INSERT"))
         MarkInsert(nodes);
+    if (WordAt(nodes, 0, "UPDATE"))
+        MarkUpdate(nodes);
     KeepSelectListsLiteral(nodes);
     ComputeHints(nodes);
     const bool reversed = IsReversedDerivedTable(nodes);

@@ -148,3 +148,13 @@ TEST_F(SqlTypes, CommonTableExpressionsKeepTheirColumnTypes)
     for (const Case& c : cases)
         EXPECT_EQ(Rows(c.sql), c.expected) << c.sql;
 }
+
+TEST_F(SqlTypes, DecimalColumnsStoreTheirScale)
+{
+    m_db->Execute("INSERT INTO MOV (Numero, Importe) VALUES (3, 1.123456789)");
+    m_db->Execute("INSERT INTO MOV (Numero, Importe) SELECT 4, Importe / 3 FROM MOV WHERE Numero = 1");
+    m_db->Execute("UPDATE MOV SET Importe = Importe / 3, Texto = 'x' WHERE Numero = 2");
+    EXPECT_EQ(Rows("SELECT Importe FROM MOV WHERE Numero > 1 ORDER BY Numero"), "4.16666667\n1.12345679\n2.33333333");
+    m_db->Execute("UPDATE MOV SET Importe = NULL WHERE Numero = 4");
+    EXPECT_EQ(Rows("SELECT Importe FROM MOV WHERE Numero = 4"), "NULL");
+}
