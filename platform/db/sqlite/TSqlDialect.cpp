@@ -1921,8 +1921,6 @@ static bool TermNeedsRewrite(const std::vector<ArithTerm>& terms, int k)
 
 size_t Translator::ArithmeticEnd(const SqlNodes& in, size_t i) const
 {
-    if (in[i].group && in.size() == 1)
-        return i;
     if (i > 0 && IsBinaryOp(in[i - 1]) && (i < 2 || EndsOperand(in[i - 2])))
         return i; // inside a chain already judged from its start
     if (i > 0 && in[i].Is(TokKind::Op) && EndsOperand(in[i - 1]))

@@ -74,6 +74,8 @@ TEST_F(SqlTypes, TextsAndNumbersConvertByPrecedence)
     const Case cases[] = {
         {"SELECT Codigo FROM NUMTXT WHERE Codigo > 8 ORDER BY Codigo", "10\n9"}, // compared as numbers
         {"SELECT Codigo FROM NUMTXT WHERE Codigo > '8' ORDER BY Codigo", "9"},   // compared as texts
+        {"SELECT Codigo FROM NUMTXT WHERE LTRIM(Codigo) > 8 ORDER BY Codigo", "10\n9"},
+        {"SELECT Codigo FROM NUMTXT WHERE 8 < Codigo + '' ORDER BY Codigo", "10\n9"},
         {"SELECT 1 WHERE '10' > 8", "1"},
         {"SELECT Numero FROM MOV WHERE Numero = '2'", "2"},
         {"SELECT '1' + 1", "2"},
