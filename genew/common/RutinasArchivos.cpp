@@ -275,4 +275,15 @@ int EjecutarMSDOSYEsperar(const QString& Comando, int Mostrar)
     return EjecutarProgramaYEsperar(Comando, Mostrar, QStringLiteral("MSDOS"));
 }
 
-void Esperar(int Milisegundos) { EsperarProcesandoEventos(Milisegundos); }
+namespace {
+TFuncionEsperar g_esperar = nullptr;
+}
+
+void Esperar(int Milisegundos) { (g_esperar ? g_esperar : &EsperarProcesandoEventos)(Milisegundos); }
+
+TFuncionEsperar SetFuncionEsperar(TFuncionEsperar Funcion)
+{
+    const TFuncionEsperar anterior = g_esperar ? g_esperar : &EsperarProcesandoEventos;
+    g_esperar = Funcion;
+    return anterior;
+}

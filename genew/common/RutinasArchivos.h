@@ -40,3 +40,7 @@ int EjecutarProgramaYEsperar(const QString& Comando, int Mostrar, const QString&
 int EjecutarMSDOSYEsperar(const QString& Comando, int Mostrar);
 // Returns after that many milliseconds, processing events meanwhile.
 void Esperar(int Milisegundos);
+// The wait Esperar does, a seam: tests put one in its place that only notes
+// the delay. Null puts the real one back; returns the previous one.
+using TFuncionEsperar = void (*)(int Milisegundos);
+TFuncionEsperar SetFuncionEsperar(TFuncionEsperar Funcion);

@@ -1,6 +1,7 @@
 // The user table USUARIO: login, per-user configuration and access rights.
 #include "genew/datamodule/ModuloDatos.h"
 
+#include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasSQL.h"
@@ -18,6 +19,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,10 @@ constexpr int kIteracionesMaximas = 5000000; // bounds the work a damaged stored
 constexpr int kBytesSal = 16;
 constexpr int kBytesHash = 32;
 constexpr int kMaximoContadorAccesos = 3;
+// The installation's administrator is never revoked: from the third failure
+// on, each attempt first waits, twice as long each time, up to a bound.
+constexpr int kEsperaAdministradorMs = 5000;
+constexpr int kEsperaAdministradorMaximaMs = 300000;
 
 const QStringList& ColumnasMemo()
 {
@@ -451,6 +457,20 @@ namespace {
 
 bool UsuarioYClaveEnParametros() { return !CodigoUsuarioParametro.isEmpty() && !ClaveUsuarioParametro.isEmpty(); }
 
+bool EsAdministradorInstalacion(const QString& Codigo)
+{
+    return Codigo.compare(TModuloDatos::CodigoUsuarioAdministrador(), Qt::CaseInsensitive) == 0;
+}
+
+// The wait before the administrator's next attempt after that many failures.
+int EsperaAdministrador(int Fallos)
+{
+    if (Fallos < kMaximoContadorAccesos)
+        return 0;
+    const int duplicaciones = std::min(Fallos - kMaximoContadorAccesos, 6);
+    return std::min(kEsperaAdministradorMs << duplicaciones, kEsperaAdministradorMaximaMs);
+}
+
 bool GrabarClaveAcceso(const QString& Codigo, const QString& Clave, QString& Error)
 {
     const QString hash = TModuloDatos::GenerarHashClaveAcceso(Clave);
@@ -544,7 +564,8 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
 
     const int fallos =
         StrToIntDef(LeerConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0")), 0);
-    if (fallos >= kMaximoContadorAccesos) {
+    const bool administrador = EsAdministradorInstalacion(codigo);
+    if (fallos >= kMaximoContadorAccesos && !administrador) {
         MensajeAviso(QStringLiteral(
             "¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."));
         return false;
@@ -557,6 +578,13 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
             if (EsUsuarioAdministrador(codigo, QStringLiteral("Silencio")) && !FijarClaveAdministrador(codigo))
                 return false;
         } else {
+            if (administrador && fallos >= kMaximoContadorAccesos) {
+                const int espera = EsperaAdministrador(fallos);
+                MensajeAviso(QStringLiteral("Tras ") + IntToStr(fallos) +
+                             QStringLiteral(" intentos fallidos, la Clave de Acceso se pedirá dentro de ") +
+                             IntToStr(espera / 1000) + QStringLiteral(" segundos."));
+                Esperar(espera);
+            }
             QString clave;
             if (UsuarioYClaveEnParametros()) {
                 clave = ClaveUsuarioParametro;
@@ -568,6 +596,11 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
             if (!ClaveAccesoCoincide(clave, almacenada)) {
                 MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
                 GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), IntToStr(fallos + 1));
+                if (administrador)
+                    GeneracionIncidenciaAplicacion(QStringLiteral("Clave de Acceso incorrecta del administrador ") +
+                                                       codigo + QStringLiteral(" (") + IntToStr(fallos + 1) +
+                                                       QStringLiteral(" intentos fallidos seguidos)."),
+                                                   QStringLiteral("Inicio de sesión"), nullptr);
                 return false;
             }
             if (fallos != 0)

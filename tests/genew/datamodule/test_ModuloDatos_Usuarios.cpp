@@ -1,3 +1,4 @@
+#include "genew/common/RutinasArchivos.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
@@ -6,6 +7,7 @@
 #include "UsuariosPrueba.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -167,6 +169,100 @@ TEST_F(Usuarios, TresFallosRevocanYUnaClaveCorrectaReinicia)
     entorno->Fijar("LUIS", "Configuracion", "ContadorAccesos=tres");
     respuestasUsuarios = QStringList{"LUIS"};
     EXPECT_TRUE(ModuloDatos->AccesoAutorizado(codigo));
+}
+
+// The delays the login asked for, instead of waiting them.
+QList<int> esperasPedidas;
+void AnotarEspera(int Milisegundos) { esperasPedidas << Milisegundos; }
+
+TEST_F(Usuarios, ElAdministradorNoSeRevocaSinoQueEspera)
+{
+    struct EsperaAnotada {
+        EsperaAnotada() : anterior(SetFuncionEsperar(&AnotarEspera)) { esperasPedidas.clear(); }
+        ~EsperaAnotada() { SetFuncionEsperar(anterior); }
+        TFuncionEsperar anterior;
+    } espera;
+    const QString w = GetNombreUsuarioWindows();
+    const QString pideCodigo = "P|Introduzca el Código de Usuario:|" + w;
+    const QString pideClave = "P|Introduzca la Clave de Acceso:|Password";
+    const QString incorrecta = "A|¡La Clave de Acceso es incorrecta!";
+    const auto aviso = [](int fallos, int segundos) {
+        return QString("A|Tras %1 intentos fallidos, la Clave de Acceso se pedirá dentro de %2 segundos.")
+            .arg(fallos)
+            .arg(segundos);
+    };
+    struct Caso {
+        const char* nombre;
+        QString usuario;
+        int fallos;             // ContadorAccesos before
+        QString clave;          // typed
+        bool resultado;
+        QList<int> esperas;     // asked of the seam
+        QStringList mensajes;   // after the code question
+        QString contador;       // afterwards
+        bool incidencia;        // one more INCAPLIC row naming the user
+    };
+    const QList<Caso> casos = {
+        {"segundo fallo", "ADMIN", 1, "mal", false, {}, {pideClave, incorrecta}, "2", true},
+        {"tercer fallo", "ADMIN", 2, "mal", false, {}, {pideClave, incorrecta}, "3", true},
+        {"tras 3", "ADMIN", 3, "mal", false, {5000}, {aviso(3, 5), pideClave, incorrecta}, "4", true},
+        {"tras 4", "ADMIN", 4, "mal", false, {10000}, {aviso(4, 10), pideClave, incorrecta}, "5", true},
+        {"tras 5, correcta", "ADMIN", 5, "admin", true, {20000}, {aviso(5, 20), pideClave}, "0", false},
+        {"tope", "ADMIN", 40, "admin", true, {300000}, {aviso(40, 300), pideClave}, "0", false},
+        {"código en minúsculas", "admin", 3, "admin", true, {5000}, {aviso(3, 5), pideClave}, "0", false},
+        // Another administrator by category keeps the rule of everyone.
+        {"otro administrador", "JEFE", 3, "jefe", false, {},
+         {"A|¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."}, "3", false},
+        {"otro usuario falla", "ANA", 1, "mal", false, {}, {pideClave, incorrecta}, "2", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Altas();
+        const QString codigoFila = c.usuario.toUpper();
+        entorno->Fijar("ADMIN", "ClaveAcceso", HashRapido("admin"));
+        entorno->Fijar(codigoFila, "Configuracion", "ContadorAccesos=" + QString::number(c.fallos));
+        const int incidencias = entorno->Sql("SELECT COUNT(*) FROM INCAPLIC").toInt();
+        esperasPedidas.clear();
+        respuestasUsuarios = QStringList{c.usuario, c.clave};
+        mensajesUsuarios.clear();
+        QString codigo;
+        EXPECT_EQ(ModuloDatos->AccesoAutorizado(codigo), c.resultado);
+        EXPECT_EQ(esperasPedidas, c.esperas);
+        EXPECT_EQ(mensajesUsuarios, QStringList{pideCodigo} + c.mensajes);
+        EXPECT_EQ(Contador(codigoFila), c.contador);
+        EXPECT_EQ(entorno->Sql("SELECT COUNT(*) FROM INCAPLIC").toInt(), incidencias + (c.incidencia ? 1 : 0));
+        if (c.incidencia) {
+            const QString descripcion =
+                entorno->Sql("SELECT Descripcion FROM INCAPLIC WHERE NumeroIncidencia = (SELECT MAX(NumeroIncidencia) "
+                             "FROM INCAPLIC)");
+            EXPECT_TRUE(descripcion.contains(codigoFila)) << descripcion.toStdString();
+            EXPECT_TRUE(descripcion.contains(c.contador)) << descripcion.toStdString();
+        }
+    }
+
+    // The administrator is the one the installation's setting names.
+    struct INIAnterior {
+        QString archivo = ArchivoINI;
+        ~INIAnterior() { ArchivoINI = archivo; }
+    } iniAnterior;
+    ArchivoINI = dir.filePath("ZAVUVO.INI");
+    QFile ini(ArchivoINI);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Configuraci\xc3\xb3n]\r\nCodigoUsuarioAdministrador=JEFE\r\n");
+    ini.close();
+    Altas();
+    entorno->Fijar("ADMIN", "ClaveAcceso", HashRapido("admin"));
+    entorno->Fijar("ADMIN", "Configuracion", "ContadorAccesos=3");
+    entorno->Fijar("JEFE", "Configuracion", "ContadorAccesos=3");
+    esperasPedidas.clear();
+    QString codigo;
+    respuestasUsuarios = QStringList{"JEFE", "jefe"};
+    EXPECT_TRUE(ModuloDatos->AccesoAutorizado(codigo));
+    respuestasUsuarios = QStringList{"ADMIN", "admin"};
+    mensajesUsuarios.clear();
+    EXPECT_FALSE(ModuloDatos->AccesoAutorizado(codigo));
+    EXPECT_TRUE(mensajesUsuarios.value(1).startsWith("A|¡Su derecho de acceso ha sido revocado!"));
+    EXPECT_EQ(esperasPedidas, QList<int>{5000});
 }
 
 TEST_F(Usuarios, PrimerAccesoDelAdministradorFijaSuClave)
