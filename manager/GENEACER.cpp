@@ -13,8 +13,13 @@
 #include "platform/ui/TPanel.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
 
 const QString TfGENEACER::CIFFabricante = QStringLiteral("CIF: B-00000000");
 const QString TfGENEACER::URLWebProducto = QStringLiteral("https://www.quorixerp.es/");
@@ -55,6 +60,34 @@ TColor ColorTema(const QString& Texto)
     bool ok = false;
     const uint valor = hex.toUInt(&ok, 16);
     return ok && !hex.isEmpty() ? TColor(valor & 0xFFFFFF) : TColor(0xFFFFFF);
+}
+
+// The label's text wrapped at Ancho, as the label lays it out.
+QRect ZonaTexto(const QLabel* Etiqueta, int Ancho)
+{
+    return QFontMetrics(Etiqueta->font())
+        .boundingRect(QRect(0, 0, Ancho, QWIDGETSIZE_MAX), int(Etiqueta->alignment()) | Qt::TextWordWrap,
+                      Etiqueta->text());
+}
+
+// The narrowest width at which the label's text takes no more lines than
+// its height holds: a longer text widens the box before it makes it taller.
+int AnchoNecesario(const QLabel* Etiqueta)
+{
+    if (Etiqueta->text().isEmpty())
+        return 0;
+    const int alto = qMax(Etiqueta->height(), QFontMetrics(Etiqueta->font()).height());
+    int estrecho = 1;
+    int ancho = ZonaTexto(Etiqueta, QWIDGETSIZE_MAX).width() + 1;
+    while (estrecho < ancho) {
+        const int medio = (estrecho + ancho) / 2;
+        const QRect zona = ZonaTexto(Etiqueta, medio);
+        if (zona.width() <= medio && zona.height() <= alto)
+            ancho = medio;
+        else
+            estrecho = medio + 1;
+    }
+    return ancho;
 }
 
 } // namespace
@@ -215,19 +248,60 @@ void TfGENEACER::FormCreate(TComponent*)
 
 void TfGENEACER::FormShow(TComponent*)
 {
-    setFixedWidth(AnchoFormulario);
     const QString ejecutable = TModuloDatos::EjecutablePrograma();
     Version->SetCaption(TextoVersion(ejecutable));
     int anio = 0, mes = 0, dia = 0;
     DecodeDate(Date(), anio, mes, dia);
     Aviso->SetCaption(TfGENEPANT::AvisoFabricante(anio));
     TfGENEINIC::SetInternacionalizacion(this, QString());
+    AjustarATextos();
 
     QWidget* padre = LogoQuorixERP->parentWidget();
     LogoQuorixERP->move(qMax(0, (padre->width() - LogoQuorixERP->width()) / 2), LogoQuorixERP->y());
     LogoQuorixERPDark->move(LogoQuorixERP->pos());
     const QSize logo = ImageLogo->Picture().size();
     ImageLogo->setScaledContents(logo.width() > PanelLogo->width() || logo.height() > PanelLogo->height());
+}
+
+void TfGENEACER::AjustarATextos()
+{
+    // The design width at the session's magnification, wider when a text,
+    // at the installation's font, needs it; never wider than the screen.
+    const QList<QLabel*> etiquetas = {NombreProducto, Version, DireccionEMail, CIF, Aviso};
+    const int margen = NombreProducto->x();
+    int ancho = TfGENEINIC::ScaleValue(AnchoFormulario);
+    for (const QLabel* etiqueta : etiquetas)
+        ancho = qMax(ancho, AnchoNecesario(etiqueta) + 2 * margen);
+    ancho = qMax(ancho, Button1->sizeHint().width() + 2 * margen);
+    ancho = qMax(ancho, LogoQuorixERP->width() + 2 * margen);
+    if (const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen())
+        ancho = qMin(ancho, qMax(TfGENEINIC::ScaleValue(AnchoFormulario), pantalla->availableGeometry().width()));
+
+    // The controls keep their order; one that grows pushes down those below.
+    QList<QWidget*> controles = {LogoQuorixERP, NombreProducto, Version, DireccionEMail, CIF, PanelLogo, Button1, Aviso};
+    std::stable_sort(controles.begin(), controles.end(),
+                     [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    int desplazamiento = 0;
+    for (QWidget* control : controles) {
+        QRect zona = control->geometry().translated(0, desplazamiento);
+        if (auto* etiqueta = qobject_cast<QLabel*>(control); etiqueta && etiquetas.contains(etiqueta)) {
+            zona.setLeft(margen);
+            zona.setWidth(ancho - 2 * margen);
+            const int alto = ZonaTexto(etiqueta, zona.width()).height();
+            if (alto > zona.height()) {
+                desplazamiento += alto - zona.height();
+                zona.setHeight(alto);
+            }
+        } else if (control == Button1) {
+            zona.setWidth(qMax(zona.width(), Button1->sizeHint().width()));
+            zona.moveLeft((ancho - zona.width()) / 2);
+        } else {
+            zona.moveLeft((ancho - zona.width()) / 2);
+        }
+        control->setGeometry(zona);
+    }
+    LogoQuorixERPDark->setGeometry(LogoQuorixERP->geometry());
+    setFixedSize(ancho, height() + desplazamiento);
 }
 
 void TfGENEACER::FormActivate(TComponent*) { repaint(); }
@@ -253,7 +327,8 @@ void TfGENEACER::AbrirPaginaWeb(const QString& Direccion)
 
 void TfGENEACER::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && ShiftStateOf(event) == Qt::NoModifier) {
+    const bool intro = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((intro || event->key() == Qt::Key_Escape) && ShiftStateOf(event) == Qt::NoModifier) {
         close();
         return;
     }

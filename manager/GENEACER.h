@@ -67,6 +67,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Widens the box and lengthens its labels until every text fits whole.
+    void AjustarATextos();
     static void AbrirPaginaWeb(const QString& Direccion);
 };
 
