@@ -202,6 +202,10 @@ TEST_F(Usuarios, ElAdministradorNoSeRevocaSinoQueEspera)
         QString contador;       // afterwards
         bool incidencia;        // one more INCAPLIC row naming the user
     };
+    entorno->Sql("CREATE TABLE INCAPLIC (NumeroIncidencia INT NOT NULL PRIMARY KEY, Fecha DATETIME, Hora DATETIME, "
+                 "CodigoUsuario VARCHAR(50), CodigoEmpresa SMALLINT, Descripcion TEXT, Condiciones TEXT, "
+                 "NumeroUsuariosActivos SMALLINT, Aplicacion VARCHAR(30), Programa VARCHAR(100), "
+                 "SistemaOperativo VARCHAR(20), Observaciones TEXT)");
     const QList<Caso> casos = {
         {"segundo fallo", "ADMIN", 1, "mal", false, {}, {pideClave, incorrecta}, "2", true},
         {"tercer fallo", "ADMIN", 2, "mal", false, {}, {pideClave, incorrecta}, "3", true},
