@@ -5,7 +5,9 @@
 // user in; closing it ends the program.
 #include "platform/ui/TForm.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class QMdiArea;
@@ -38,6 +40,12 @@ enum class TProgramaGestor {
 QString EjecutableProgramaGestor(TProgramaGestor Programa);
 // The default command of special application n (1..5).
 QString EjecutableApEspecialDefecto(int n);
+// The names on the launcher's pictures are written in one size for all: the
+// largest (17 pixels at most) at which every word of every name fits its
+// tile.
+int LetraImagenesLanzador(const QStringList& Nombres);
+// The bold font of those names at that pixel size.
+QFont FuenteImagenesLanzador(int Pixeles);
 
 class TfSMQEMENU : public TForm {
     Q_OBJECT

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QMdiArea>
 #include <QPainter>
@@ -118,9 +119,12 @@ TColor ColorFuenteTema(const QString& Caracteristicas)
     return numero ? TColor(color) : clWhite;
 }
 
+// The box the name is written in on a launcher picture.
+const QRectF CajaTextoImagen(14, 14, 100, 100);
+
 // A launcher picture: the module's name on a coloured tile, and beside it
 // the same tile greyed for the disabled button.
-QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Letra)
+QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Letra, int Pixeles)
 {
     QPixmap imagen(256, 128);
     imagen.fill(Qt::transparent);
@@ -138,17 +142,40 @@ QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Le
         QPainterPath camino;
         camino.addRoundedRect(marco, 14, 14);
         pintor.fillPath(camino, fondo);
-        QFont fuente = pintor.font();
-        fuente.setBold(true);
-        fuente.setPixelSize(Texto.size() > 10 ? 14 : Texto.size() > 8 ? 15 : 17);
-        pintor.setFont(fuente);
+        pintor.setFont(FuenteImagenesLanzador(Pixeles));
         pintor.setPen(letra);
-        pintor.drawText(marco.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, Texto);
+        pintor.drawText(CajaTextoImagen.translated(celda * 128, 0), Qt::AlignCenter | Qt::TextWordWrap, Texto);
     }
     return imagen;
 }
 
 } // namespace
+
+QFont FuenteImagenesLanzador(int Pixeles)
+{
+    QFont fuente;
+    fuente.setBold(true);
+    fuente.setPixelSize(Pixeles);
+    return fuente;
+}
+
+int LetraImagenesLanzador(const QStringList& Nombres)
+{
+    // Sized for the longest word, never per name: the tiles side by side
+    // would otherwise show their names in different sizes.
+    constexpr int kMayor = 17;
+    constexpr int kMenor = 8;
+    for (int pixeles = kMayor; pixeles > kMenor; --pixeles) {
+        const QFontMetricsF medidas(FuenteImagenesLanzador(pixeles));
+        bool caben = true;
+        for (const QString& nombre : Nombres)
+            for (const QString& palabra : nombre.split(u' ', Qt::SkipEmptyParts))
+                caben = caben && medidas.horizontalAdvance(palabra) <= CajaTextoImagen.width();
+        if (caben)
+            return pixeles;
+    }
+    return kMenor;
+}
 
 QString EjecutableProgramaGestor(TProgramaGestor Programa)
 {
@@ -172,11 +199,15 @@ void TfSMQEMENU::CrearImagenesLanzador()
                               QColor(0x8B, 0x45, 0x13), QColor(0x6A, 0x5A, 0xCD), QColor(0xC0, 0x39, 0x2B),
                               QColor(0x5D, 0x6D, 0x7E), QColor(0x16, 0xA0, 0x85), QColor(0x7F, 0x8C, 0x8D),
                               QColor(0x7F, 0x8C, 0x8D), QColor(0x7F, 0x8C, 0x8D), QColor(0x7F, 0x8C, 0x8D)};
+    QStringList textos;
+    for (const char* nombre : nombres)
+        textos << QString::fromUtf8(nombre);
+    const int pixeles = LetraImagenesLanzador(textos);
     for (int i = 0; i < 12; ++i) {
-        const QString texto = QString::fromUtf8(nombres[i]);
-        ImageList1->Add(ImagenModulo(texto, colores[i].lighter(115), Qt::white));
-        ImageList2->Add(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130)));
-        ImageList3->Add(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0)));
+        const QString& texto = textos[i];
+        ImageList1->Add(ImagenModulo(texto, colores[i].lighter(115), Qt::white, pixeles));
+        ImageList2->Add(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130), pixeles));
+        ImageList3->Add(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0), pixeles));
     }
 }
 

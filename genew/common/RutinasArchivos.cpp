@@ -124,17 +124,18 @@ public:
     }
 };
 
-QString MensajeErrorLanzamiento(int codigo, const QString& comando)
+// Names the program only: its arguments may carry the user's password.
+QString MensajeErrorLanzamiento(int codigo, const QString& programa)
 {
     switch (codigo) {
     case 0:
         return QStringLiteral("Memoria o Recursos Insuficientes.");
     case 11:
-        return QStringLiteral("El archivo ") + comando + QStringLiteral(" no es válido o no es una aplicación Win32.");
+        return QStringLiteral("El archivo ") + programa + QStringLiteral(" no es válido o no es una aplicación Win32.");
     case 2:
-        return QStringLiteral("El archivo ") + comando + QStringLiteral(" no ha sido encontrado.");
+        return QStringLiteral("El archivo ") + programa + QStringLiteral(" no ha sido encontrado.");
     case 3:
-        return QStringLiteral("El camino(path) del archivo ") + comando + QStringLiteral(" no ha sido encontrado.");
+        return QStringLiteral("El camino(path) del archivo ") + programa + QStringLiteral(" no ha sido encontrado.");
     default:
         return QStringLiteral("Error desconocido de tipo ") + QString::number(codigo) + u'.';
     }
@@ -247,16 +248,16 @@ bool EsPrograma(const QString& Nombre) { return EsProgramaArchivo(Nombre, Archiv
 void EjecutarPrograma(const QString& Comando, const QString& Opciones)
 {
     QString mensaje;
+    const QStringList partes = DividirLineaComandos(Comando);
+    const QString programa = partes.value(0);
     if (Comando.size() > kLargoEjecutarPrograma) {
-        mensaje = QStringLiteral("El comando ") + Comando + QStringLiteral(" supera los ")
+        mensaje = QStringLiteral("El comando del archivo ") + programa + QStringLiteral(" supera los ")
                   + QString::number(kLargoEjecutarPrograma) + QStringLiteral(" caracteres y no se ha ejecutado.");
     } else {
-        const QStringList partes = DividirLineaComandos(Comando);
-        const QString programa = partes.value(0);
         const int error = LanzadorProcesos().Iniciar(programa, partes.mid(1));
         if (error == 0)
             return;
-        mensaje = MensajeErrorLanzamiento(CodigoErrorLanzamiento(error, programa), Comando);
+        mensaje = MensajeErrorLanzamiento(CodigoErrorLanzamiento(error, programa), programa);
     }
     if (!Opciones.contains(QLatin1String("SinMensaje")))
         Dialogos().MostrarMensaje(mensaje);

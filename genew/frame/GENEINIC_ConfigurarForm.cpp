@@ -90,7 +90,6 @@ void CrearBarraPestanas(TfGENEINIC* Frame, TForm* Principal)
         barra->OnFormAccepted = [Frame](TComponent*) { Frame->MinimizarOtrasVentanas(); };
         barra->OnMouseActivate = [Frame](TComponent*) { Frame->MinimizarOtrasVentanas(); };
     }
-    barra->show();
     if (QWidget* logotipo = ControlNombrado(Principal, QStringLiteral("ImagenLogotipo")))
         logotipo->move(logotipo->x(), logotipo->y() + barra->height());
 }

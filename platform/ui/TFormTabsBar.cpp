@@ -81,6 +81,8 @@ void TFormTabsBar::Refresh()
         }
     }
     m_refreshing = false;
+    // Without windows the bar would only be an empty band under the menu.
+    setVisible(count() > 0);
 }
 
 bool TFormTabsBar::eventFilter(QObject* watched, QEvent* event)

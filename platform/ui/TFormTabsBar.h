@@ -2,7 +2,7 @@
 // A bar of tabs, one per MDI child of the form it is placed on, in the
 // order the children were created: clicking a tab brings its form to the
 // front; the close button closes it. Placed at the top of its parent, as
-// wide as it.
+// wide as it; hidden while there is no window.
 #include "platform/component/TComponent.h"
 
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Menus.h"
 
+#include <QEvent>
 #include <QIcon>
 
 QIcon IconFromGlyph(const QPixmap& Glyph, int NumGlyphs)
@@ -61,6 +62,25 @@ void TSpeedButton::SetTransparent(bool value) { m_transparent = value; }
 TPopupMenu* TSpeedButton::PopupMenu() const { return qobject_cast<TPopupMenu*>(m_popupMenu.data()); }
 
 void TSpeedButton::SetPopupMenu(TPopupMenu* value) { m_popupMenu = value; }
+
+bool TSpeedButton::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Leave:
+    case QEvent::WindowDeactivate:
+        // Once the pointer has left, or the window has gone behind the
+        // program the button started (whose leave the window system may not
+        // report), the button is no longer drawn as hovered.
+        if (testAttribute(Qt::WA_UnderMouse)) {
+            setAttribute(Qt::WA_UnderMouse, false);
+            update();
+        }
+        break;
+    default:
+        break;
+    }
+    return QToolButton::event(event);
+}
 
 void TSpeedButton::ActualizarIcono()
 {

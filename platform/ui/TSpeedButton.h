@@ -2,6 +2,7 @@
 // A tool button that shows a picture (Glyph). The glyph holds NumGlyphs
 // pictures side by side: the first is the normal look, the second the
 // disabled one. A button with a PopupMenu still runs OnClick when clicked.
+// The hovered look lasts only while the pointer is over the button.
 #include "platform/component/TComponent.h"
 
 #include <QPixmap>
@@ -35,6 +36,9 @@ public:
     void SetPopupMenu(TPopupMenu* value);
 
     TNotifyEvent OnClick;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void ActualizarIcono();

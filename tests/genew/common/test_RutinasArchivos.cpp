@@ -200,15 +200,16 @@ TEST(RutinasArchivos, EjecutarProgramaMensajes)
     TLanzadorFalso lanzador;
     TDialogosFalsos dialogos;
     const QString comando = R"(/opt/x/prog "primer argumento" segundo)";
+    const QString programa = "/opt/x/prog"; // the arguments may carry the password: never shown
     struct Caso {
         int error;
         QString mensaje;
     } casos[] = {
         {0, ""},
         {ENOMEM, "Memoria o Recursos Insuficientes."},
-        {ENOEXEC, "El archivo " + comando + " no es válido o no es una aplicación Win32."},
-        {EACCES, "El archivo " + comando + " no es válido o no es una aplicación Win32."},
-        {ENOTDIR, "El camino(path) del archivo " + comando + " no ha sido encontrado."},
+        {ENOEXEC, "El archivo " + programa + " no es válido o no es una aplicación Win32."},
+        {EACCES, "El archivo " + programa + " no es válido o no es una aplicación Win32."},
+        {ENOTDIR, "El camino(path) del archivo " + programa + " no ha sido encontrado."},
         {E2BIG, "Error desconocido de tipo " + QString::number(E2BIG) + "."},
     };
     for (const Caso& c : casos) {
@@ -242,7 +243,7 @@ TEST(RutinasArchivos, EjecutarProgramaLargoMaximo)
     EjecutarPrograma(cabe + "y", "");
     EXPECT_EQ(lanzador.llamadas.size(), 1);
     ASSERT_EQ(dialogos.mensajes.size(), 1);
-    EXPECT_TRUE(dialogos.mensajes[0].contains("254 caracteres"));
+    EXPECT_EQ(dialogos.mensajes[0], "El comando del archivo /bin/prog supera los 254 caracteres y no se ha ejecutado.");
     EjecutarPrograma(cabe + "y", "SinMensaje");
     EXPECT_EQ(dialogos.mensajes.size(), 1);
 
@@ -263,7 +264,8 @@ TEST(RutinasArchivos, EjecutarProgramaQueNoExiste)
         QString comando;
         QString mensaje;
     } casos[] = {
-        {dir.filePath("falta") + " -x", "El archivo " + dir.filePath("falta") + " -x no ha sido encontrado."},
+        {dir.filePath("falta") + " -x", "El archivo " + dir.filePath("falta") + " no ha sido encontrado."},
+        {"\"" + dir.filePath("con blanco") + "\" U=ADMIN P=123456", "El archivo " + dir.filePath("con blanco") + " no ha sido encontrado."},
         {"programa-que-no-existe-en-path", "El archivo programa-que-no-existe-en-path no ha sido encontrado."},
         {dir.filePath("no/hay/falta"), "El camino(path) del archivo " + dir.filePath("no/hay/falta") + " no ha sido encontrado."},
         {dir.filePath("texto.txt"), "El archivo " + dir.filePath("texto.txt") + " no es válido o no es una aplicación Win32."},

@@ -436,14 +436,16 @@ TEST_F(Configuracion, FormularioPrincipalTabuladoYEntradaDeLaIA)
     EXPECT_TRUE(barra->ShowCloseButton());
     EXPECT_EQ(logotipo->y(), 60 + 33) << "scaled with the form, then below the bar";
 
-    // One tab per window of the main form.
+    // One tab per window of the main form; without windows no empty band.
     principal.show();
+    EXPECT_FALSE(barra->isVisible());
     for (const char* titulo : {"Clientes", "Facturas"}) {
         auto* hijo = new TForm(&principal);
         hijo->SetCaption(titulo);
         area->addSubWindow(hijo)->show();
     }
     barra->Refresh();
+    EXPECT_TRUE(barra->isVisible());
     ASSERT_EQ(barra->count(), 2);
     EXPECT_EQ(barra->tabText(0), "Clientes");
     EXPECT_EQ(barra->tabText(1), "Facturas");

@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -243,16 +244,40 @@ TEST_F(MenuPrincipal, ModulesStartBesideTheProgramWithTheUserParametersWithoutWa
     EXPECT_TRUE(simples.mensajes.isEmpty());
 }
 
-TEST_F(MenuPrincipal, AProgramThatCannotStartIsToldAndTheLauncherGoesOn)
+TEST_F(MenuPrincipal, AProgramThatCannotStartIsToldByItsNameOnlyAndTheLauncherGoesOn)
 {
+    Confapli({"", "Gestión Documental Avanzada"}, {"", "GDA U=OTRO P=secreto"});
+    Construir();
     lanzador.error = ENOENT;
-    form->Item("Personal1")->Click();
-    ASSERT_EQ(simples.mensajes.size(), 1);
-    EXPECT_TRUE(simples.mensajes[0].startsWith("El archivo QXPERSONAL ")) << simples.mensajes[0].toStdString();
-    EXPECT_TRUE(simples.mensajes[0].endsWith(" no ha sido encontrado."));
+    struct Caso {
+        int boton;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {8, "El archivo QXPERSONAL no ha sido encontrado."},   // the user's parameters added
+        {10, "El archivo GDA no ha sido encontrado."},          // a command with its own parameters
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.boton);
+        simples.mensajes.clear();
+        Respuestas::textos.clear();
+        Boton(c.boton)->click();
+        ASSERT_EQ(simples.mensajes.size(), 1);
+        EXPECT_EQ(simples.mensajes[0], c.mensaje);
+        // the arguments, the scrambled password among them, never reach the screen
+        for (const QString& argumento : Parametros() + QStringList{"U=OTRO", "P=secreto"}) {
+            EXPECT_FALSE(simples.mensajes[0].contains(argumento)) << argumento.toStdString();
+            if (argumento.size() > 4) {
+                EXPECT_FALSE(simples.mensajes[0].contains(argumento.mid(2))) << argumento.toStdString();
+            }
+        }
+        EXPECT_FALSE(simples.mensajes[0].contains("U=")) << simples.mensajes[0].toStdString();
+        EXPECT_FALSE(simples.mensajes[0].contains("P=")) << simples.mensajes[0].toStdString();
+        EXPECT_TRUE(Respuestas::textos.isEmpty()) << Respuestas::textos.join(u'\n').toStdString();
+    }
     lanzador.error = 0;
     form->Item("Compras1")->Click();
-    EXPECT_EQ(lanzador.llamadas.size(), 2);
+    EXPECT_EQ(lanzador.llamadas.size(), 3);
 }
 
 TEST_F(MenuPrincipal, SpecialApplicationsRunTheirCommandAndOnlyABareNameGetsTheParameters)
@@ -323,6 +348,43 @@ TEST_F(MenuPrincipal, TheLauncherHasTwoRowsUnlessSpecialApplicationsOneToFourAre
     for (int i = 9; i <= 12; ++i)
         EXPECT_FALSE(Boton(i)->isVisibleTo(form)) << i;
     EXPECT_EQ(form->ClienteMDI->size(), QSize(584, 360));
+}
+
+TEST(LetraImagenesLanzador, EveryNameInOneSizeTheLargestAtWhichEachWordFitsItsTile)
+{
+    const QStringList lanzador = {"Finanzas", "Comercial", "Almacén", "Compras", "Calidad", "Producción",
+                                  "Obras", "Personal", "Aplicación Especial 1", "Aplicación Especial 4"};
+    struct Caso {
+        QStringList nombres;
+        int pixeles; // 0: whatever fits
+    };
+    const Caso casos[] = {
+        {lanzador, 0},
+        {{"Obras", "Personal"}, 17},                          // short names keep the largest size
+        {{"Obras", "Aplicación Especial 1"}, 0},              // wrapped names are measured by word
+        {{"Obras", QString(60, u'W')}, 8},                    // a word that never fits: the smallest
+        {{}, 17},
+    };
+    const double ancho = 100; // the text box of a tile
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombres.join(u',').toStdString());
+        const int pixeles = LetraImagenesLanzador(c.nombres);
+        if (c.pixeles != 0) {
+            EXPECT_EQ(pixeles, c.pixeles);
+            continue;
+        }
+        double mayor = 0, mayorSiguiente = 0;
+        for (const QString& nombre : c.nombres)
+            for (const QString& palabra : nombre.split(u' ')) {
+                mayor = qMax(mayor, QFontMetricsF(FuenteImagenesLanzador(pixeles)).horizontalAdvance(palabra));
+                mayorSiguiente = qMax(mayorSiguiente,
+                                      QFontMetricsF(FuenteImagenesLanzador(pixeles + 1)).horizontalAdvance(palabra));
+            }
+        EXPECT_LE(mayor, ancho);
+        if (pixeles < 17) {
+            EXPECT_GT(mayorSiguiente, ancho);
+        }
+    }
 }
 
 TEST_F(MenuPrincipal, AButtonClicksTheEnabledItemsOfItsTag)
@@ -518,6 +580,7 @@ TEST_F(MenuConUsuarios, TheFirstShowLogsInBuildsTheLauncherAndAsksAboutAPendingU
     QWidget* pestanas = form->findChild<QWidget*>("FTabsBarMainForm");
     ASSERT_NE(pestanas, nullptr);
     EXPECT_EQ(form->layout()->indexOf(pestanas), 0) << "the window bar lies under the menu";
+    EXPECT_FALSE(pestanas->isVisible()) << "no window yet: no empty band under the menu";
     form->hide();
     ModalidadInterfazOperativa = modalidad;
 }
