@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # Qt 6 (Core, Gui, Widgets, PrintSupport, Network, Test)
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts in Spanish (qtbase_es.qm)
+  qt6-translations-l10n
   # databases: embedded SQLite, SQL Server through unixODBC + FreeTDS
   libsqlite3-dev unixodbc-dev tdsodbc
   # libraries the program calls

@@ -94,6 +94,54 @@ QStringList Palabras(const QString& Texto)
     return texto.split(u' ');
 }
 
+// Where the hot key of a caption is: the character after the first single
+// "&" ("&&" is the character itself); -1 when there is none, or when that
+// "&" stands before a blank or ends the text.
+qsizetype PosicionTeclaRapida(const QString& Texto)
+{
+    for (qsizetype i = 0; i + 1 < Texto.size(); ++i) {
+        if (Texto[i] != u'&')
+            continue;
+        if (Texto[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return Texto[i + 1].isSpace() ? -1 : i + 1;
+    }
+    return -1;
+}
+
+// The translation of a caption with a hot key keeps one: the translator's
+// own "&"; else on the first letter when the caption had it there, else on
+// the same letter when the translation has it, else on its first letter.
+QString ConTeclaRapida(const QString& Traduccion, const QString& Original)
+{
+    const qsizetype tecla = PosicionTeclaRapida(Original);
+    if (tecla < 0 || PosicionTeclaRapida(Traduccion) >= 0)
+        return Traduccion;
+    const auto primeraLetra = [](const QString& texto) {
+        for (qsizetype i = 0; i < texto.size(); ++i)
+            if (texto[i].isLetterOrNumber())
+                return i;
+        return qsizetype(-1);
+    };
+    const QString original = QString(Original).remove(u'&');
+    qsizetype posicion = primeraLetra(Traduccion);
+    if (posicion < 0)
+        return Traduccion;
+    // The letter's place in the caption once its "&"s are gone.
+    const qsizetype enOriginal = tecla - Original.left(tecla).count(u'&');
+    if (enOriginal != primeraLetra(original)) {
+        const QChar letra = Original[tecla].toCaseFolded();
+        for (qsizetype i = 0; i < Traduccion.size(); ++i)
+            if (Traduccion[i].toCaseFolded() == letra) {
+                posicion = i;
+                break;
+            }
+    }
+    return Traduccion.left(posicion) + u'&' + Traduccion.mid(posicion);
+}
+
 QString UnirPalabras(const QStringList& Palabras)
 {
     QString texto = SepararPorLineas(Palabras.join(CRLF), QStringLiteral("."), QStringLiteral("Inverso"));
@@ -223,24 +271,29 @@ QString TModuloDatos::GetMsgIdiomaRecursivo(const QString& ClaveTexto, const QSt
         const QString clave = QString(ClaveTexto).remove(u'&').trimmed();
         if (clave.size() < 2)
             return resultado;
-        resultado = BuscarTraduccion(clave, idioma, Opciones);
-        if (resultado.isEmpty())
-            resultado = TraducirPlantillaConMarcadores(clave, idioma);
-        if (resultado.isEmpty()) {
+        QString traduccion = BuscarTraduccion(clave, idioma, Opciones);
+        if (traduccion.isEmpty())
+            traduccion = TraducirPlantillaConMarcadores(clave, idioma);
+        if (traduccion.isEmpty()) {
             QStringList palabras = clave.split(u' ');
+            bool alguna = false;
             for (QString& palabra : palabras) {
                 if (palabra.isEmpty())
                     continue;
                 const QString traducida = BuscarTraduccion(palabra, idioma, Opciones);
                 // A word never grows: the designed control must still hold it.
-                if (!traducida.isEmpty())
+                if (!traducida.isEmpty()) {
                     palabra = traducida.left(palabra.size());
+                    alguna = true;
+                }
             }
             palabras.removeAll(QString());
-            resultado = palabras.join(u' ');
+            if (alguna)
+                traduccion = palabras.join(u' ');
         }
-        if (resultado.isEmpty())
-            resultado = clave;
+        // Without a translation the text stays as designed, hot key included.
+        if (!traduccion.isEmpty())
+            resultado = ConTeclaRapida(traduccion, ClaveTexto);
     }
     if (Valores.isEmpty())
         return resultado;

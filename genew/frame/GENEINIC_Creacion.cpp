@@ -14,6 +14,7 @@
 #include "platform/component/TApplication.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/ui/ApplicationTerminate.h"
+#include "platform/ui/QtTranslation.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TQuorixApplication.h"
@@ -135,6 +136,8 @@ void TfGENEINIC::FormCreate(TComponent* /*Sender*/)
     CodigoEmpresaActual = 0;
     RutaLogotipoEmpresa = QStringLiteral("LOGO.BMP");
     IdiomaAplicacion = IdiomaParametro;
+    // Qt's own buttons and dialogs speak the same language.
+    InstallQtTranslation(IdiomaAplicacion);
 
     QFont fuente(QStringLiteral("Segoe UI"));
     if (ThemeFeatures.contains(QLatin1String("FontName")))

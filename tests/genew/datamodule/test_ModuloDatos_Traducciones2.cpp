@@ -111,6 +111,7 @@ protected:
             {"Accept", "WRONG"},
             {"Pulse \"Aceptar\" y 'Salir'", "Press \"Accept\" and 'Exit'"},
             {"Dos líneas\r\nde texto", "Two lines\r\nof text"},
+            {"Salir", "E&xit"},
         };
         for (const auto& [clave, texto] : ingles)
             Traduccion("English", clave, texto);
@@ -182,8 +183,16 @@ TEST_F(Traducciones, CasosDeTraduccion)
     };
     const QList<Caso> casos = {
         {"Aceptar", "", "", "Accept"},
-        {"&Aceptar", "", "", "Accept"},
-        {"  Acep&tar ", "", "", "Accept"},
+        // a caption's hot key: the translator's own, else on the first
+        // letter when it was there, else on the same letter, else the first
+        {"&Aceptar", "", "", "&Accept"},
+        {"  Acep&tar ", "", "", "Accep&t"},
+        {"A&ceptar", "", "", "A&ccept"},
+        {"Acepta&r", "", "", "&Accept"},
+        {"&Salir", "", "", "E&xit"},
+        {"Sa&lir", "", "", "E&xit"},
+        {"&Fecha de Alta", "", "", "&Date of Regi"},
+        {"Acep&tar $N", "N=7", "", "Accep&t 7"},
         {"A", "", "", "A"},
         {"&A", "", "", "&A"},
         {"", "N=1", "", ""},
@@ -193,9 +202,10 @@ TEST_F(Traducciones, CasosDeTraduccion)
         // word by word, no word longer than the Spanish one
         {"Fecha de Alta", "", "", "Date of Regi"},
         {"Código  Cliente", "", "", "Code Custome"},
-        // no translation at all: the key, cleaned of its hot key
+        // no translation at all: the text as it came, hot key included
         {"Sin traducción alguna", "", "", "Sin traducción alguna"},
-        {"&Nada aquí", "", "", "Nada aquí"},
+        {"&Nada aquí", "", "", "&Nada aquí"},
+        {"Pérez && Cía", "", "", "Pérez && Cía"},
         // quotes of both kinds stay inside the literals; line breaks in the text
         {"Pulse \"Aceptar\" y 'Salir'", "", "", "Press \"Accept\" and 'Exit'"},
         {"Dos líneas\r\nde texto", "", "", "Two lines\r\nof text"},

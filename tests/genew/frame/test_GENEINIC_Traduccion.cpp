@@ -118,7 +118,7 @@ TEST_F(Traduccion, LosTextosDelFormularioConfigurado)
     EXPECT_EQ(f.TabPrecios->Caption(), "Prices");
     EXPECT_EQ(f.PageControl1->tabText(1), "Prices");
     EXPECT_EQ(f.pbGrabar2->Caption(), "Save");
-    EXPECT_EQ(f.Ficha1->Caption(), "Record") << "«&Ficha»: the hot key does not hide the text";
+    EXPECT_EQ(f.Ficha1->Caption(), "&Record") << "«&Ficha»: found, and keeps its hot key";
     EXPECT_EQ(f.Grabar1->Caption(), "Save");
     EXPECT_EQ(f.Ficha1->Items(0)->Caption(), "User fields");
     auto* popup = dynamic_cast<TPopupMenu*>(f.FindComponent("PopupMainMenu1"));
@@ -135,6 +135,16 @@ TEST_F(Traduccion, LosTextosDelFormularioConfigurado)
     EXPECT_EQ(f.DBGrid1->Columns()->Items(0)->Title().Caption(), "Price");
     EXPECT_EQ(f.DBGrid1->Columns()->Items(1)->Title().Caption(), "Cambio") << "no translation: as designed";
     EXPECT_EQ(f.EditDescripcion->Text(), "Tornillo de acero");
+}
+
+TEST_F(Traduccion, UnIdiomaSinTraduccionesConservaLasTeclasRapidas)
+{
+    IdiomaAplicacion = "EN";
+    TfArticulosPrueba f;
+    marco.ConfigurarForm(&f);
+    EXPECT_EQ(f.Caption(), "Ficha de Artículos");
+    EXPECT_EQ(f.Ficha1->Caption(), "&Ficha");
+    EXPECT_EQ(f.Grabar1->Caption(), "Grabar");
 }
 
 TEST_F(Traduccion, SinIdiomaNadaCambia)
@@ -185,6 +195,7 @@ TEST_F(Traduccion, OtroIdiomaDesdeLaTabla)
     EXPECT_EQ(f.LabelDescripcion->Caption(), "Désignation");
     EXPECT_EQ(f.pbGrabar2->Caption(), "Enregistrer");
     EXPECT_EQ(f.TabPrecios->Caption(), "Precios") << "no row in this language";
+    EXPECT_EQ(f.Ficha1->Caption(), "&Ficha") << "nor here: the hot key stays";
     EXPECT_EQ(f.GridLineas->Cells(0, 0), "Code");
     EXPECT_EQ(f.GridLineas->Cells(2, 0), "Prix");
     EXPECT_EQ(f.DBGrid1->Columns()->Items(0)->Title().Caption(), "Prix");
