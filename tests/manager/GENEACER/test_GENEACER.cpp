@@ -133,7 +133,7 @@ TEST_F(Acerca, ItGrowsToItsTextsAtEachMagnification)
     const QString carpeta = QStringLiteral(CARPETA_ARTEFACTOS);
     ASSERT_TRUE(QDir().mkpath(carpeta));
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.magnificacion);
+        SCOPED_TRACE(c.imagen);
         MagnificacionAplicacion = c.magnificacion;
         DPIFormularios = 96;
         DPIAplicacion = c.dpi;
