@@ -375,6 +375,12 @@ TEST_F(Usuarios, HashDeClaves)
             QByteArray::fromHex("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b").toBase64());
     EXPECT_TRUE(TModuloDatos::ClaveAccesoCoincide("password", vector));
     EXPECT_FALSE(TModuloDatos::ClaveAccesoCoincide("Password", vector));
+    // The same with many iterations: every round must be chained, not only the first.
+    const QString vector4096 = kPrefijo + "4096$" + QString::fromLatin1(QByteArray("salt").toBase64()) + "$" +
+        QString::fromLatin1(
+            QByteArray::fromHex("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a").toBase64());
+    EXPECT_TRUE(TModuloDatos::ClaveAccesoCoincide("password", vector4096));
+    EXPECT_FALSE(TModuloDatos::ClaveAccesoCoincide("password", kPrefijo + "4095" + vector4096.mid(vector4096.indexOf('$', kPrefijo.size()))));
 
     EXPECT_EQ(TModuloDatos::GenerarHashClaveAcceso(""), "");
     const QString a = TModuloDatos::GenerarHashClaveAcceso("clave ñ");
