@@ -1,7 +1,8 @@
 // Block reads on a 1,000,000-row table with a two-column primary key, as the
 // table component issues them: the first 50-row block, next blocks from the
 // middle, the prior block and a single-row lookup by key. Then the decimal
-// functions over the whole table beside SQLite's own sum() and "/".
+// functions over the whole table beside SQLite's own sum() and "/", and a
+// connect and disconnect beside a bare open and close of the same file.
 #include "TablaMovimientos.h"
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/db/sqlite/SqlFunctions.h"
@@ -125,6 +126,23 @@ int main(int argc, char** argv)
         const QString base = QStringLiteral("Provider=SQLite;Data Source=%1;Initial Catalog=").arg(folder);
         if (!reuse)
             CrearTablaMovimientos(base, QStringLiteral("BENCH"), kRows, kLinesPerCode);
+        // the catalog stays open between connections, as in the program
+        const Timing connect = Measure(200, [&](int) {
+            SqliteSession s;
+            s.Open(base + QStringLiteral("BENCH"));
+            s.Close();
+            return size_t(0);
+        });
+        const QByteArray file = QDir(folder).filePath(QStringLiteral("BENCH.db")).toUtf8();
+        const Timing rawConnect = Measure(200, [&](int) {
+            sqlite3* raw = nullptr;
+            sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_close(raw);
+            return size_t(0);
+        });
+        std::printf("%-46s primera %8.3f ms  mediana %7.3f ms  SQLite %7.3f ms\n", "conectar y desconectar",
+                    connect.first, connect.median, rawConnect.median);
+
         SqliteSession db;
         db.Open(base + QStringLiteral("BENCH"));
 

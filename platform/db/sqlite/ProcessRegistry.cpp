@@ -114,7 +114,9 @@ ProcessRegistry::ProcessRegistry(const QString& folder) : d(std::make_unique<Imp
         return;
     }
     sqlite3_busy_timeout(d->db, 5000);
-    const bool ok = d->Exec("PRAGMA journal_mode=WAL") &&
+    // Session state only, rebuilt from live processes: a commit need not wait
+    // for the disk (under WAL, NORMAL syncs at checkpoints only).
+    const bool ok = d->Exec("PRAGMA journal_mode=WAL") && d->Exec("PRAGMA synchronous=NORMAL") &&
                     d->Exec("CREATE TABLE IF NOT EXISTS sesiones (spid INTEGER PRIMARY KEY AUTOINCREMENT, "
                             "pid INTEGER, arranque INTEGER, hostname TEXT, program_name TEXT, nt_username TEXT, "
                             "loginame TEXT, dbname TEXT, login_time TEXT, last_batch TEXT)") &&
