@@ -98,6 +98,15 @@ int main(int argc, char** argv)
                                   QStringLiteral("BENCHKVO"), kRows, kLinesPerCode);
 
         {
+            // The first window of the process pays for fonts and styles:
+            // paid here, before either side is measured.
+            QTableView warmUp;
+            warmUp.show();
+            warmUp.repaint();
+        }
+        QApplication::processEvents();
+
+        {
             TNonVisualComponent root;
             auto* frame = new TNonVisualComponent(&root);
             frame->SetName(QStringLiteral("fGENEINIC"));
