@@ -19,6 +19,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth
   xdotool libxcb1-dev
   python3-openpyxl
+  # benchmarks: Qt's SQLite driver for the grid beside QTableView
+  libqt6sql6-sqlite
 )
 
 missing=()
