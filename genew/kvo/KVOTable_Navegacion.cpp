@@ -194,6 +194,7 @@ void TKVOTable::Last()
         CargarBloque(QStringLiteral("last"));
         TDataSet::Last();
     }
+    fBOF = TDataSet::Bof();
     fEOF = true;
 }
 

@@ -85,6 +85,41 @@ TEST_F(KVOTableNavegacion, LastYPriorRecorrenLaTablaHaciaAtras)
     EXPECT_EQ(Codigo(), QStringLiteral("1"));
 }
 
+// Walking without asking Bof() or Eof() between moves must cross blocks
+// just as walking with the usual loop does.
+TEST_F(KVOTableNavegacion, RecorrerVariosBloquesPreguntandoONoLosExtremos)
+{
+    const struct Caso {
+        const char* nombre;
+        bool haciaAtras;
+        bool preguntando;
+    } casos[] = {
+        {"Last y Prior sin preguntar", true, false},
+        {"Last y Prior preguntando", true, true},
+        {"Open y Next sin preguntar", false, false},
+        {"Open y Next preguntando", false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        t->Close();
+        t->Open();
+        if (c.haciaAtras)
+            t->Last();
+        QStringList codigos;
+        for (int i = 0; i < kFilas; ++i) {
+            codigos << Codigo();
+            if (c.preguntando) {
+                EXPECT_FALSE(c.haciaAtras ? t->Bof() : t->Eof()) << i;
+            }
+            c.haciaAtras ? t->Prior() : t->Next();
+        }
+        EXPECT_EQ(codigos, c.haciaAtras ? Secuencia(kFilas, 1) : Secuencia(1, kFilas));
+        EXPECT_EQ(Codigo(), c.haciaAtras ? QStringLiteral("1") : QString::number(kFilas));
+        EXPECT_TRUE(c.haciaAtras ? t->Bof() : t->Eof());
+        EXPECT_FALSE(c.haciaAtras ? t->Eof() : t->Bof());
+    }
+}
+
 TEST_F(KVOTableNavegacion, NextCruzaElBordeDelBloqueYSeQuedaEnElSiguiente)
 {
     t->Open();

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -198,12 +199,18 @@ TEST(Procesos, EsperarProgramaMantieneEventos)
 
 TEST(Procesos, EsperarProgramaTerminaAlSalirLaAplicacion)
 {
+    // The program outlives the wait; it is ended here once checked, as it
+    // shares this program's output and would hold whoever reads it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archivoPid = dir.filePath("pid");
     int resultado = -2;
     qint64 transcurrido = -1;
     QElapsedTimer reloj;
     QTimer::singleShot(0, [&] {
         reloj.start();
-        resultado = LanzadorProcesos().IniciarYEsperar("sleep", {"3"});
+        resultado = LanzadorProcesos().IniciarYEsperar(
+            "sh", {"-c", "echo $$ > \"$0\" && exec sleep 3", archivoPid});
         transcurrido = reloj.elapsed();
     });
     QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
@@ -211,6 +218,13 @@ TEST(Procesos, EsperarProgramaTerminaAlSalirLaAplicacion)
     EXPECT_EQ(resultado, 0);
     EXPECT_GE(transcurrido, 150);
     EXPECT_LT(transcurrido, 2500);
+
+    QFile f(archivoPid);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = f.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(pid, 0), 0); // still running: the wait did not wait for it
+    ::kill(pid, SIGTERM);
 }
 
 TEST(Procesos, EsperarProcesandoEventos)
