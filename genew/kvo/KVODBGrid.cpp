@@ -168,14 +168,20 @@ void TKVODBGrid::SetScrollPosicion()
     TKVOTable* tabla = Tabla();
     if (!tabla)
         return;
+    // Most moves leave the thumb where it was: the bar is not touched then.
+    const int pos = ThumbPosition();
+    if (pos != VertScrollPos())
+        SetVertScrollPos(pos, true);
+}
+
+int TKVODBGrid::ThumbPosition() const
+{
+    TKVOTable* tabla = Tabla();
+    if (!tabla)
+        return TDBGrid::ThumbPosition();
     int min = 0, max = 0;
     GetVertScrollRange(min, max);
-    if (tabla->Bof())
-        SetVertScrollPos(min, true);
-    else if (tabla->Eof())
-        SetVertScrollPos(max, true);
-    else
-        SetVertScrollPos(max / 2, true);
+    return tabla->Bof() ? min : tabla->Eof() ? max : max / 2;
 }
 
 void TKVODBGrid::Mensaje_VScroll(TScrollCode Code, int Pos)

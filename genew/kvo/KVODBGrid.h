@@ -109,6 +109,8 @@ protected:
     void Loaded() override;
     void CreateWnd() override;
     void DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AState) override;
+    // The top, the bottom or the middle, as SetScrollPosicion puts it.
+    int ThumbPosition() const override;
 
     void KeyDownInterno(TComponent* Sender, int& Key, TShiftState Shift);
     void AplicarAlturaFilas();

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -23,10 +24,17 @@ public:
 protected:
     void ActiveChanged() override { m_grid->LinkActive(Active()); }
     void DataSetChanged() override { m_grid->DataChanged(); }
-    void DataSetScrolled(int) override { m_grid->DataChanged(); }
+    void DataSetScrolled(int distance) override { m_grid->DataScrolled(distance); }
     void LayoutChanged() override { m_grid->LayoutChanged(); }
-    void RecordChanged(TField*) override { m_grid->viewport()->update(); }
-    void EditingChanged() override { m_grid->viewport()->update(); }
+    // A field of the current record: only its row shows it.
+    void RecordChanged(TField* field) override
+    {
+        if (field)
+            m_grid->UpdateActiveRow();
+        else
+            m_grid->viewport()->update();
+    }
+    void EditingChanged() override { m_grid->UpdateActiveRow(); }
 
 private:
     TDBGrid* m_grid;
@@ -258,7 +266,7 @@ void TBookmarkList::SetCurrentRowSelected(bool value)
         m_items.push_back(current);
     else if (!value && at != m_items.end())
         m_items.erase(at);
-    m_grid->viewport()->update();
+    m_grid->UpdateActiveRow();
 }
 
 void TBookmarkList::Clear()
@@ -536,6 +544,35 @@ void TDBGrid::DataChanged()
 {
     UpdateScrollBar();
     viewport()->update();
+    m_shownActive = m_link->ActiveRecord();
+    m_shownRows = m_link->RecordCount();
+}
+
+void TDBGrid::DataScrolled(int distance)
+{
+    // The window kept its rows: only the row left and the row reached change.
+    if (distance != 0 || m_shownRows != m_link->RecordCount()) {
+        DataChanged();
+        return;
+    }
+    UpdateScrollBar();
+    UpdateRow(m_shownActive);
+    UpdateActiveRow();
+}
+
+void TDBGrid::UpdateRow(int row)
+{
+    if (row < 0 || row >= m_link->RecordCount())
+        return;
+    const int fila = TitleOffset() + row;
+    const int linea = m_options.testFlag(dgRowLines) ? 1 : 0;
+    viewport()->update(QRect(0, RowTop(fila), viewport()->width(), RowHeights(fila) + linea));
+}
+
+void TDBGrid::UpdateActiveRow()
+{
+    m_shownActive = m_link->ActiveRecord();
+    UpdateRow(m_shownActive);
 }
 
 void TDBGrid::LayoutChanged()
@@ -556,7 +593,13 @@ void TDBGrid::UpdateScrollBar()
     }
     barra->setRange(0, std::max(0, ds->RecordCount() - 1));
     barra->setPageStep(m_visibleRows);
-    SetVertScrollPos(std::max(0, ds->RecNo() - 1));
+    SetVertScrollPos(ThumbPosition());
+}
+
+int TDBGrid::ThumbPosition() const
+{
+    const TDataSet* ds = m_link->Active() ? DataSet() : nullptr;
+    return ds ? std::max(0, ds->RecNo() - 1) : 0;
 }
 
 void TDBGrid::GetVertScrollRange(int& Min, int& Max) const
@@ -576,7 +619,11 @@ int TDBGrid::VertScrollPos() const { return verticalScrollBar()->value(); }
 void TDBGrid::SetVertScrollPos(int Pos, bool Redraw)
 {
     QScrollBar* barra = verticalScrollBar();
-    m_vertPos = std::clamp(Pos, barra->minimum(), barra->maximum());
+    const int pos = std::clamp(Pos, barra->minimum(), barra->maximum());
+    // The thumb already there is not drawn again.
+    if (pos == m_vertPos && pos == barra->value())
+        return;
+    m_vertPos = pos;
     barra->setValue(m_vertPos);
     if (Redraw)
         barra->update();
@@ -933,8 +980,8 @@ void TDBGrid::changeEvent(QEvent* event)
 
 void TDBGrid::scrollContentsBy(int, int)
 {
-    // The rows are the window's, not pixels that scroll.
-    viewport()->update();
+    // The rows are the window's, not pixels that scroll; whatever moved the
+    // bars asked for the rows it changed.
 }
 
 // ---------------------------------------------------------------- drawing
@@ -965,11 +1012,15 @@ private:
 
 } // namespace
 
-void TDBGrid::paintEvent(QPaintEvent*)
+void TDBGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     m_canvas = &painter;
-    painter.fillRect(viewport()->rect(), ColorToQColor(m_color));
+    const QRegion zona = event->region();
+    // What is drawn now is what the next move of the cursor starts from.
+    m_shownActive = m_link->ActiveRecord();
+    m_shownRows = m_link->RecordCount();
+    painter.fillRect(event->rect(), ColorToQColor(m_color));
     const std::vector<int> shown = ShownColumns();
     std::vector<int> columnas;
     for (size_t i = static_cast<size_t>(m_leftColumn); i < shown.size(); ++i)
@@ -979,6 +1030,9 @@ void TDBGrid::paintEvent(QPaintEvent*)
 
     auto dibujarFila = [&](int fila, int top) {
         const int alto = RowHeights(fila);
+        // Rows outside the region asked for are left as they are.
+        if (!zona.intersects(QRect(0, top, ancho, alto + 1)))
+            return;
         int x = 0;
         if (IndicatorOffset()) {
             DrawCell(0, fila, QRect(0, top, IndicatorWidth, alto), gdFixed);

@@ -287,6 +287,9 @@ protected:
     // The grid's own keys; an unknown key is left to the form.
     virtual void KeyDown(int& Key, TShiftState Shift);
     QPainter* Canvas() const { return m_canvas; }
+    // Where the thumb stands for the current row; the row's place among
+    // the rows held.
+    virtual int ThumbPosition() const;
 
     // The dataset told the grid what changed.
     virtual void LinkActive(bool value);
@@ -312,6 +315,7 @@ protected:
 private:
     class TGridDataLink;
     friend class TGridDataLink;
+    friend class TBookmarkList;
     friend class TDBGridColumns;
     friend class TColumn;
 
@@ -319,6 +323,11 @@ private:
     void UpdateRowCount();
     void UpdateScrollBar();
     void UpdateHorzScrollBar();
+    // The cursor moved by distance rows of the window.
+    void DataScrolled(int distance);
+    // Asks to repaint one data row of the window (0 is the top one).
+    void UpdateRow(int row);
+    void UpdateActiveRow();
     void VertAction(int action);
     void VertActionCode(int action);
     void VertReleased();
@@ -347,6 +356,8 @@ private:
     TColor m_titleFontColor = clBtnText;
     TGridDrawingStyle m_drawingStyle = gdsThemed;
     int m_vertPos = 0;
+    int m_shownActive = 0; // current row and rows of the window as last asked to repaint
+    int m_shownRows = 0;
     bool m_wndCreated = false;
     bool m_keyLeftToForm = false;
     int m_wheelDelta = 0;

@@ -7,6 +7,7 @@
 #include "test_KVOTableSoporte.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
@@ -24,6 +25,19 @@ QStringList Secuencia(int desde, int hasta)
         r << QString::number(i);
     return r;
 }
+
+// The region a widget was painted in, summed over its paint events.
+class TPintado : public QObject {
+public:
+    explicit TPintado(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            zona += static_cast<QPaintEvent*>(ev)->region();
+        return false;
+    }
+    QRegion zona;
+};
 
 } // namespace
 
@@ -236,6 +250,37 @@ TEST_F(KVODBGrid, ElPulgarEstaArribaAbajoOEnMedioSegunDondeEsteLaTabla)
     barra->setSliderDown(false);
     EXPECT_EQ(Codigo(), QStringLiteral("1"));
     EXPECT_EQ(barra->value(), barra->minimum());
+}
+
+TEST_F(KVODBGrid, UnaFilaMasNoTocaLaBarraYRepintaSoloLasDosFilas)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    t->Open();
+    AlCentro(); // the thumb in the middle
+    QScrollBar* barra = grid->verticalScrollBar();
+    ASSERT_EQ(barra->value(), barra->maximum() / 2);
+    int cambios = 0;
+    QObject::connect(barra, &QScrollBar::valueChanged, [&] { ++cambios; });
+    const int ancho = grid->viewport()->width();
+    grid->setFocus();
+    QTest::qWait(20); // the focus drawn
+    for (int paso = 0; paso < 3; ++paso) {
+        QCoreApplication::processEvents();
+        const int antes = grid->DataLink().ActiveRecord();
+        TPintado filas(grid->viewport());
+        TPintado pulgar(barra);
+        Tecla(Qt::Key_Up);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Codigo(), QString::number(50 - paso));
+        // The row left and the one above it, under the titles.
+        EXPECT_EQ(grid->DataLink().ActiveRecord(), antes - 1);
+        EXPECT_TRUE(filas.zona == QRegion(0, 21 * antes, ancho, 42))
+            << "paso " << paso << ": " << filas.zona.boundingRect().y() << "+"
+            << filas.zona.boundingRect().height();
+        EXPECT_TRUE(pulgar.zona.isEmpty()) << "paso " << paso;
+    }
+    EXPECT_EQ(cambios, 0);
+    EXPECT_EQ(barra->value(), barra->maximum() / 2);
 }
 
 TEST_F(KVODBGrid, LaMultiseleccionRecargaTodasLasFilasEnElMismoRegistroYColumnas)

@@ -10,11 +10,13 @@
 #include "support/TestSupport.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -27,6 +29,19 @@ std::shared_ptr<TRecordset> FilasEnMemoria(int n)
         rs->AppendRow({Variant(i), Variant(QStringLiteral("N%1").arg(i)), Variant(i + 0.5)});
     return rs;
 }
+
+// The region a widget was painted in, summed over its paint events.
+class TPintado : public QObject {
+public:
+    explicit TPintado(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            zona += static_cast<QPaintEvent*>(ev)->region();
+        return false;
+    }
+    QRegion zona;
+};
 
 } // namespace
 
@@ -130,6 +145,42 @@ TEST_F(TDBGridTest, LasTeclasMuevenElCursorDelDataSet)
     EXPECT_EQ(grid->SelectedIndex(), 1);
     QTest::keyClick(grid, Qt::Key_Home);
     EXPECT_EQ(grid->SelectedIndex(), 0);
+}
+
+TEST_F(TDBGridTest, MoverElCursorRepintaSoloLasFilasQueCambian)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ds.Open();
+    const int ancho = grid->viewport()->width();
+    // Data row i of the window, its line below included (titles are 21 high).
+    auto filas = [&](int desde, int hasta) { return QRegion(0, 21 * (desde + 1), ancho, 21 * (hasta - desde + 1)); };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mover;
+        QRegion esperada;
+        bool editando = false;
+    };
+    const Caso casos[] = {
+        {"abajo desde la primera", [&] { QTest::keyClick(grid, Qt::Key_Down); }, filas(0, 1)},
+        {"abajo dentro de la ventana", [&] { QTest::keyClick(grid, Qt::Key_Down); }, filas(1, 2)},
+        {"arriba", [&] { QTest::keyClick(grid, Qt::Key_Up); }, filas(1, 2)},
+        {"salto de tres filas", [&] { ds.MoveBy(3); }, filas(1, 1) + filas(4, 4)},
+        {"la ventana baja: todas sus filas", [&] { ds.MoveBy(2); }, QRegion(grid->viewport()->rect())},
+        {"escribir en un campo", [&] { ds.FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("X")); },
+         filas(5, 5), true},
+    };
+    for (const Caso& c : casos) {
+        if (c.editando)
+            ds.Edit();
+        QCoreApplication::processEvents();
+        TPintado pintado(grid->viewport());
+        c.mover();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pintado.zona == c.esperada)
+            << c.nombre << ": " << pintado.zona.boundingRect().y() << "+" << pintado.zona.boundingRect().height()
+            << " en " << pintado.zona.rectCount() << " rectangulos";
+    }
+    ds.Cancel();
 }
 
 TEST_F(TDBGridTest, BajarEnLaUltimaFilaAnadeUnaSoloSiLaRejillaEdita)
