@@ -5,6 +5,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOTable.h"
+#include "ConexionEmpresa.h"
 #include "TablaMovimientos.h"
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
@@ -76,15 +77,7 @@ int main(int argc, char** argv)
 
         // The frame's company connection, as tables find it by name.
         TNonVisualComponent root;
-        auto* frame = new TNonVisualComponent(&root);
-        frame->SetName(QStringLiteral("fGENEINIC"));
-        auto* database = new TKVODatabase(frame);
-        database->SetName(QStringLiteral("Database"));
-        database->Params().SetValues(QStringLiteral("DRIVER NAME"), QStringLiteral("SQLite"));
-        database->Params().SetValues(QStringLiteral("SERVER NAME"), folder);
-        database->Params().SetValues(QStringLiteral("DATABASE NAME"), QStringLiteral("BENCHKVO"));
-        database->FormatoFechaSQL = QStringLiteral("mm/dd/yyyy");
-        database->Open();
+        AbrirConexionEmpresa(root, folder, QStringLiteral("BENCHKVO"));
         auto* form = new TNonVisualComponent(&root);
 
         auto* rng = QRandomGenerator::global();

@@ -2843,14 +2843,6 @@ void Translator::CollateSelectLists(SqlNodes& l)
             ++e;
         return e;
     };
-    auto listStart = [&](size_t s) {
-        size_t t = s + 1;
-        if (WordAt(l, t, "DISTINCT") || WordAt(l, t, "ALL"))
-            ++t;
-        if (WordAt(l, t, "TOP"))
-            t += WordAt(l, t + 2, "PERCENT") ? 3 : 2;
-        return t;
-    };
     // expression of a select item, without its alias
     auto expression = [&](size_t b, size_t e) {
         if (e - b >= 2 && IsName(l[e - 1]) && !l[e - 2].Is(TokKind::Dot) && !l[e - 2].Is(TokKind::Op)) {
@@ -2864,7 +2856,7 @@ void Translator::CollateSelectLists(SqlNodes& l)
     for (size_t s = 0; s < l.size(); ++s) {
         if (!l[s].IsWord("SELECT"))
             continue;
-        const size_t b = listStart(s);
+        const size_t b = SelectListStart(l, s);
         if (firstList == l.size()) {
             firstList = b;
             firstEnd = endOfList(b);

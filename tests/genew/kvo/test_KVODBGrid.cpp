@@ -4,6 +4,7 @@
 // reload and the columns' visibility.
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVODataSource.h"
+#include "support/PintadoPrueba.h"
 #include "test_KVOTableSoporte.h"
 
 #include <QFontMetrics>
@@ -26,18 +27,6 @@ QStringList Secuencia(int desde, int hasta)
     return r;
 }
 
-// The region a widget was painted in, summed over its paint events.
-class TPintado : public QObject {
-public:
-    explicit TPintado(QWidget* w) { w->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::Paint)
-            zona += static_cast<QPaintEvent*>(ev)->region();
-        return false;
-    }
-    QRegion zona;
-};
 
 } // namespace
 

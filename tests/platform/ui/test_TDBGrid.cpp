@@ -7,6 +7,7 @@
 #include "platform/ui/TQuorixApplication.h"
 
 #include "support/ColumnasPrueba.h"
+#include "support/PintadoPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QFontMetrics>
@@ -30,18 +31,6 @@ std::shared_ptr<TRecordset> FilasEnMemoria(int n)
     return rs;
 }
 
-// The region a widget was painted in, summed over its paint events.
-class TPintado : public QObject {
-public:
-    explicit TPintado(QWidget* w) { w->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* ev) override
-    {
-        if (ev->type() == QEvent::Paint)
-            zona += static_cast<QPaintEvent*>(ev)->region();
-        return false;
-    }
-    QRegion zona;
-};
 
 } // namespace
 
