@@ -27,23 +27,7 @@ instalacion="$trabajo/instalacion"
 export XDG_RUNTIME_DIR="$trabajo/xdg" QT_QPA_PLATFORM=xcb
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-fijar_clave() {
-  local archivo=$1 seccion=$2 clave=$3 valor=$4
-  awk -v s="[$seccion]" -v k="$clave" -v v="$valor" '
-    { sub(/\r$/, "") }
-    /^\[/ { dentro = ($0 == s) }
-    dentro && index($0, k "=") == 1 { next }
-    { print $0 "\r" }
-    dentro && $0 == s && !hecho { print k "=" v "\r"; hecho = 1 }
-    END { if (!hecho) { print "\r"; print s "\r"; print k "=" v "\r" } }' "$archivo" > "$archivo.nuevo" &&
-    mv "$archivo.nuevo" "$archivo"
-}
-leer_clave() {
-  awk -v s="[$2]" -v k="$3" '
-    { sub(/\r$/, "") }
-    /^\[/ { dentro = ($0 == s); next }
-    dentro && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }' "$1"
-}
+. "$(cd "$(dirname "$0")/.." && pwd)/scripts/ini.sh"
 
 mkdir -p "$instalacion" && cp -R "$origen/." "$instalacion/" || exit 1
 ini="$instalacion/ZAVUVO.INI"
