@@ -156,6 +156,21 @@ size_t SelectListStart(const SqlNodes& l, size_t i)
     return s;
 }
 
+// A BIT takes 'TRUE' and 'FALSE': the literal becomes 1 or 0.
+bool BitLiteral(SqlNodes& l, size_t b, size_t e)
+{
+    if (e - b != 1 || !l[b].Is(TokKind::String))
+        return false;
+    const QString v = l[b].tok.value.trimmed().toUpper();
+    if (v != QLatin1String("TRUE") && v != QLatin1String("FALSE"))
+        return false;
+    SqlToken& t = l[b].tok;
+    t.kind = TokKind::Number;
+    t.text = t.value = v == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
+    t.verbatim = false;
+    return true;
+}
+
 // Reserved words that are also functions.
 bool IsFunctionWord(const SqlNode& n)
 {
@@ -1120,20 +1135,8 @@ void Translator::SelectListTypes(const SqlNodes& l, TableRef& ref, const QString
 void Translator::MarkTextToNumber(SqlNodes& l, size_t lb, size_t le, size_t rb, size_t re)
 {
     const ExprType lt = ChainType(l, lb, le), rt = ChainType(l, rb, re);
-    auto bitLiteral = [](SqlNodes& n, size_t b, size_t e) {
-        if (e - b != 1 || !n[b].Is(TokKind::String))
-            return false;
-        const QString v = n[b].tok.value.trimmed().toUpper();
-        if (v != QLatin1String("TRUE") && v != QLatin1String("FALSE"))
-            return false;
-        SqlToken& t = n[b].tok;
-        t.kind = TokKind::Number;
-        t.text = t.value = v == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
-        t.verbatim = false;
-        return true;
-    };
-    if ((lt.name == QLatin1String("bit") && bitLiteral(l, rb, re)) ||
-        (rt.name == QLatin1String("bit") && bitLiteral(l, lb, le)))
+    if ((lt.name == QLatin1String("bit") && BitLiteral(l, rb, re)) ||
+        (rt.name == QLatin1String("bit") && BitLiteral(l, lb, le)))
         return;
     auto mark = [&](size_t b, size_t e, const ExprType& from, const ExprType& to) {
         SqlToken& t = l[b].tok;
@@ -1401,16 +1404,8 @@ void Translator::MarkInsert(SqlNodes& l)
             MarkDecimalTarget(items, vb, ve, TypeOfDecl(types[k]));
             if (SqlClassOfType(types[k]) == SqlClass::Date) {
                 MarkDateLiteral(items, vb, ve);
-            } else if (SqlTypeOf(types[k]).name == QLatin1String("bit") && ve - vb == 1 &&
-                       items[vb].Is(TokKind::String)) {
-                // a BIT takes 'TRUE' and 'FALSE'
-                const QString v = items[vb].tok.value.trimmed().toUpper();
-                if (v == QLatin1String("TRUE") || v == QLatin1String("FALSE")) {
-                    SqlToken& t = items[vb].tok;
-                    t.kind = TokKind::Number;
-                    t.text = t.value = v == QLatin1String("TRUE") ? QStringLiteral("1") : QStringLiteral("0");
-                    t.verbatim = false;
-                }
+            } else if (SqlTypeOf(types[k]).name == QLatin1String("bit")) {
+                BitLiteral(items, vb, ve);
             }
         }
     };
