@@ -23,6 +23,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,10 +100,17 @@ int main(int argc, char** argv)
                                   QStringLiteral("BENCHKVO"), kRows, kLinesPerCode);
 
         {
-            // The first window of the process pays for fonts and styles:
-            // paid here, before either side is measured.
+            // The first window of the process pays for fonts, glyphs and the
+            // style's scroll bars: paid here, before either side is measured.
+            QStandardItemModel rows(100, 20);
+            for (int r = 0; r < rows.rowCount(); ++r)
+                for (int c = 0; c < rows.columnCount(); ++c)
+                    rows.setItem(r, c, new QStandardItem(QStringLiteral("Abc xyz 0123456789,.-/")));
             QTableView warmUp;
+            warmUp.setModel(&rows);
+            warmUp.resize(800, 600);
             warmUp.show();
+            QApplication::processEvents();
             warmUp.repaint();
         }
         QApplication::processEvents();

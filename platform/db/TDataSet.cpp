@@ -257,6 +257,7 @@ void TDataSet::InternalClose()
 {
     m_cursorOpen = false;
     m_view.clear();
+    ++m_viewGeneration;
     m_cursor = -1;
     m_editRow.reset();
     m_editSource.reset();
@@ -455,6 +456,7 @@ void TDataSet::SyncView() const
     if (pending) {
         const int at = std::clamp(oldCursor, 0, size);
         m_view.insert(m_view.begin() + at, m_editRow);
+        ++m_viewGeneration;
         m_cursor = at;
     } else {
         const int at = current ? IndexInView(current.get()) : -1;
@@ -466,6 +468,7 @@ void TDataSet::SyncView() const
 void TDataSet::BuildView() const
 {
     m_view.clear();
+    ++m_viewGeneration;
     m_readRow = nullptr;
     if (!m_recordset)
         return;
@@ -532,6 +535,7 @@ void TDataSet::RemovePending()
     const int at = IndexInView(m_editRow.get());
     if (at >= 0) {
         m_view.erase(m_view.begin() + at);
+        ++m_viewGeneration;
         m_cursor = m_view.empty() ? -1 : std::min(at, static_cast<int>(m_view.size()) - 1);
     }
 }
@@ -777,6 +781,7 @@ void TDataSet::EndInsertAppend(bool append)
     const int size = static_cast<int>(m_view.size());
     const int at = (append || m_cursor < 0) ? size : m_cursor;
     m_view.insert(m_view.begin() + at, row);
+    ++m_viewGeneration;
     m_cursor = at;
     m_editRow = row;
     m_editSource = row;
@@ -863,6 +868,7 @@ void TDataSet::InternalPost()
         kept = rs.InsertRow(storeAt < 0 ? rs.RowCount() : storeAt, std::move(values));
         if (at >= 0) {
             m_view[static_cast<size_t>(at)] = kept;
+            ++m_viewGeneration;
             m_cursor = at;
         }
     } else {
@@ -881,6 +887,7 @@ void TDataSet::InternalPost()
             const int at = IndexInView(kept.get());
             if (at >= 0) {
                 m_view.erase(m_view.begin() + at);
+                ++m_viewGeneration;
                 m_cursor = m_view.empty() ? -1 : std::min(at, static_cast<int>(m_view.size()) - 1);
             }
         }
@@ -950,6 +957,7 @@ void TDataSet::InternalDelete()
     rs.RemoveRow(row);
     m_seenVersion = rs.Version();
     m_view.erase(m_view.begin() + m_cursor);
+    ++m_viewGeneration;
     if (m_linkReadRow == row)
         m_linkReadRow.reset();
     m_cursor = m_view.empty() ? -1 : std::min(m_cursor, static_cast<int>(m_view.size()) - 1);
@@ -1227,9 +1235,13 @@ void TDataSet::SyncLinkWindow(TDataLink* link, TWindowSync sync, int oldCursor) 
     const int bc = link->m_bufferCount;
     const int cur = m_cursor;
     const int oldFirst = link->m_first;
+    // Rows added or dropped since the link's last move: its old top row
+    // index no longer says which row it was.
+    const bool known = link->m_viewGeneration == m_viewGeneration;
+    link->m_viewGeneration = m_viewGeneration;
     if (n == 0 || cur < 0) {
         link->m_first = 0;
-        link->m_lastShift = -oldFirst;
+        link->m_lastShift = known ? -oldFirst : TDataLink::UnknownShift;
         return;
     }
     int first = oldFirst;
@@ -1250,5 +1262,5 @@ void TDataSet::SyncLinkWindow(TDataLink* link, TWindowSync sync, int oldCursor) 
     first = std::max(first, 0);
     first = std::clamp(first, std::max(0, cur - bc + 1), cur);
     link->m_first = first;
-    link->m_lastShift = first - oldFirst;
+    link->m_lastShift = known ? first - oldFirst : TDataLink::UnknownShift;
 }

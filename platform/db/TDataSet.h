@@ -224,6 +224,7 @@ private:
 
     std::shared_ptr<TRecordset> m_recordset;
     mutable std::vector<TRowPtr> m_view; // rows shown, filter applied
+    mutable quint64 m_viewGeneration = 0; // counts the changes of m_view's rows
     mutable quint64 m_seenVersion = 0;
     mutable int m_cursor = -1;
     // The record being edited (a copy of m_editSource) or inserted (the

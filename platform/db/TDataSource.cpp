@@ -168,7 +168,13 @@ int TDataLink::ActiveRecord() const
     if (!m_active || !ds || ds->m_cursor < 0)
         return 0;
     if (ds->m_linkReadRow) {
-        const int at = ds->IndexInView(ds->m_linkReadRow.get());
+        // The row read is one of the window's (looked for there first).
+        const TRecordRow* row = ds->m_linkReadRow.get();
+        const int fin = std::min(static_cast<int>(ds->m_view.size()), m_first + m_bufferCount);
+        for (int i = std::max(0, m_first); i < fin; ++i)
+            if (ds->m_view[static_cast<size_t>(i)].get() == row)
+                return i - m_first;
+        const int at = ds->IndexInView(row);
         if (at >= 0)
             return at - m_first;
     }

@@ -8,6 +8,7 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/TEvent.h"
 
+#include <limits>
 #include <vector>
 
 class TDataSet;
@@ -58,6 +59,7 @@ class TDataLink {
 public:
     TDataLink() = default;
     virtual ~TDataLink();
+    static constexpr int UnknownShift = std::numeric_limits<int>::max();
     TDataLink(const TDataLink&) = delete;
     TDataLink& operator=(const TDataLink&) = delete;
 
@@ -86,7 +88,8 @@ protected:
     virtual void ActiveChanged() {}
     virtual void EditingChanged() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
-    // distance: rows the window moved.
+    // distance: rows the window moved; UnknownShift when rows were added
+    // or dropped since its last move.
     virtual void DataSetScrolled(int distance) { DataSetChanged(); }
     virtual void LayoutChanged() { DataSetChanged(); }
     virtual void RecordChanged(TField* field) {}
@@ -106,4 +109,5 @@ private:
     int m_bufferCount = 1;
     int m_first = 0;        // view index of the window's top row
     int m_lastShift = 0;    // rows the window moved on the last scroll
+    quint64 m_viewGeneration = 0; // the dataset's rows this window was placed on
 };

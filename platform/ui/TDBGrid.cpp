@@ -550,14 +550,29 @@ void TDBGrid::DataChanged()
 
 void TDBGrid::DataScrolled(int distance)
 {
-    // The window kept its rows: only the row left and the row reached change.
-    if (distance != 0 || m_shownRows != m_link->RecordCount()) {
+    // The rows that stay on screen are moved, not drawn again: only the
+    // rows that come in, the row left and the row reached are painted.
+    if (m_shownRows != m_link->RecordCount() || (distance != 0 && !ScrollRows(distance))) {
         DataChanged();
         return;
     }
     UpdateScrollBar();
-    UpdateRow(m_shownActive);
+    UpdateRow(m_shownActive - distance);
     UpdateActiveRow();
+}
+
+bool TDBGrid::ScrollRows(int distance)
+{
+    const int filas = m_link->RecordCount();
+    if (std::abs(distance) >= filas || !viewport()->isVisible())
+        return false;
+    const int primera = TitleOffset();
+    for (int r = primera; r < primera + filas; ++r)
+        if (RowHeights(r) != m_defaultRowHeight)
+            return false;
+    const int paso = m_defaultRowHeight + (m_options.testFlag(dgRowLines) ? 1 : 0);
+    viewport()->scroll(0, -distance * paso, QRect(0, RowTop(primera), viewport()->width(), filas * paso));
+    return true;
 }
 
 void TDBGrid::UpdateRow(int row)
@@ -1022,11 +1037,17 @@ void TDBGrid::paintEvent(QPaintEvent* event)
     m_shownRows = m_link->RecordCount();
     painter.fillRect(event->rect(), ColorToQColor(m_color));
     const std::vector<int> shown = ShownColumns();
-    std::vector<int> columnas;
-    for (size_t i = static_cast<size_t>(m_leftColumn); i < shown.size(); ++i)
-        columnas.push_back(shown[i]);
     const int lineaCol = m_options.testFlag(dgColLines) ? 1 : 0;
     const int ancho = viewport()->width();
+    // The columns in sight and their widths, worked out once for all rows.
+    std::vector<std::pair<int, int>> columnas;
+    for (int x = IndicatorOffset() ? IndicatorWidth + lineaCol : 0, i = m_leftColumn;
+         x < ancho && i < static_cast<int>(shown.size()); ++i) {
+        const int c = shown[static_cast<size_t>(i)];
+        const int w = m_columns->Items(c)->Width();
+        columnas.emplace_back(c, w);
+        x += w + lineaCol;
+    }
 
     auto dibujarFila = [&](int fila, int top) {
         const int alto = RowHeights(fila);
@@ -1038,10 +1059,7 @@ void TDBGrid::paintEvent(QPaintEvent* event)
             DrawCell(0, fila, QRect(0, top, IndicatorWidth, alto), gdFixed);
             x = IndicatorWidth + lineaCol;
         }
-        for (int c : columnas) {
-            if (x >= ancho)
-                break;
-            const int w = m_columns->Items(c)->Width();
+        for (const auto& [c, w] : columnas) {
             TGridDrawState estado = fila < TitleOffset() ? gdFixed : 0;
             DrawCell(c + IndicatorOffset(), fila, QRect(x, top, w, alto), estado);
             x += w + lineaCol;
@@ -1069,7 +1087,9 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
     const bool titulo = ARow < TitleOffset();
     const bool indicador = ACol < IndicatorOffset();
     const int filaVentana = ARow - TitleOffset();
-    const bool actual = !titulo && m_link->Active() && filaVentana == m_link->ActiveRecord();
+    // While a row is drawn the link reads that row: the current one is the
+    // one the paint started from.
+    const bool actual = !titulo && m_link->Active() && filaVentana == m_shownActive;
     // Only the current row's bookmark can be read while drawing.
     const bool marcada = actual && m_options.testFlag(dgMultiSelect) && m_selectedRows.CurrentRowSelected();
     const QColor lineas = ColorToQColor(m_drawingStyle == gdsClassic ? clGray : clSilver);
@@ -1119,9 +1139,7 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
             }
             p->setFont(font());
             p->setPen(ColorToQColor(resaltar ? clHighlightText : clWindowText));
-            p->drawText(ARect.adjusted(2, 0, -2, 0), Alineacion(columna->Alignment()),
-                        QFontMetrics(font()).elidedText(texto.simplified(), Qt::ElideRight,
-                                                        std::max(0, ARect.width() - 4)));
+            DrawCellText(*p, ARect, columna->Alignment(), texto.simplified());
             if (OnDrawColumnCell.assigned()) {
                 TGridDrawState estado = AState;
                 if (resaltar)
@@ -1133,9 +1151,39 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
             }
         }
     }
-    p->setPen(lineas);
+    // The lines right of and under the cell, one pixel wide.
     if (m_options.testFlag(dgColLines))
-        p->drawLine(ARect.right() + 1, ARect.top(), ARect.right() + 1, ARect.bottom() + 1);
+        p->fillRect(QRect(ARect.right() + 1, ARect.top(), 1, ARect.height() + 1), lineas);
     if (m_options.testFlag(dgRowLines))
-        p->drawLine(ARect.left(), ARect.bottom() + 1, ARect.right() + 1, ARect.bottom() + 1);
+        p->fillRect(QRect(ARect.left(), ARect.bottom() + 1, ARect.width() + 1, 1), lineas);
+}
+
+void TDBGrid::DrawCellText(QPainter& p, const QRect& ARect, TAlignment alignment, const QString& text)
+{
+    // One line set by hand: the general text layout costs more than the
+    // whole cell, and cells are drawn by the hundred.
+    const QFontMetrics fm(p.font());
+    const QRect r = ARect.adjusted(2, 0, -2, 0);
+    const int disponible = std::max(0, r.width());
+    QString s = text;
+    int ancho = fm.horizontalAdvance(s);
+    if (ancho > disponible) {
+        s = fm.elidedText(s, Qt::ElideRight, disponible);
+        ancho = fm.horizontalAdvance(s);
+    }
+    int x = r.left();
+    if (alignment == taRightJustify)
+        x = r.right() + 1 - ancho;
+    else if (alignment == taCenter)
+        x = r.left() + (r.width() - ancho) / 2;
+    const int y = r.top() + (r.height() - fm.height()) / 2 + fm.ascent();
+    if (ancho <= disponible && fm.height() <= r.height()) {
+        p.drawText(QPoint(x, y), s);
+        return;
+    }
+    // Too small a cell: what does not fit is cut off.
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    p.drawText(QPoint(x, y), s);
+    p.restore();
 }

@@ -325,6 +325,11 @@ private:
     void UpdateHorzScrollBar();
     // The cursor moved by distance rows of the window.
     void DataScrolled(int distance);
+    // Moves the pixels of the rows that stay in the window; false when
+    // the window must be drawn whole.
+    bool ScrollRows(int distance);
+    // A cell's text on one line, cut with an ellipsis when it does not fit.
+    static void DrawCellText(QPainter& p, const QRect& ARect, TAlignment alignment, const QString& text);
     // Asks to repaint one data row of the window (0 is the top one).
     void UpdateRow(int row);
     void UpdateActiveRow();

@@ -272,6 +272,30 @@ TEST_F(KVODBGrid, UnaFilaMasNoTocaLaBarraYRepintaSoloLasDosFilas)
     EXPECT_EQ(barra->value(), barra->maximum() / 2);
 }
 
+TEST_F(KVODBGrid, AlCruzarElBordeDelBloqueLasFilasSeVenComoDibujadasDeNuevo)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    t->Open();
+    grid->setFocus();
+    // Down over the edge of the first block held (50 rows), then back up
+    // over it, a paint after each key: a block loaded in between must not
+    // leave rows of the other one on screen.
+    const struct {
+        Qt::Key tecla;
+        int veces;
+        const char* codigo;
+    } tramos[] = {{Qt::Key_Down, 48, "49"}, {Qt::Key_Down, 4, "53"}, {Qt::Key_Up, 12, "41"}, {Qt::Key_Down, 3, "44"}};
+    for (const auto& tramo : tramos) {
+        for (int i = 0; i < tramo.veces; ++i) {
+            Tecla(tramo.tecla);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(Codigo(), QString::fromLatin1(tramo.codigo));
+        const QImage vista = Pantalla(grid->viewport());
+        EXPECT_TRUE(vista == PantallaRedibujada(grid->viewport())) << "en el codigo " << tramo.codigo;
+    }
+}
+
 TEST_F(KVODBGrid, LaMultiseleccionRecargaTodasLasFilasEnElMismoRegistroYColumnas)
 {
     t->Open();

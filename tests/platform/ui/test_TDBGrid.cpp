@@ -3,6 +3,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TQuorixApplication.h"
 
@@ -154,7 +155,8 @@ TEST_F(TDBGridTest, MoverElCursorRepintaSoloLasFilasQueCambian)
         {"abajo dentro de la ventana", [&] { QTest::keyClick(grid, Qt::Key_Down); }, filas(1, 2)},
         {"arriba", [&] { QTest::keyClick(grid, Qt::Key_Up); }, filas(1, 2)},
         {"salto de tres filas", [&] { ds.MoveBy(3); }, filas(1, 1) + filas(4, 4)},
-        {"la ventana baja: todas sus filas", [&] { ds.MoveBy(2); }, QRegion(grid->viewport()->rect())},
+        {"la ventana baja una fila: entra la de abajo", [&] { ds.MoveBy(2); }, filas(3, 3) + filas(5, 5)},
+        {"un salto mayor que la ventana: todas sus filas", [&] { ds.MoveBy(10); }, QRegion(grid->viewport()->rect())},
         {"escribir en un campo", [&] { ds.FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("X")); },
          filas(5, 5), true},
     };
@@ -170,6 +172,58 @@ TEST_F(TDBGridTest, MoverElCursorRepintaSoloLasFilasQueCambian)
             << " en " << pintado.zona.rectCount() << " rectangulos";
     }
     ds.Cancel();
+}
+
+TEST_F(TDBGridTest, LasFilasMovidasSeVenComoDibujadasDeNuevo)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ds.Open();
+    grid->setFocus();
+    // Painting after each key moves the rows already drawn; without it the
+    // moves pile up before one paint.
+    auto teclas = [&](Qt::Key tecla, int veces, bool pintarCadaVez) {
+        for (int i = 0; i < veces; ++i) {
+            QTest::keyClick(grid, tecla);
+            if (pintarCadaVez)
+                QCoreApplication::processEvents();
+        }
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> mover;
+    };
+    const Caso casos[] = {
+        {"bajar pasando el borde", [&] { teclas(Qt::Key_Down, 9, true); }},
+        {"subir pasando el borde", [&] { teclas(Qt::Key_Up, 8, true); }},
+        {"bajar sin pintar en medio", [&] { teclas(Qt::Key_Down, 9, false); }},
+        {"saltos de varias filas", [&] { ds.MoveBy(8); ds.MoveBy(-3); ds.MoveBy(4); }},
+        {"una fila cambiada y luego bajar",
+         [&] {
+             ds.Edit();
+             ds.FieldByName(QStringLiteral("Nombre"))->SetAsString(QStringLiteral("Cambiada"));
+             ds.Post();
+             teclas(Qt::Key_Down, 3, true);
+         }},
+        {"una fila borrada y luego subir", [&] { ds.Delete(); teclas(Qt::Key_Up, 7, true); }},
+        {"filas sin lineas",
+         [&] {
+             grid->SetOptions(grid->Options() & ~TDBGrid::TDBGridOptions(TDBGrid::dgRowLines));
+             QCoreApplication::processEvents();
+             teclas(Qt::Key_Down, 9, true);
+         }},
+    };
+    for (const Caso& c : casos) {
+        c.mover();
+        const QImage vista = Pantalla(grid->viewport());
+        const QImage nueva = PantallaRedibujada(grid->viewport());
+        EXPECT_TRUE(vista == nueva) << c.nombre;
+        // Only the current row is marked (the first column's cell, left of its number).
+        int marcadas = 0;
+        for (int fila = 0; fila < grid->DataLink().RecordCount(); ++fila)
+            if (nueva.pixelColor(TDBGrid::IndicatorWidth + 4, 21 * (fila + 1) + 10) == ColorToQColor(clHighlight))
+                ++marcadas;
+        EXPECT_EQ(marcadas, 1) << c.nombre;
+    }
 }
 
 TEST_F(TDBGridTest, BajarEnLaUltimaFilaAnadeUnaSoloSiLaRejillaEdita)
