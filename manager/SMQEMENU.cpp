@@ -187,7 +187,6 @@ TfSMQEMENU::TfSMQEMENU(TComponent* owner) : TForm(owner)
         lista->SetWidth(256);
         lista->SetHeight(128);
     }
-    CrearImagenesLanzador();
 
     CrearMenu();
     PopupMenu1 = new TPopupMenu(this);

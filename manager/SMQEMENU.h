@@ -116,7 +116,7 @@ protected:
 
 private:
     void CrearMenu();
-    void CrearImagenesLanzador();
+    void CrearImagenesLanzador(TImageList* Lista);
     void RefrescarFormularioActivo();
     // The user is an administrator; otherwise the data module has said so.
     bool Administrador() const;

@@ -190,8 +190,11 @@ QString EjecutableApEspecialDefecto(int n)
     return LeerAplicacion(QStringLiteral("EjecutableApEspecial%1").arg(n), QStringLiteral("QXESPECIAL%1").arg(n));
 }
 
-void TfSMQEMENU::CrearImagenesLanzador()
+void TfSMQEMENU::CrearImagenesLanzador(TImageList* Lista)
 {
+    // Only the look in use is drawn, the first time the launcher shows it.
+    if (!Lista || Lista->Count() > 0)
+        return;
     const char* const nombres[] = {"Finanzas", "Comercial", "Almacén", "Compras", "Calidad", "Producción",
                                    "Obras", "Personal", "Aplicación Especial 1", "Aplicación Especial 2",
                                    "Aplicación Especial 3", "Aplicación Especial 4"};
@@ -205,9 +208,12 @@ void TfSMQEMENU::CrearImagenesLanzador()
     const int pixeles = LetraImagenesLanzador(textos);
     for (int i = 0; i < 12; ++i) {
         const QString& texto = textos[i];
-        ImageList1->Add(ImagenModulo(texto, colores[i].lighter(115), Qt::white, pixeles));
-        ImageList2->Add(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130), pixeles));
-        ImageList3->Add(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0), pixeles));
+        if (Lista == ImageList1)
+            Lista->Add(ImagenModulo(texto, colores[i].lighter(115), Qt::white, pixeles));
+        else if (Lista == ImageList2)
+            Lista->Add(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130), pixeles));
+        else
+            Lista->Add(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0), pixeles));
     }
 }
 
@@ -243,6 +249,7 @@ void TfSMQEMENU::ConstruirMenuAplicaciones()
                            && AspectoAplicacion != QLatin1String("Windows") && AspectoAplicacion != QLatin1String("Basic");
     TImageList* glifos = conEstilo ? (caracteristicas.contains(QLatin1String("Dark")) ? ImageList3 : ImageList1)
                                    : ImageList2;
+    CrearImagenesLanzador(glifos);
     const QFont base = FuenteAplicacion ? *FuenteAplicacion : font();
     const int W = FormClientWidth / 4;
     const int H = FormClientHeight / 3;

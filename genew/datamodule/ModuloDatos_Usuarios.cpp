@@ -1,5 +1,6 @@
 // The user table USUARIO: login, per-user configuration and access rights.
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/datamodule/DerivacionClave.h"
 
 #include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasMensajes.h"
@@ -17,7 +18,6 @@
 #include <QHash>
 #include <QRandomGenerator>
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <functional>
@@ -180,17 +180,10 @@ bool IgualesTiempoConstante(const QByteArray& A, const QByteArray& B)
 
 bool EsHashClaveAcceso(const QString& Texto) { return Texto.startsWith(kPrefijoHash + u'$'); }
 
-// libcrypto's PBKDF2 runs several times faster than a generic HMAC loop, and
-// the login waits on it. An empty result matches no stored hash.
+// An empty result matches no stored hash.
 QByteArray DerivarClave(const QString& Clave, const QByteArray& Sal, int Iteraciones, int Bytes)
 {
-    const QByteArray clave = Clave.toUtf8();
-    QByteArray resultado(Bytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(clave.constData(), static_cast<int>(clave.size()),
-                          reinterpret_cast<const unsigned char*>(Sal.constData()), static_cast<int>(Sal.size()),
-                          Iteraciones, EVP_sha256(), Bytes, reinterpret_cast<unsigned char*>(resultado.data())) != 1)
-        return QByteArray();
-    return resultado;
+    return Pbkdf2HmacSha256(Clave.toUtf8(), Sal, Iteraciones, Bytes);
 }
 
 bool DecodificarBase64(const QString& Texto, QByteArray& Datos)
