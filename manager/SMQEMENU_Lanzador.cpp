@@ -21,6 +21,8 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
+#include <QTextOption>
 #include <exception>
 #include <vector>
 
@@ -130,6 +132,15 @@ QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Le
     imagen.fill(Qt::transparent);
     QPainter pintor(&imagen);
     pintor.setRenderHint(QPainter::Antialiasing);
+    const QFont fuente = FuenteImagenesLanzador(Pixeles);
+    pintor.setFont(fuente);
+    // The name's lines are laid out once for both tiles.
+    QStaticText texto(Texto);
+    texto.setTextFormat(Qt::PlainText);
+    texto.setTextWidth(CajaTextoImagen.width());
+    texto.setTextOption(QTextOption(Qt::AlignHCenter));
+    texto.prepare(QTransform(), fuente);
+    const QSizeF tamano = texto.size();
     for (int celda = 0; celda < 2; ++celda) {
         const QRectF marco(celda * 128 + 8, 8, 112, 112);
         QColor fondo = Fondo;
@@ -142,9 +153,9 @@ QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Le
         QPainterPath camino;
         camino.addRoundedRect(marco, 14, 14);
         pintor.fillPath(camino, fondo);
-        pintor.setFont(FuenteImagenesLanzador(Pixeles));
         pintor.setPen(letra);
-        pintor.drawText(CajaTextoImagen.translated(celda * 128, 0), Qt::AlignCenter | Qt::TextWordWrap, Texto);
+        const QRectF caja = CajaTextoImagen.translated(celda * 128, 0);
+        pintor.drawStaticText(QPointF(caja.left(), caja.top() + (caja.height() - tamano.height()) / 2), texto);
     }
     return imagen;
 }

@@ -21,14 +21,21 @@ constexpr int LadoImagen = 48;
 // The window's height counts its borders: 29 of the designed 204.
 constexpr int AltoBordes = 29;
 
-TImage* NuevaImagen(TComponent* owner, QWidget* parent, const QString& nombre, QStyle::StandardPixmap icono)
+TImage* NuevaImagen(TComponent* owner, QWidget* parent, const QString& nombre)
 {
     auto* imagen = new TImage(owner, parent);
     imagen->SetName(nombre);
     imagen->setGeometry(0, 0, LadoImagen, LadoImagen);
-    imagen->SetPicture(imagen->style()->standardIcon(icono).pixmap(LadoImagen, LadoImagen));
     imagen->hide();
     return imagen;
+}
+
+// The style's picture of a kind of message, looked up the first time one is
+// shown: the icon theme's search costs more than the rest of the window.
+void CargarIcono(TImage* imagen, QStyle::StandardPixmap icono)
+{
+    if (imagen->Picture().isNull())
+        imagen->SetPicture(imagen->style()->standardIcon(icono).pixmap(LadoImagen, LadoImagen));
 }
 
 TButton* NuevoBoton(TComponent* owner, QWidget* parent, const QString& nombre, const QString& caption,
@@ -64,10 +71,10 @@ TfGENEMENS::TfGENEMENS(TComponent* owner) : TForm(owner)
     fila->setContentsMargins(16, 8, 16, 8);
     auto* hueco = new QWidget(PanelMensaje);
     hueco->setFixedSize(LadoImagen, LadoImagen);
-    ImagenInformacion = NuevaImagen(this, hueco, QStringLiteral("ImagenInformacion"), QStyle::SP_MessageBoxInformation);
-    ImagenExclamacion = NuevaImagen(this, hueco, QStringLiteral("ImagenExclamacion"), QStyle::SP_MessageBoxWarning);
-    ImagenInterrogacion = NuevaImagen(this, hueco, QStringLiteral("ImagenInterrogacion"), QStyle::SP_MessageBoxQuestion);
-    ImagenError = NuevaImagen(this, hueco, QStringLiteral("ImagenError"), QStyle::SP_MessageBoxCritical);
+    ImagenInformacion = NuevaImagen(this, hueco, QStringLiteral("ImagenInformacion"));
+    ImagenExclamacion = NuevaImagen(this, hueco, QStringLiteral("ImagenExclamacion"));
+    ImagenInterrogacion = NuevaImagen(this, hueco, QStringLiteral("ImagenInterrogacion"));
+    ImagenError = NuevaImagen(this, hueco, QStringLiteral("ImagenError"));
     TextoMensaje = new TLabel(this, PanelMensaje);
     TextoMensaje->SetName(QStringLiteral("TextoMensaje"));
     TextoMensaje->setAlignment(Qt::AlignCenter);
@@ -150,6 +157,7 @@ void TfGENEMENS::FormShow(TComponent*)
     PanelRespuesta->hide();
 
     TImage* imagen = nullptr;
+    QStyle::StandardPixmap icono = QStyle::SP_MessageBoxInformation;
     const QString& tipo = m_tipoMostrado;
     if (tipo == QLatin1String("I")) {
         SetCaption(QStringLiteral("Información"));
@@ -158,20 +166,24 @@ void TfGENEMENS::FormShow(TComponent*)
     } else if (tipo == QLatin1String("A")) {
         SetCaption(QStringLiteral("Advertencia"));
         imagen = ImagenExclamacion;
+        icono = QStyle::SP_MessageBoxWarning;
         pbAceptar->show();
     } else if (tipo == QLatin1String("E")) {
         SetCaption(QStringLiteral("Error"));
         imagen = ImagenError;
+        icono = QStyle::SP_MessageBoxCritical;
         pbAceptar->show();
     } else if (tipo == QLatin1String("C")) {
         SetCaption(QStringLiteral("Confirmar"));
         imagen = ImagenInterrogacion;
+        icono = QStyle::SP_MessageBoxQuestion;
         pbSI->show();
         pbNO->show();
         (MensajeValorDefecto == QLatin1String("SI") ? pbSI : pbNO)->setFocus();
     } else if (tipo == QLatin1String("P")) {
         SetCaption(QStringLiteral("Pregunta"));
         imagen = ImagenInterrogacion;
+        icono = QStyle::SP_MessageBoxQuestion;
         PanelRespuesta->show();
         alto += PanelRespuesta->height();
         pbAceptar->show();
@@ -187,6 +199,7 @@ void TfGENEMENS::FormShow(TComponent*)
             fGENEINIC->ActivarKeyPad(this, QStringLiteral("Posicion=Derecha"));
     }
     if (imagen) {
+        CargarIcono(imagen, icono);
         imagen->move(ImagenInformacion->pos());
         imagen->show();
     }

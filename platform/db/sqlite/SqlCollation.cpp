@@ -2,6 +2,8 @@
 
 #include <QVector>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <sqlite3.h>
 #include <vector>
 
@@ -37,18 +39,44 @@ uint32_t ComputeWeight(char32_t cp, bool spanish)
     return ((uint32_t(lower.unicode()) * 2) << 8) | ((accent & 0x7F) << 1) | (upper ? 1u : 0u);
 }
 
-std::vector<uint32_t> BuildTable(bool spanish)
-{
-    std::vector<uint32_t> t(0x10000);
-    for (uint32_t i = 0; i < 0x10000; ++i)
-        t[i] = ComputeWeight(char32_t(i), spanish);
-    return t;
-}
+// The weights of the code points below 0x10000 by pages of 256, each worked
+// out the first time one of its characters is compared: text is mostly of a
+// few pages, and the whole table took longer than opening a connection.
+// Pages are kept for the life of the process.
+class WeightPages {
+public:
+    explicit WeightPages(bool spanish) : m_spanish(spanish) {}
+    uint32_t operator[](char32_t cp) const
+    {
+        const uint32_t* page = m_pages[cp >> 8].load(std::memory_order_acquire);
+        if (!page)
+            page = Build(cp >> 8);
+        return page[cp & 0xFF];
+    }
 
-const std::vector<uint32_t>& WeightTable(uint32_t flags)
+private:
+    const uint32_t* Build(uint32_t n) const
+    {
+        auto* fresh = new uint32_t[256];
+        for (uint32_t i = 0; i < 256; ++i)
+            fresh[i] = ComputeWeight(char32_t((n << 8) | i), m_spanish);
+        const uint32_t* before = nullptr;
+        // Another thread may have built it meanwhile: the first one stays.
+        if (!m_pages[n].compare_exchange_strong(before, fresh, std::memory_order_acq_rel)) {
+            delete[] fresh;
+            return before;
+        }
+        return fresh;
+    }
+
+    bool m_spanish;
+    mutable std::array<std::atomic<const uint32_t*>, 256> m_pages{};
+};
+
+const WeightPages& WeightTable(uint32_t flags)
 {
-    static const std::vector<uint32_t> general = BuildTable(false);
-    static const std::vector<uint32_t> spanish = BuildTable(true);
+    static const WeightPages general(false);
+    static const WeightPages spanish(true);
     return (flags & CollationSpanish) ? spanish : general;
 }
 
@@ -62,7 +90,7 @@ inline uint32_t MaskOf(uint32_t flags)
     return mask;
 }
 
-inline uint32_t WeightOf(char32_t cp, const std::vector<uint32_t>& table)
+inline uint32_t WeightOf(char32_t cp, const WeightPages& table)
 {
     return cp <= 0xFFFF ? table[cp] : (uint32_t(cp) * 2) << 8;
 }
@@ -400,8 +428,6 @@ QString CollationReplace(const QString& text, const QString& find, const QString
 
 void RegisterCollations(sqlite3* db)
 {
-    WeightTable(0);
-    WeightTable(CollationSpanish);
     RegisterOne(db, "Modern_Spanish_CI_AI", CollationFlagsOf(QStringLiteral("Modern_Spanish_CI_AI")));
     RegisterOne(db, "SQL_Latin1_General_CP1_CI_AI", CollationFlagsOf(DefaultCollationName()));
     sqlite3_collation_needed(db, nullptr, NeededCallback);

@@ -233,3 +233,32 @@ TEST_F(OlderCatalog, KeysNowEqualStopTheOpenAndStayAsTheyWere)
     EXPECT_NE(ErrorOf([&] { db->Execute("SELECT * FROM VIEJA.dbo.PAIS"); }).indexOf("'Nuñez'"), -1);
     EXPECT_EQ(RawCount("VIEJA"), "3");
 }
+
+TEST(CollationCompare, CharactersOfEveryAlphabetFoldAsTheirOwnCase)
+{
+    // Each line's two texts lie on different pages of the weights, some
+    // compared before any other text of their page.
+    const struct {
+        const char* a;
+        const char* b;
+        uint32_t flags;
+        int sign;
+    } cases[] = {
+        {"ÿ", "Ÿ", 0, 0},                              // U+00FF and U+0178
+        {"Ωμέγα", "ωΜΈΓΑ", 0, 0},                       // Greek, case and accent ignored
+        {"Ωμέγα", "ΩΜΕΓΑ", CollationAccentSensitive, 1}, // accented after plain
+        {"Жук", "жук", CollationCaseSensitive, 1},       // capital after small
+        {"Жук", "жУК", 0, 0},
+        {"日本", "日本", 0, 0},
+        {"a😀", "a😁", 0, -1},                           // beyond the 16-bit range
+        {"ñu", "nz", CollationSpanish, 1},
+        {"ñu", "nz", 0, -1},
+    };
+    for (const auto& c : cases) {
+        const int r = CollationCompare(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.flags);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+        const QByteArray a(c.a), b(c.b);
+        const int u = CollationCompare(a.constData(), int(a.size()), b.constData(), int(b.size()), c.flags);
+        EXPECT_EQ((u > 0) - (u < 0), c.sign) << c.a << " / " << c.b << " (UTF-8)";
+    }
+}
