@@ -251,8 +251,15 @@ TEST_F(KVODBGrid, UnaFilaMasNoTocaLaBarraYRepintaSoloLasDosFilas)
     int cambios = 0;
     QObject::connect(barra, &QScrollBar::valueChanged, [&] { ++cambios; });
     const int ancho = grid->viewport()->width();
+    // The window's activation, focus and hover repaint the bar, later the
+    // busier the machine: measured once the bar has rested for a while.
     grid->setFocus();
-    QTest::qWait(20); // the focus drawn
+    for (int intento = 0; intento < 40; ++intento) {
+        TPintado quieta(barra);
+        QTest::qWait(50);
+        if (quieta.zona.isEmpty())
+            break;
+    }
     for (int paso = 0; paso < 3; ++paso) {
         QCoreApplication::processEvents();
         const int antes = grid->DataLink().ActiveRecord();
