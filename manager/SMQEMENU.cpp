@@ -291,6 +291,7 @@ void TfSMQEMENU::FormShow(TComponent*)
     Configuracion->Close();
     Empresa->Close();
 
+    EmpezarImagenesLanzador();
     if (!ModuloDatos || !ModuloDatos->AccesoAutorizado(CodigoUsuarioActual)) {
         // Closed once the show is over; the program ends.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

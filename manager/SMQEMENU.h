@@ -6,9 +6,12 @@
 #include "platform/ui/TForm.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <future>
+#include <vector>
 
 class QMdiArea;
 class TImage;
@@ -19,6 +22,9 @@ class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TSpeedButton;
+
+// The launcher's looks: styled light, plain, styled dark.
+enum class TAspectoLanzador { Claro, Sencillo, Oscuro };
 
 // The database of a company: AliasBaseDatosModelo followed by the code
 // (the model database alone for code 0).
@@ -116,13 +122,20 @@ protected:
 
 private:
     void CrearMenu();
-    void CrearImagenesLanzador(TImageList* Lista);
+    // The launcher's pictures for the look in use: started before the login
+    // check, taken when the launcher is built.
+    TAspectoLanzador AspectoLanzador() const;
+    TImageList* ListaImagenes(TAspectoLanzador Aspecto) const;
+    void EmpezarImagenesLanzador();
+    void CrearImagenesLanzador(TAspectoLanzador Aspecto);
     void RefrescarFormularioActivo();
     // The user is an administrator; otherwise the data module has said so.
     bool Administrador() const;
     void LanzarPrograma(TProgramaGestor Programa);
     // The launcher buttons 1..12 (index 0 unused).
     std::array<TSpeedButton*, 13> Imagenes{};
+    std::future<std::vector<QImage>> m_imagenesEnCurso;
+    TAspectoLanzador m_aspectoEnCurso = TAspectoLanzador::Sencillo;
     bool m_cerrando = false;
 };
 

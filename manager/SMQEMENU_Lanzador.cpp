@@ -126,9 +126,9 @@ const QRectF CajaTextoImagen(14, 14, 100, 100);
 
 // A launcher picture: the module's name on a coloured tile, and beside it
 // the same tile greyed for the disabled button.
-QPixmap ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Letra, int Pixeles)
+QImage ImagenModulo(const QString& Texto, const QColor& Fondo, const QColor& Letra, int Pixeles)
 {
-    QPixmap imagen(256, 128);
+    QImage imagen(256, 128, QImage::Format_ARGB32_Premultiplied);
     imagen.fill(Qt::transparent);
     QPainter pintor(&imagen);
     pintor.setRenderHint(QPainter::Antialiasing);
@@ -201,11 +201,11 @@ QString EjecutableApEspecialDefecto(int n)
     return LeerAplicacion(QStringLiteral("EjecutableApEspecial%1").arg(n), QStringLiteral("QXESPECIAL%1").arg(n));
 }
 
-void TfSMQEMENU::CrearImagenesLanzador(TImageList* Lista)
+namespace {
+
+// The twelve pictures of a look; drawn off the window's thread.
+std::vector<QImage> DibujarImagenesLanzador(TAspectoLanzador Aspecto)
 {
-    // Only the look in use is drawn, the first time the launcher shows it.
-    if (!Lista || Lista->Count() > 0)
-        return;
     const char* const nombres[] = {"Finanzas", "Comercial", "Almacén", "Compras", "Calidad", "Producción",
                                    "Obras", "Personal", "Aplicación Especial 1", "Aplicación Especial 2",
                                    "Aplicación Especial 3", "Aplicación Especial 4"};
@@ -217,15 +217,68 @@ void TfSMQEMENU::CrearImagenesLanzador(TImageList* Lista)
     for (const char* nombre : nombres)
         textos << QString::fromUtf8(nombre);
     const int pixeles = LetraImagenesLanzador(textos);
+    std::vector<QImage> imagenes;
     for (int i = 0; i < 12; ++i) {
         const QString& texto = textos[i];
-        if (Lista == ImageList1)
-            Lista->Add(ImagenModulo(texto, colores[i].lighter(115), Qt::white, pixeles));
-        else if (Lista == ImageList2)
-            Lista->Add(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130), pixeles));
-        else
-            Lista->Add(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0), pixeles));
+        switch (Aspecto) {
+        case TAspectoLanzador::Claro:
+            imagenes.push_back(ImagenModulo(texto, colores[i].lighter(115), Qt::white, pixeles));
+            break;
+        case TAspectoLanzador::Sencillo:
+            imagenes.push_back(ImagenModulo(texto, QColor(0xD4, 0xD0, 0xC8), colores[i].darker(130), pixeles));
+            break;
+        case TAspectoLanzador::Oscuro:
+            imagenes.push_back(ImagenModulo(texto, colores[i].darker(170), QColor(0xF0, 0xF0, 0xF0), pixeles));
+            break;
+        }
     }
+    return imagenes;
+}
+
+} // namespace
+
+TAspectoLanzador TfSMQEMENU::AspectoLanzador() const
+{
+    const QString caracteristicas = fGENEINIC ? fGENEINIC->ThemeFeatures : QString();
+    const bool conEstilo = ModosAplicacion.contains(QLatin1String("Coat"))
+                           && AspectoAplicacion != QLatin1String("Windows") && AspectoAplicacion != QLatin1String("Basic");
+    if (!conEstilo)
+        return TAspectoLanzador::Sencillo;
+    return caracteristicas.contains(QLatin1String("Dark")) ? TAspectoLanzador::Oscuro : TAspectoLanzador::Claro;
+}
+
+TImageList* TfSMQEMENU::ListaImagenes(TAspectoLanzador Aspecto) const
+{
+    switch (Aspecto) {
+    case TAspectoLanzador::Claro: return ImageList1;
+    case TAspectoLanzador::Oscuro: return ImageList3;
+    case TAspectoLanzador::Sencillo: break;
+    }
+    return ImageList2;
+}
+
+void TfSMQEMENU::EmpezarImagenesLanzador()
+{
+    // Drawn on another core while the login is checked.
+    if (m_imagenesEnCurso.valid() || ListaImagenes(AspectoLanzador())->Count() > 0)
+        return;
+    m_aspectoEnCurso = AspectoLanzador();
+    m_imagenesEnCurso = std::async(std::launch::async, DibujarImagenesLanzador, m_aspectoEnCurso);
+}
+
+void TfSMQEMENU::CrearImagenesLanzador(TAspectoLanzador Aspecto)
+{
+    // Only the look in use is drawn, the first time the launcher shows it.
+    TImageList* lista = ListaImagenes(Aspecto);
+    if (lista->Count() > 0)
+        return;
+    std::vector<QImage> imagenes;
+    if (m_imagenesEnCurso.valid() && m_aspectoEnCurso == Aspecto)
+        imagenes = m_imagenesEnCurso.get();
+    else
+        imagenes = DibujarImagenesLanzador(Aspecto);
+    for (QImage& imagen : imagenes)
+        lista->Add(QPixmap::fromImage(std::move(imagen)));
 }
 
 void TfSMQEMENU::ConstruirMenuAplicaciones()
@@ -256,11 +309,9 @@ void TfSMQEMENU::ConstruirMenuAplicaciones()
     }
 
     const QString caracteristicas = fGENEINIC ? fGENEINIC->ThemeFeatures : QString();
-    const bool conEstilo = ModosAplicacion.contains(QLatin1String("Coat"))
-                           && AspectoAplicacion != QLatin1String("Windows") && AspectoAplicacion != QLatin1String("Basic");
-    TImageList* glifos = conEstilo ? (caracteristicas.contains(QLatin1String("Dark")) ? ImageList3 : ImageList1)
-                                   : ImageList2;
-    CrearImagenesLanzador(glifos);
+    const TAspectoLanzador aspecto = AspectoLanzador();
+    TImageList* glifos = ListaImagenes(aspecto);
+    CrearImagenesLanzador(aspecto);
     const QFont base = FuenteAplicacion ? *FuenteAplicacion : font();
     const int W = FormClientWidth / 4;
     const int H = FormClientHeight / 3;
