@@ -1,8 +1,11 @@
 #include "platform/os/BibliotecaDinamica.h"
 
 TBibliotecaDinamica::TBibliotecaDinamica(const QString& nombre, int version)
-    : m_biblioteca(nombre, version), m_archivo(QStringLiteral("lib%1.so.%2").arg(nombre).arg(version))
+    : m_archivo(QStringLiteral("lib%1.so.%2").arg(nombre).arg(version))
 {
+    // By its exact file name: given a name and a version, the loader would
+    // fall back to the unversioned development link, another version's ABI.
+    m_biblioteca.setFileName(m_archivo);
     if (!m_biblioteca.load())
         m_error = QStringLiteral("No se puede cargar la biblioteca ") + m_archivo + QStringLiteral(". Detalle: ") +
                   m_biblioteca.errorString();
