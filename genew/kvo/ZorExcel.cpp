@@ -1,5 +1,6 @@
 #include "genew/kvo/ZorExcel.h"
 
+#include "genew/kvo/XlsxDinamico.h"
 #include "platform/os/CarpetaTemporal.h"
 
 #include <QDir>
@@ -9,11 +10,9 @@
 
 #include <cmath>
 
-#include <xlsxwriter.h>
-
 namespace {
 
-QString TextoError(lxw_error Error)
+QString TextoError(const TXlsxDinamico& x, lxw_error Error)
 {
     switch (Error) {
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -22,7 +21,7 @@ QString TextoError(lxw_error Error)
     case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("No hay memoria suficiente.");
     default: break;
     }
-    return QStringLiteral("Error del escritor de libros: ") + QString::fromUtf8(lxw_strerror(Error));
+    return QStringLiteral("Error del escritor de libros: ") + QString::fromUtf8(x.lxw_strerror(Error));
 }
 
 // "dd/mm/yyyy" and "hh:nn:ss" as the export writes them.
@@ -54,14 +53,14 @@ TZorExcel::TZorExcel() = default;
 TZorExcel::~TZorExcel()
 {
     if (m_libro)
-        lxw_workbook_free(m_libro);
+        m_xlsx->lxw_workbook_free(m_libro);
 }
 
 bool TZorExcel::CrearDocumentoMasivo(const QString& NombreArchivo, QString& msgError)
 {
     msgError.clear();
     if (m_libro) {
-        lxw_workbook_free(m_libro);
+        m_xlsx->lxw_workbook_free(m_libro);
         m_libro = nullptr;
     }
     const QFileInfo destino(NombreArchivo);
@@ -78,6 +77,9 @@ bool TZorExcel::CrearDocumentoMasivo(const QString& NombreArchivo, QString& msgE
         msgError = QStringLiteral("No hay permiso de escritura en ") + QDir::toNativeSeparators(destino.filePath());
         return false;
     }
+    m_xlsx = XlsxDinamico(msgError);
+    if (!m_xlsx)
+        return false;
     // The rows wait in the user's private folder until the workbook is written.
     try {
         m_carpetaTemporal = QFile::encodeName(CrearCarpetaTemporalPrivada());
@@ -89,22 +91,22 @@ bool TZorExcel::CrearDocumentoMasivo(const QString& NombreArchivo, QString& msgE
     opciones.tmpdir = m_carpetaTemporal.isEmpty() ? nullptr : m_carpetaTemporal.data();
     opciones.use_zip64 = LXW_FALSE;
     const QByteArray nombre = QFile::encodeName(destino.absoluteFilePath());
-    m_libro = workbook_new_opt(nombre.constData(), &opciones);
+    m_libro = m_xlsx->workbook_new_opt(nombre.constData(), &opciones);
     if (!m_libro) {
-        msgError = TextoError(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        msgError = TextoError(*m_xlsx, LXW_ERROR_MEMORY_MALLOC_FAILED);
         return false;
     }
-    m_hoja = workbook_add_worksheet(m_libro, "Hoja1");
+    m_hoja = m_xlsx->workbook_add_worksheet(m_libro, "Hoja1");
     if (!m_hoja) {
-        lxw_workbook_free(m_libro);
+        m_xlsx->lxw_workbook_free(m_libro);
         m_libro = nullptr;
-        msgError = TextoError(LXW_ERROR_CREATING_TMPFILE);
+        msgError = TextoError(*m_xlsx, LXW_ERROR_CREATING_TMPFILE);
         return false;
     }
-    m_formatoFecha = workbook_add_format(m_libro);
-    format_set_num_format(m_formatoFecha, "dd/mm/yyyy");
-    m_formatoHora = workbook_add_format(m_libro);
-    format_set_num_format(m_formatoHora, "hh:mm:ss");
+    m_formatoFecha = m_xlsx->workbook_add_format(m_libro);
+    m_xlsx->format_set_num_format(m_formatoFecha, "dd/mm/yyyy");
+    m_formatoHora = m_xlsx->workbook_add_format(m_libro);
+    m_xlsx->format_set_num_format(m_formatoHora, "hh:mm:ss");
     m_fila = 0;
     return true;
 }
@@ -116,7 +118,7 @@ bool TZorExcel::AsignarAnchoColumnaMasivo(int IndiceColumna, int Ancho)
     if (!m_hoja || IndiceColumna < 1)
         return false;
     const auto c = static_cast<lxw_col_t>(IndiceColumna - 1);
-    return worksheet_set_column(m_hoja, c, c, Ancho, nullptr) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_set_column(m_hoja, c, c, Ancho, nullptr) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::CerrarDatosColumnas() { return m_hoja != nullptr; }
@@ -144,9 +146,9 @@ bool TZorExcel::Texto(int IndiceFila, int IndiceColumna, const QString& Valor)
     if (Valor.isEmpty())
         return true;
     const QByteArray utf8 = Valor.toUtf8();
-    return worksheet_write_string(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
-                                  static_cast<lxw_col_t>(IndiceColumna - 1), utf8.constData(),
-                                  nullptr) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_write_string(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
+                                          static_cast<lxw_col_t>(IndiceColumna - 1), utf8.constData(),
+                                          nullptr) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::AsignarValorCeldaStringMasivo(int IndiceFila, int IndiceColumna, const QString& Valor)
@@ -160,8 +162,9 @@ bool TZorExcel::AsignarValorCeldaIntegerMasivo(int IndiceFila, int IndiceColumna
     const qint64 n = Valor.trimmed().toLongLong(&ok);
     if (!ok || !Celda(IndiceFila, IndiceColumna))
         return Texto(IndiceFila, IndiceColumna, Valor);
-    return worksheet_write_number(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
-                                  static_cast<lxw_col_t>(IndiceColumna - 1), double(n), nullptr) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_write_number(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
+                                          static_cast<lxw_col_t>(IndiceColumna - 1), double(n),
+                                          nullptr) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna, const QString& Valor)
@@ -170,8 +173,8 @@ bool TZorExcel::AsignarValorCeldaDecimalMasivo(int IndiceFila, int IndiceColumna
     const double n = Valor.trimmed().toDouble(&ok); // QString reads the C locale: "." decimals
     if (!ok || !std::isfinite(n) || !Celda(IndiceFila, IndiceColumna))
         return Texto(IndiceFila, IndiceColumna, Valor);
-    return worksheet_write_number(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
-                                  static_cast<lxw_col_t>(IndiceColumna - 1), n, nullptr) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_write_number(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
+                                          static_cast<lxw_col_t>(IndiceColumna - 1), n, nullptr) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, const QString& Valor)
@@ -179,9 +182,9 @@ bool TZorExcel::AsignarValorCeldaFechaMasivo(int IndiceFila, int IndiceColumna, 
     lxw_datetime fecha{};
     if (!LeerFecha(Valor, fecha) || !Celda(IndiceFila, IndiceColumna))
         return Texto(IndiceFila, IndiceColumna, Valor);
-    return worksheet_write_datetime(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
-                                    static_cast<lxw_col_t>(IndiceColumna - 1), &fecha,
-                                    m_formatoFecha) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_write_datetime(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
+                                            static_cast<lxw_col_t>(IndiceColumna - 1), &fecha,
+                                            m_formatoFecha) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::AsignarValorCeldaHoraMasivo(int IndiceFila, int IndiceColumna, const QString& Valor)
@@ -189,9 +192,9 @@ bool TZorExcel::AsignarValorCeldaHoraMasivo(int IndiceFila, int IndiceColumna, c
     lxw_datetime hora{};
     if (!LeerHora(Valor, hora) || !Celda(IndiceFila, IndiceColumna))
         return Texto(IndiceFila, IndiceColumna, Valor);
-    return worksheet_write_datetime(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
-                                    static_cast<lxw_col_t>(IndiceColumna - 1), &hora,
-                                    m_formatoHora) == LXW_NO_ERROR;
+    return m_xlsx->worksheet_write_datetime(m_hoja, static_cast<lxw_row_t>(IndiceFila - 1),
+                                            static_cast<lxw_col_t>(IndiceColumna - 1), &hora,
+                                            m_formatoHora) == LXW_NO_ERROR;
 }
 
 bool TZorExcel::CerrarFilaMasivo() { return m_hoja != nullptr; }
@@ -205,13 +208,13 @@ bool TZorExcel::CerrarDocumentoMasivo(QString& msgError)
         msgError = QStringLiteral("No hay ningún libro abierto.");
         return false;
     }
-    const lxw_error error = workbook_close(m_libro); // writes and frees the workbook
+    const lxw_error error = m_xlsx->workbook_close(m_libro); // writes and frees the workbook
     m_libro = nullptr;
     m_hoja = nullptr;
     m_formatoFecha = nullptr;
     m_formatoHora = nullptr;
     if (error != LXW_NO_ERROR) {
-        msgError = TextoError(error);
+        msgError = TextoError(*m_xlsx, error);
         return false;
     }
     return true;

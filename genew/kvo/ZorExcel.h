@@ -13,6 +13,7 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+struct TXlsxDinamico;
 
 class TZorExcel {
 public:
@@ -42,6 +43,7 @@ private:
     bool Celda(int IndiceFila, int IndiceColumna) const;
     bool Texto(int IndiceFila, int IndiceColumna, const QString& Valor);
 
+    const TXlsxDinamico* m_xlsx = nullptr; // set once the library is loaded
     lxw_workbook* m_libro = nullptr;
     lxw_worksheet* m_hoja = nullptr;
     lxw_format* m_formatoFecha = nullptr;

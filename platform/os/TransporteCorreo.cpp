@@ -1,5 +1,7 @@
 #include "platform/os/TransporteCorreo.h"
 
+#include "platform/os/CurlDinamico.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -9,11 +11,8 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
-
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -245,12 +244,6 @@ size_t LeerDatos(char* destino, size_t tamano, size_t cantidad, void* usuario)
     return size_t(n);
 }
 
-void IniciarCurl()
-{
-    static std::once_flag hecho;
-    std::call_once(hecho, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // The server name goes into a URL: only host-name characters, or an IPv6
 // address, so nothing in it can change what the URL says.
 bool ServidorValido(const QString& servidor)
@@ -316,8 +309,13 @@ bool TTransporteCorreoCurl::Enviar(const TServidorCorreo& s, const TMensajeCorre
         error = QStringLiteral("El puerto SMTP no es válido: ") + QString::number(s.Puerto);
         return false;
     }
-    IniciarCurl();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    QString motivo;
+    const TCurlDinamico* lib = CurlDinamico(motivo);
+    if (!lib) {
+        error = QStringLiteral("Error en el envío del correo: ") + motivo;
+        return false;
+    }
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl) {
         error = QStringLiteral("No se ha podido preparar el envío del correo.");
         return false;
@@ -327,21 +325,21 @@ bool TTransporteCorreoCurl::Enviar(const TServidorCorreo& s, const TMensajeCorre
     // The path names this host in EHLO.
     const QByteArray url = "smtp://" + host.toLatin1() + ':' + QByteArray::number(s.Puerto) + '/' +
                            QUrl::toPercentEncoding(QSysInfo::machineHostName());
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 120L);
+    lib->easy_setopt(c, CURLOPT_URL, url.constData());
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 120L);
 
     switch (s.Seguridad) {
     case TSeguridadCorreo::Ninguna:
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
+        lib->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
         break;
     case TSeguridadCorreo::STARTTLSSiExiste:
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        lib->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         break;
     case TSeguridadCorreo::STARTTLS:
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        lib->easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         break;
     }
     long version = CURL_SSLVERSION_DEFAULT;
@@ -351,38 +349,38 @@ bool TTransporteCorreoCurl::Enviar(const TServidorCorreo& s, const TMensajeCorre
     case TVersionTLS::TLS1_1: version = CURL_SSLVERSION_TLSv1_1; break;
     case TVersionTLS::TLS1_2: version = CURL_SSLVERSION_TLSv1_2; break;
     }
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, version);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(c, CURLOPT_SSLVERSION, version);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
 
     QByteArray usuario = s.Usuario.toUtf8();
     QByteArray clave = s.Clave.toUtf8();
     if (!usuario.isEmpty() || !clave.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, clave.constData());
+        lib->easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
+        lib->easy_setopt(c, CURLOPT_PASSWORD, clave.constData());
     }
 
     const QByteArray remitente = '<' + m.Remitente.toLatin1() + '>';
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, remitente.constData());
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> destinatarios(nullptr, curl_slist_free_all);
+    lib->easy_setopt(c, CURLOPT_MAIL_FROM, remitente.constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> destinatarios(nullptr, lib->slist_free_all);
     for (const QStringList* lista : {&m.Para, &m.CC, &m.CCO})
         for (const QString& d : *lista) {
             const QByteArray rcpt = '<' + d.toLatin1() + '>';
-            destinatarios.reset(curl_slist_append(destinatarios.release(), rcpt.constData()));
+            destinatarios.reset(lib->slist_append(destinatarios.release(), rcpt.constData()));
         }
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, destinatarios.get());
+    lib->easy_setopt(c, CURLOPT_MAIL_RCPT, destinatarios.get());
 
     TLectura lectura{&datos};
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &LeerDatos);
-    curl_easy_setopt(c, CURLOPT_READDATA, &lectura);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(datos.size()));
+    lib->easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    lib->easy_setopt(c, CURLOPT_READFUNCTION, &LeerDatos);
+    lib->easy_setopt(c, CURLOPT_READDATA, &lectura);
+    lib->easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(datos.size()));
     char detalle[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detalle);
+    lib->easy_setopt(c, CURLOPT_ERRORBUFFER, detalle);
 
-    const CURLcode codigo = curl_easy_perform(c);
+    const CURLcode codigo = lib->easy_perform(c);
     long respuesta = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &respuesta);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &respuesta);
     curl.reset();
     // The password does not outlive the send in this copy.
     clave.fill('\0');
