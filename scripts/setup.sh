@@ -14,7 +14,7 @@ PACKAGES=(
   libsqlite3-dev unixodbc-dev tdsodbc
   # libraries the program calls
   zlib1g-dev libjpeg-dev libpcre2-dev libdmtx-dev libxlsxwriter-dev libfmt-dev
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev libfontconfig-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth
   xdotool libxcb1-dev

@@ -24,6 +24,7 @@
 #include "platform/db/odbc/OdbcDbSession.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/ui/ApplicationTerminate.h"
+#include "platform/ui/PrecargaFuentes.h"
 #include "platform/ui/QtTranslation.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TQuorixApplication.h"
@@ -118,7 +119,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
 
 int main(int argc, char** argv)
 {
+    TPrecargaFuentes fuentes;
     TQuorixApplication aplicacion(argc, argv);
+    fuentes.Esperar();
     // Spanish from the first message; the frame switches to the user's language.
     InstallQtTranslation(QString());
     try {
