@@ -5,6 +5,7 @@
 #include "platform/db/sqlite/SqliteEngine.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -100,6 +101,26 @@ public:
 private:
     std::vector<DialectColumn> m_columns;
     std::unique_ptr<Stmt> m_stmt;
+};
+
+// The rows of one view of a schema's pass, kept only when that view is the
+// one being filled.
+class ViewRows {
+public:
+    ViewRows(sqlite3* db, const SystemViewUse& use, const QString& filling)
+    {
+        if (use.view == filling)
+            m_inserter.emplace(db, use);
+    }
+    explicit operator bool() const { return m_inserter.has_value(); }
+    void Row(const std::vector<Variant>& values)
+    {
+        if (m_inserter)
+            m_inserter->Row(values);
+    }
+
+private:
+    std::optional<Inserter> m_inserter;
 };
 
 struct TypeCode {
@@ -301,17 +322,18 @@ std::vector<IndexDescription> TableIndexes(sqlite3* db, const QString& schema, c
     return out;
 }
 
-void FillSchemaViews(sqlite3* db, const QString& schema, const QString& catalog)
+void FillSchemaView(sqlite3* db, const QString& schema, const QString& catalog, const QString& view)
 {
-    const QStringList views = {"sysobjects", "syscolumns", "sysindexes", "sysindexkeys", "objects", "columns",
-                               "tables"};
-    for (const QString& v : views) {
-        EnsureViewTable(db, {schema, v});
-        Exec(db, QStringLiteral("DELETE FROM ") + SystemViewTable({schema, v}));
-    }
-    Inserter objects(db, {schema, "sysobjects"}), columns(db, {schema, "syscolumns"}),
-        indexes(db, {schema, "sysindexes"}), keys(db, {schema, "sysindexkeys"}), sysObjects(db, {schema, "objects"}),
-        infoColumns(db, {schema, "columns"}), infoTables(db, {schema, "tables"});
+    // Only the view asked for: each costs a pass over every table, and a
+    // statement names one or two of them.
+    EnsureViewTable(db, {schema, view});
+    Exec(db, QStringLiteral("DELETE FROM ") + SystemViewTable({schema, view}));
+    ViewRows objects(db, {schema, "sysobjects"}, view), columns(db, {schema, "syscolumns"}, view),
+        indexes(db, {schema, "sysindexes"}, view), keys(db, {schema, "sysindexkeys"}, view),
+        sysObjects(db, {schema, "objects"}, view), infoColumns(db, {schema, "columns"}, view),
+        infoTables(db, {schema, "tables"}, view);
+    const bool wantColumns = columns || infoColumns || keys;
+    const bool wantIndexes = indexes || keys || objects || sysObjects;
 
     QHash<QString, QString> identities;
     {
@@ -356,13 +378,17 @@ void FillSchemaViews(sqlite3* db, const QString& schema, const QString& catalog)
         sysObjects.Row({o.name, id, Variant::Null(), 1, 0, view ? "V " : "U ", view ? "VIEW" : "USER_TABLE", crdate,
                         crdate, 0, 0, 0});
         infoTables.Row({catalog, "dbo", o.name, view ? "VIEW" : "BASE TABLE"});
+        if (!wantColumns && (view || !wantIndexes))
+            continue;
         const auto cols = ColumnsOf(db, schema, o.name);
         const QString identity = identities.value(o.name.toLower());
         QHash<QString, int> colidOf;
         for (const ColumnRow& c : cols) {
-            const SqlTypeInfo t = SqlTypeOf(c.type);
             const int colid = c.cid + 1;
             colidOf.insert(c.name.toLower(), colid);
+            if (!columns && !infoColumns)
+                continue;
+            const SqlTypeInfo t = SqlTypeOf(c.type);
             const bool isIdentity = !identity.isEmpty() && identity == c.name.toLower();
             const bool nullable = !c.notNull && c.pk == 0 && !isIdentity;
             const QString collation = IsTextType(t.name) ? CollationOf(db, schema, o.name, c.name) : QString();
@@ -394,7 +420,7 @@ void FillSchemaViews(sqlite3* db, const QString& schema, const QString& catalog)
                              text ? Variant(QStringLiteral("iso_1")) : Variant::Null(),
                              collation.isEmpty() ? Variant::Null() : Variant(collation)});
         }
-        if (view)
+        if (view || !wantIndexes)
             continue;
         const auto idx = TableIndexes(db, schema, o.name, nullptr);
         int nextIndid = 2;

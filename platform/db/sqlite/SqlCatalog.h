@@ -16,8 +16,8 @@ struct CatalogInfo;
 
 // Creates the temporary table of a view when missing; raises EDatabaseError.
 void EnsureViewTable(sqlite3* db, const SystemViewUse& use);
-// Refills every per-catalog view of one schema.
-void FillSchemaViews(sqlite3* db, const QString& schema, const QString& catalog);
+// Refills one per-catalog view of one schema.
+void FillSchemaView(sqlite3* db, const QString& schema, const QString& catalog, const QString& view);
 // Refills one server-wide view.
 void FillServerView(sqlite3* db, const QString& view, const std::vector<CatalogInfo>& catalogs,
                     const std::vector<ProcessEntry>& processes);

@@ -973,12 +973,13 @@ void CatalogHandle::RefreshView(const SystemViewUse& use)
             version = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
     }
-    auto it = m_viewVersions.find(use.schema);
+    const QString key = use.schema + u'.' + use.view;
+    auto it = m_viewVersions.find(key);
     if (it != m_viewVersions.end() && it.value() == version)
         return;
     const QString catalog = use.schema == QLatin1String("main") ? m_catalog : use.schema;
-    FillSchemaViews(m_db, use.schema, catalog);
-    m_viewVersions.insert(use.schema, version);
+    FillSchemaView(m_db, use.schema, catalog, use.view);
+    m_viewVersions.insert(key, version);
 }
 
 void CatalogHandle::BindParams(sqlite3_stmt* stmt, ParamCursor& params, const std::vector<Variant>& literals)

@@ -77,6 +77,22 @@ TEST_F(Catalogs, ColumnTypesOfTheTableComponent)
               "Codigo|NO|NULL|10|0|((0))\nNombre|YES|40|NULL|NULL|('')\nImporte|YES|NULL|28|8|((0))");
 }
 
+TEST_F(Catalogs, EachViewFollowsTheStructureAfterItWasRead)
+{
+    // Views are filled one at a time, as statements name them: each one
+    // read before a change shows the change when read again.
+    EXPECT_EQ(Rows(TypeQuery("LINEAS")), "Codigo|int\nLinea|smallint\nTexto|varchar");
+    EXPECT_EQ(Rows(IndexQuery("LINEAS")), "LINEAS_Clave1|Codigo\nLINEAS_Clave1|Linea\nLINEAS_Texto|Texto");
+    db->Execute("ALTER TABLE LINEAS ADD Cantidad INT DEFAULT 0 NULL");
+    db->Execute("CREATE INDEX LINEAS_Cantidad ON LINEAS (Cantidad)");
+    EXPECT_EQ(Rows(IndexQuery("LINEAS")), "LINEAS_Cantidad|Cantidad\nLINEAS_Clave1|Codigo\nLINEAS_Clave1|Linea\n"
+                                          "LINEAS_Texto|Texto");
+    EXPECT_EQ(Rows(TypeQuery("LINEAS")), "Codigo|int\nLinea|smallint\nTexto|varchar\nCantidad|int");
+    db->Execute("CREATE TABLE dbo.NUEVA (Id INTEGER DEFAULT 0, CONSTRAINT NUEVA_Clave1 PRIMARY KEY (Id))");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM sysobjects WHERE name IN ('NUEVA', 'NUEVA_Clave1')"), "2");
+    EXPECT_EQ(Rows(TypeQuery("NUEVA")), "Id|int");
+}
+
 TEST_F(Catalogs, StructureReadBackByTheFrame)
 {
     EXPECT_EQ(Rows(ColumnQuery("CLIENTE")), "Codigo|int|4\nNombre|varchar|40\nImporte|decimal|13\nCambio|decimal|13\n"
