@@ -4,10 +4,7 @@
 
 namespace {
 
-struct TCargaXlsx {
-    TXlsxDinamico funciones{};
-    QString error;
-};
+using TCargaXlsx = TCargaBiblioteca<TXlsxDinamico>;
 
 TCargaXlsx CargarXlsx()
 {
@@ -34,6 +31,5 @@ TCargaXlsx CargarXlsx()
 const TXlsxDinamico* XlsxDinamico(QString& error)
 {
     static const TCargaXlsx carga = CargarXlsx();
-    error = carga.error;
-    return carga.error.isEmpty() ? &carga.funciones : nullptr;
+    return carga.Funciones(error);
 }

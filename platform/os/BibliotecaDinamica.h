@@ -30,3 +30,16 @@ private:
     QString m_archivo;
     QString m_error;
 };
+
+// What a library's first use loaded: its functions, or why it could not.
+template <class F>
+struct TCargaBiblioteca {
+    F funciones{};
+    QString error;
+    // The functions, or null with the reason in motivo.
+    const F* Funciones(QString& motivo) const
+    {
+        motivo = error;
+        return error.isEmpty() ? &funciones : nullptr;
+    }
+};

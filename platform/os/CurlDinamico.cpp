@@ -4,10 +4,7 @@
 
 namespace {
 
-struct TCargaCurl {
-    TCurlDinamico funciones{};
-    QString error;
-};
+using TCargaCurl = TCargaBiblioteca<TCurlDinamico>;
 
 TCargaCurl CargarCurl()
 {
@@ -33,6 +30,5 @@ TCargaCurl CargarCurl()
 const TCurlDinamico* CurlDinamico(QString& error)
 {
     static const TCargaCurl carga = CargarCurl();
-    error = carga.error;
-    return carga.error.isEmpty() ? &carga.funciones : nullptr;
+    return carga.Funciones(error);
 }
