@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,49 +74,178 @@ bool EscribirTodo(int fd, const QByteArray& datos)
                         + TextoError(error));
 }
 
-// Writes beside the file and renames over it; false (errno set) when the
-// folder does not take a new file. Raises when the new file could not be
-// completed.
-bool ReemplazarArchivo(const QString& destino, const QByteArray& datos, mode_t modo, const struct stat* anterior)
+QString Oculto(const QString& destino, const QString& sufijo)
 {
     const QFileInfo info(destino);
-    QByteArray plantilla = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                             + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(plantilla.data());
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + sufijo;
+}
+
+// The complete new text kept beside a file that is being rewritten in place:
+// while it exists, it is the file's text.
+QString NombreCopia(const QString& destino) { return Oculto(destino, QStringLiteral(".copia")); }
+
+void SincronizarCarpeta(const QString& destino)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(destino).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Temporaries of saves that were killed. A save holds a lock on its
+// temporary until it is renamed, so a file whose lock can be taken has no
+// writer left.
+void BorrarTemporalesAbandonados(const QString& destino)
+{
+    const QFileInfo info(destino);
+    const QString prefijo = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
+    const QStringList nombres = QDir(info.absolutePath())
+                                    .entryList({prefijo + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& nombre : nombres) {
+        const QByteArray ruta = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + nombre);
+        const int fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat abierto {}, actual {};
+        // An empty one of this moment may be a save about to take its lock.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &abierto) == 0 && ::lstat(ruta.constData(), &actual) == 0
+            && S_ISREG(actual.st_mode) && abierto.st_ino == actual.st_ino && abierto.st_dev == actual.st_dev
+            && (actual.st_size > 0 || ::time(nullptr) - actual.st_mtime > 2))
+            ::unlink(ruta.constData());
+        ::close(fd);
+    }
+}
+
+// A locked temporary beside the file holding Datos, synced; -1 (errno set)
+// when the folder does not take a new file. Raises when it cannot be
+// completed.
+int EscribirTemporal(const QString& destino, const QByteArray& datos, QByteArray& nombre)
+{
+    nombre = QFile::encodeName(Oculto(destino, QStringLiteral(".XXXXXX")));
+    const int fd = ::mkostemp(nombre.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool correcto = EscribirTodo(fd, datos) && ::fchmod(fd, modo) == 0;
-    if (correcto && anterior && anterior->st_gid != getegid()) {
-        // The group the file was shared with, when this user belongs to it.
-        [[maybe_unused]] const int cambiado = ::fchown(fd, uid_t(-1), anterior->st_gid);
+        return -1;
+    const bool correcto = ::flock(fd, LOCK_EX) == 0 && EscribirTodo(fd, datos) && ::fsync(fd) == 0;
+    if (!correcto) {
+        const int error = errno;
+        ::unlink(nombre.constData());
+        ::close(fd);
+        ErrorGrabacion(destino, error);
     }
-    correcto = correcto && ::fsync(fd) == 0;
+    return fd;
+}
+
+bool SinPermiso(int error) { return error == EACCES || error == EPERM; }
+
+// Writes beside the file and renames over it, with the old file's owner and
+// group. False when the folder does not take a new file, or the owner cannot
+// be kept, or the folder refuses the rename; raises on any other failure.
+bool ReemplazarArchivo(const QString& destino, const QByteArray& datos, mode_t modo, const struct stat* anterior)
+{
+    QByteArray temporal;
+    const int fd = EscribirTemporal(destino, datos, temporal);
+    if (fd < 0) {
+        if (SinPermiso(errno))
+            return false;
+        ErrorGrabacion(destino, errno);
+    }
+    bool correcto = ::fchmod(fd, modo) == 0;
     int error = errno;
-    if (::close(fd) != 0 && correcto) {
-        correcto = false;
-        error = errno;
+    bool permiso = true;
+    if (correcto && anterior && (anterior->st_uid != geteuid() || anterior->st_gid != getegid())) {
+        if (::fchown(fd, anterior->st_uid, anterior->st_gid) != 0) {
+            if (anterior->st_uid != geteuid()) {
+                error = errno;
+                permiso = false; // the owner would change
+            } else {
+                // The group the file was shared with, when this user belongs to it.
+                [[maybe_unused]] const int cambiado = ::fchown(fd, uid_t(-1), anterior->st_gid);
+            }
+        }
     }
-    if (correcto && ::rename(plantilla.constData(), QFile::encodeName(destino).constData()) == 0)
+    correcto = correcto && permiso && ::fsync(fd) == 0;
+    if (correcto && ::rename(temporal.constData(), QFile::encodeName(destino).constData()) == 0) {
+        ::close(fd);
+        SincronizarCarpeta(destino);
         return true;
-    if (correcto)
+    }
+    if (correcto) {
         error = errno;
-    ::unlink(plantilla.constData());
+        permiso = !SinPermiso(error);
+    }
+    ::unlink(temporal.constData());
+    ::close(fd);
+    errno = error;
+    if (!permiso)
+        return false;
     ErrorGrabacion(destino, error);
 }
 
-void ReescribirEnSuSitio(const QString& destino, const QByteArray& datos)
+// A file this user may write but not replace keeps its inode: the complete
+// text goes first to the copy beside it (which readers take while it
+// exists), then over the file, which never becomes shorter than its text.
+void ReescribirEnSuSitio(const QString& destino, const QByteArray& datos, mode_t modo, const struct stat& anterior)
 {
-    const int fd = ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const QByteArray ruta = QFile::encodeName(destino);
+    const int fd = ::open(ruta.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         ErrorGrabacion(destino, errno);
-    bool correcto = EscribirTodo(fd, datos) && ::fsync(fd) == 0;
+    // Others lose their access before a secret goes in.
+    if ((anterior.st_mode & 07777) != modo && ::fchmod(fd, modo) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw EFCreateError(QStringLiteral("No es posible proteger el archivo ") + destino
+                            + QStringLiteral(" antes de grabar una clave en él: ") + TextoError(error));
+    }
+    // Room for the whole text first: a full disk stops the save before any byte changes.
+    const int reserva = ::posix_fallocate(fd, 0, off_t(datos.size()));
+    if (reserva != 0 && reserva != EOPNOTSUPP && reserva != EINVAL) {
+        ::close(fd);
+        ErrorGrabacion(destino, reserva);
+    }
+
+    QByteArray temporal;
+    const int fdCopia = EscribirTemporal(destino, datos, temporal);
+    const QByteArray copia = QFile::encodeName(NombreCopia(destino));
+    bool conCopia = false;
+    if (fdCopia >= 0) {
+        // Readable by whoever reads the file.
+        conCopia = ::fchmod(fdCopia, modo) == 0;
+        if (conCopia && anterior.st_gid != getegid()) {
+            [[maybe_unused]] const int cambiado = ::fchown(fdCopia, uid_t(-1), anterior.st_gid);
+        }
+        conCopia = conCopia && ::rename(temporal.constData(), copia.constData()) == 0;
+        if (!conCopia)
+            ::unlink(temporal.constData());
+        ::close(fdCopia);
+        SincronizarCarpeta(destino);
+    }
+
+    bool correcto = true;
+    const char* p = datos.constData();
+    off_t desde = 0;
+    while (correcto && desde < datos.size()) {
+        const ssize_t n = ::pwrite(fd, p + desde, size_t(datos.size() - desde), desde);
+        if (n < 0 && errno == EINTR)
+            continue;
+        correcto = n > 0;
+        if (correcto)
+            desde += n;
+    }
+    correcto = correcto && ::ftruncate(fd, off_t(datos.size())) == 0 && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && correcto) {
         correcto = false;
         error = errno;
     }
     if (!correcto)
-        ErrorGrabacion(destino, error);
+        ErrorGrabacion(destino, error); // the copy stays: it is the text readers see
+    if (conCopia) {
+        ::unlink(copia.constData());
+        SincronizarCarpeta(destino);
+    }
 }
 
 } // namespace
@@ -124,8 +255,12 @@ TArchivoINI::TArchivoINI(const QString& archivo) : m_archivo(archivo)
     const QFileInfo info(archivo);
     if (!info.exists())
         return;
-    QFile archivoINI(archivo);
-    if (info.isDir() || !archivoINI.open(QIODevice::ReadOnly))
+    // A save that was rewriting the file in place left its complete text beside it.
+    const QFileInfo copia(NombreCopia(info.isSymLink() ? info.canonicalFilePath() : info.absoluteFilePath()));
+    QFile archivoINI(copia.absoluteFilePath());
+    if (!copia.isFile() || copia.isSymLink() || !archivoINI.open(QIODevice::ReadOnly))
+        archivoINI.setFileName(archivo);
+    if (info.isDir() || (!archivoINI.isOpen() && !archivoINI.open(QIODevice::ReadOnly)))
         throw EFOpenError(QStringLiteral("No es posible leer el archivo ") + archivo + QStringLiteral(": ")
                           + (info.isDir() ? TextoError(EISDIR) : archivoINI.errorString()));
     m_existe = true;
@@ -242,7 +377,9 @@ void TArchivoINI::GrabarTexto(const QString& seccion, const QString& clave, cons
         throw EArgumentException(QStringLiteral("No se puede grabar en el archivo ") + m_archivo
                                  + QStringLiteral(" un texto con saltos de línea (clave ") + clave
                                  + QStringLiteral(")."));
-    if (seccion.trimmed().isEmpty() || seccion.contains(QLatin1Char(']')) || clave.trimmed().isEmpty()
+    // Names are read back without their blanks, and a line opening with "[" is a section.
+    if (seccion.trimmed().isEmpty() || seccion.trimmed() != seccion || seccion.contains(QLatin1Char(']'))
+        || clave.trimmed().isEmpty() || clave.trimmed() != clave || clave.startsWith(QLatin1Char('['))
         || clave.contains(QLatin1Char('=')))
         throw EArgumentException(QStringLiteral("La sección \"") + seccion + QStringLiteral("\" o la clave \"")
                                  + clave + QStringLiteral("\" no son válidas para el archivo ") + m_archivo
@@ -292,6 +429,12 @@ void TArchivoINI::GrabarTexto(const QString& seccion, const QString& clave, cons
     m_modificado = true;
 }
 
+void TArchivoINI::GrabarSecreto(const QString& seccion, const QString& clave, const QString& valor)
+{
+    GrabarTexto(seccion, clave, valor);
+    m_secreto = true;
+}
+
 void TArchivoINI::Guardar()
 {
     if (!m_modificado)
@@ -310,11 +453,16 @@ void TArchivoINI::Guardar()
     if (existe && !S_ISREG(anterior.st_mode))
         ErrorGrabacion(destino, EISDIR);
 
-    if (!existe) {
-        if (!ReemplazarArchivo(destino, datos, 0660, nullptr))
+    BorrarTemporalesAbandonados(destino);
+    mode_t modo = existe ? anterior.st_mode & 07777 : 0660;
+    if (m_secreto)
+        modo &= ~mode_t(0007);
+    if (!ReemplazarArchivo(destino, datos, modo, existe ? &anterior : nullptr)) {
+        if (!existe)
             ErrorGrabacion(destino, errno);
-    } else if (anterior.st_uid != geteuid() || !ReemplazarArchivo(destino, datos, anterior.st_mode & 07777, &anterior)) {
-        ReescribirEnSuSitio(destino, datos);
+        ReescribirEnSuSitio(destino, datos, modo, anterior);
+    } else if (::unlink(QFile::encodeName(NombreCopia(destino)).constData()) == 0) {
+        SincronizarCarpeta(destino); // the copy of a killed save is older than this text
     }
     m_existe = true;
     m_modificado = false;

@@ -45,12 +45,20 @@ public:
     // after an empty line. EArgumentException for a line break in any of the
     // texts, "]" in the section or "=" in the key, and for a character the
     // file's Windows-1252 encoding cannot hold; nothing changes then.
+    // Also refused: a section or key with blanks around it, or a key that
+    // starts with "[" (neither could be read back).
     void GrabarTexto(const QString& seccion, const QString& clave, const QString& valor);
+    // The same for a secret: Guardar takes away others' access to the file
+    // before the secret is written.
+    void GrabarSecreto(const QString& seccion, const QString& clave, const QString& valor);
 
-    // Writes the file when something changed. The owner's file is replaced
-    // whole (a failed write leaves the old one); a file of another user of
-    // the group is rewritten in place, which keeps its owner. EFCreateError
-    // when it cannot be written.
+    // Writes the file when something changed, whole or not at all: the text
+    // goes to a temporary beside it, renamed over it with the old owner,
+    // group and mode. A file whose owner cannot be kept that way (another
+    // user's, or a folder that refuses it) is rewritten in place, after its
+    // complete text is kept in a copy beside it that is read instead of it
+    // until the rewrite ends. Temporaries left by killed saves are removed.
+    // EFCreateError when it cannot be written.
     void Guardar();
 
     // Empty stays empty, an absolute path stays as it is; a relative one is
@@ -75,6 +83,7 @@ private:
     QString m_archivo;
     bool m_existe = false;
     bool m_modificado = false;
+    bool m_secreto = false;
     Codificacion m_codificacion = Codificacion::UTF8;
     QByteArray m_saltoLinea = QByteArrayLiteral("\r\n");
     QList<Linea> m_lineas;

@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -159,6 +164,19 @@ TEST_F(ArchivoINI, TextosQueRomperianElArchivo)
     EXPECT_THROW(ini.GrabarTexto("S]", "Clave", "v"), EArgumentException);
     EXPECT_THROW(ini.GrabarTexto("S", "Cla=ve", "v"), EArgumentException);
     EXPECT_THROW(ini.GrabarTexto("", "Clave", "v"), EArgumentException);
+    // Names that would read back as other names.
+    const struct {
+        const char* seccion;
+        const char* clave;
+    } nombres[] = {{" S", "Clave"}, {"S ", "Clave"}, {"S", " Clave"}, {"S", "Clave\t"}, {"S", "[Clave"}, {"S", "[Otra]"}};
+    for (const auto& n : nombres) {
+        try {
+            ini.GrabarTexto(n.seccion, n.clave, "v");
+            ADD_FAILURE() << "accepted: [" << n.seccion << "] " << n.clave;
+        } catch (const EArgumentException& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("no son válidas"))) << e.Message().toStdString();
+        }
+    }
     EXPECT_FALSE(ini.Modificado());
     ini.Guardar();
     EXPECT_FALSE(QFile::exists(Ruta("nuevo.ini"))) << "nothing written, nothing created";
@@ -251,6 +269,173 @@ TEST_F(ArchivoINI, ArchivoDeOtroUsuarioDelGrupoSeReescribeEnSuSitio)
     EXPECT_EQ(datos.st_gid, gid_t(12345));
     EXPECT_EQ(datos.st_mode & 07777, mode_t(0660));
     EXPECT_EQ(Leer(archivo), QStringLiteral("[Configuración]\r\nA=2\r\n").toUtf8());
+}
+
+namespace {
+
+// The two texts a killed save alternates between: many keys, each value the
+// same letter, so a mix of both or a short file shows.
+constexpr int kClaves = 300;
+
+void GrabarVersion(TArchivoINI& ini, char letra)
+{
+    const QString valor(letra == 'a' ? 20 : 60, QLatin1Char(letra));
+    for (int i = 0; i < kClaves; ++i)
+        ini.GrabarTexto(QStringLiteral("Configuración"), QStringLiteral("Clave%1").arg(i), valor);
+}
+
+// 'a' or 'b' when every key holds the same version, 0 otherwise.
+char VersionLeida(const QString& archivo)
+{
+    const TArchivoINI ini(archivo);
+    const QString primera = ini.LeerTexto(QStringLiteral("Configuración"), QStringLiteral("Clave0"));
+    for (int i = 1; i < kClaves; ++i)
+        if (ini.LeerTexto(QStringLiteral("Configuración"), QStringLiteral("Clave%1").arg(i)) != primera)
+            return 0;
+    if (primera == QString(20, QLatin1Char('a')))
+        return 'a';
+    return primera == QString(60, QLatin1Char('b')) ? 'b' : 0;
+}
+
+} // namespace
+
+TEST_F(ArchivoINI, GuardarInterrumpidoDejaElTextoAnteriorOElNuevo)
+{
+    struct Caso {
+        const char* nombre;
+        bool deOtroUsuario; // a member of the file's group who cannot become its owner
+    } casos[] = {
+        {"archivo propio", false},
+        {"archivo de otro usuario del grupo", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (c.deOtroUsuario && ::geteuid() != 0) {
+            std::printf("[  OMITIDO ] %s: changing a file's owner needs root\n", c.nombre);
+            continue;
+        }
+        QTemporaryDir carpeta;
+        ASSERT_TRUE(carpeta.isValid());
+        const QString archivo = carpeta.filePath("ZAVUVO.INI");
+        {
+            TArchivoINI ini(archivo);
+            GrabarVersion(ini, 'a');
+            ini.Guardar();
+        }
+        if (c.deOtroUsuario) {
+            ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0777), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(archivo).constData(), 12345, 12345), 0);
+        }
+        QRandomGenerator azar(20261217);
+        int vistas[2] = {0, 0};
+        for (int vuelta = 0; vuelta < 100; ++vuelta) {
+            const pid_t hijo = ::fork();
+            ASSERT_GE(hijo, 0);
+            if (hijo == 0) {
+                if (c.deOtroUsuario) {
+                    const gid_t grupo = 12345;
+                    if (::setgroups(1, &grupo) != 0 || ::setgid(grupo) != 0 || ::setuid(23456) != 0)
+                        ::_exit(2);
+                }
+                try {
+                    for (char letra = 'b';; letra = letra == 'a' ? 'b' : 'a') {
+                        TArchivoINI ini(archivo);
+                        GrabarVersion(ini, letra);
+                        ini.Guardar();
+                    }
+                } catch (...) {
+                }
+                ::_exit(1);
+            }
+            ::usleep(useconds_t(azar.bounded(200, 8000)));
+            ::kill(hijo, SIGKILL);
+            int estado = 0;
+            ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+            ASSERT_TRUE(WIFSIGNALED(estado)) << "the saving process stopped by itself: " << WEXITSTATUS(estado);
+            const char leida = VersionLeida(archivo);
+            ASSERT_TRUE(leida == 'a' || leida == 'b') << "damaged after " << vuelta << " kills";
+            ++vistas[leida - 'a'];
+        }
+        EXPECT_GT(vistas[0] + vistas[1], 0);
+
+        // The next save leaves nothing beside the file, and the owner is kept.
+        TArchivoINI ini(archivo);
+        GrabarVersion(ini, VersionLeida(archivo) == 'a' ? 'b' : 'a');
+        ini.Guardar();
+        EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"ZAVUVO.INI"});
+        struct stat datos {};
+        ASSERT_EQ(::stat(QFile::encodeName(archivo).constData(), &datos), 0);
+        EXPECT_EQ(datos.st_uid, c.deOtroUsuario ? uid_t(12345) : ::geteuid());
+        EXPECT_EQ(datos.st_mode & 07777, mode_t(0660));
+    }
+}
+
+TEST_F(ArchivoINI, TemporalesAbandonadosSeBorranAlGuardar)
+{
+    const QString archivo = Ruta("ZAVUVO.INI");
+    Escribir(archivo, "[S]\r\nA=1\r\n");
+    Escribir(Ruta(".ZAVUVO.INI.k9Xq2Z"), "[S]\r\nA=");       // a killed save's temporary
+    Escribir(Ruta(".ZAVUVO.INI.enUso1"), "[S]\r\n");          // a save still running holds its lock
+    Escribir(Ruta(".OTRO.INI.abcdef"), "x");                 // another file's, left alone
+    QFile enUso(Ruta(".ZAVUVO.INI.enUso1"));
+    ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(enUso.handle(), LOCK_EX), 0);
+
+    TArchivoINI ini(archivo);
+    ini.GrabarTexto("S", "A", "2");
+    ini.Guardar();
+    QStringList quedan = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    quedan.sort();
+    EXPECT_EQ(quedan, (QStringList{".OTRO.INI.abcdef", ".ZAVUVO.INI.enUso1", "ZAVUVO.INI"}));
+    EXPECT_EQ(Leer(archivo), "[S]\r\nA=2\r\n");
+}
+
+TEST_F(ArchivoINI, CopiaDeUnaReescrituraInterrumpidaEsElTexto)
+{
+    // Killed while rewriting in place: the file is half written, the copy whole.
+    const QString archivo = Ruta("ZAVUVO.INI");
+    Escribir(archivo, "[S]\r\nA=nuevoiguo\r\n");
+    Escribir(Ruta(".ZAVUVO.INI.copia"), "[S]\r\nA=nuevo\r\n");
+    EXPECT_EQ(TArchivoINI(archivo).LeerTexto("S", "A"), "nuevo");
+
+    TArchivoINI ini(archivo);
+    ini.GrabarTexto("S", "B", "1");
+    ini.Guardar();
+    EXPECT_EQ(Leer(archivo), "[S]\r\nA=nuevo\r\nB=1\r\n");
+    EXPECT_FALSE(QFile::exists(Ruta(".ZAVUVO.INI.copia")));
+}
+
+TEST_F(ArchivoINI, UnSecretoQuitaElAccesoDeLosDemas)
+{
+    const mode_t mascara = ::umask(0);
+    struct Caso {
+        const char* nombre;
+        mode_t antes; // 0: no file yet
+        bool secreto;
+        mode_t despues;
+    } casos[] = {
+        {"nuevo con secreto", 0, true, 0660},
+        {"legible por todos", 0644, true, 0640},
+        {"escribible por todos", 0666, true, 0660},
+        {"solo del propietario", 0600, true, 0600},
+        {"sin secreto conserva su modo", 0644, false, 0644},
+    };
+    for (const Caso& c : casos) {
+        const QString archivo = Ruta(QString::fromUtf8(c.nombre));
+        if (c.antes) {
+            Escribir(archivo, "[Microsoft SQL Server]\r\nNombreServidorSQL=X\r\n");
+            ASSERT_EQ(::chmod(QFile::encodeName(archivo).constData(), c.antes), 0);
+        }
+        TArchivoINI ini(archivo);
+        if (c.secreto)
+            ini.GrabarSecreto("Microsoft SQL Server", "ClaveUsuarioSQL", "123045067");
+        else
+            ini.GrabarTexto("Microsoft SQL Server", "ClaveUsuarioSQL", "");
+        ini.Guardar();
+        EXPECT_EQ(Modo(archivo), c.despues) << c.nombre;
+    }
+    ::umask(mascara);
 }
 
 TEST_F(ArchivoINI, EnlaceSimbolicoSeSigue)
