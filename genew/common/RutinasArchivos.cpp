@@ -250,14 +250,24 @@ void EjecutarPrograma(const QString& Comando, const QString& Opciones)
     QString mensaje;
     const QStringList partes = DividirLineaComandos(Comando);
     const QString programa = partes.value(0);
-    if (Comando.size() > kLargoEjecutarPrograma) {
-        mensaje = QStringLiteral("El comando del archivo ") + programa + QStringLiteral(" supera los ")
+    // A quote left open takes the arguments (the password among them) into
+    // the program's name: messages name only its first word.
+    const QString comando = Comando.trimmed();
+    const QString nombre = comando.startsWith(u'"') && comando.indexOf(u'"', 1) < 0
+                               ? programa.section(u' ', 0, 0)
+                               : programa;
+    if (Comando.contains(u'\n') || Comando.contains(u'\r')) {
+        // It would split a value into another argument.
+        mensaje = QStringLiteral("El comando del archivo ") + nombre
+                  + QStringLiteral(" contiene un salto de línea y no se ha ejecutado.");
+    } else if (Comando.size() > kLargoEjecutarPrograma) {
+        mensaje = QStringLiteral("El comando del archivo ") + nombre + QStringLiteral(" supera los ")
                   + QString::number(kLargoEjecutarPrograma) + QStringLiteral(" caracteres y no se ha ejecutado.");
     } else {
         const int error = LanzadorProcesos().Iniciar(programa, partes.mid(1));
         if (error == 0)
             return;
-        mensaje = MensajeErrorLanzamiento(CodigoErrorLanzamiento(error, programa), programa);
+        mensaje = MensajeErrorLanzamiento(CodigoErrorLanzamiento(error, programa), nombre);
     }
     if (!Opciones.contains(QLatin1String("SinMensaje")))
         Dialogos().MostrarMensaje(mensaje);
@@ -265,7 +275,7 @@ void EjecutarPrograma(const QString& Comando, const QString& Opciones)
 
 int EjecutarProgramaYEsperar(const QString& Comando, int Mostrar, const QString& Modo)
 {
-    if (Comando.size() > kLargoEjecutarYEsperar)
+    if (Comando.size() > kLargoEjecutarYEsperar || Comando.contains(u'\n') || Comando.contains(u'\r'))
         return -1;
     const QStringList partes = DividirLineaComandos(Comando);
     return LanzadorProcesos().IniciarYEsperar(partes.value(0), partes.mid(1)) == 0 ? 0 : -1;

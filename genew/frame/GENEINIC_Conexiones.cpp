@@ -12,6 +12,7 @@
 #include "genew/kvo/KVOHelpers.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/os/ArchivoINI.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
@@ -176,8 +177,10 @@ void TfGENEINIC::IniciarConexiones()
                     continue;
             }
             FijarParametro(db.Params(), QStringLiteral("PASSWORD"), ClaveUsuarioSQL);
-            TModuloDatos::GrabarValorArchivoINI(ArchivoINI, QStringLiteral("Microsoft SQL Server"),
-                                                QStringLiteral("ClaveUsuarioSQL"), EncriptarTextoKVO(ClaveUsuarioSQL));
+            TArchivoINI ini(ArchivoINI);
+            ini.GrabarSecreto(QStringLiteral("Microsoft SQL Server"), QStringLiteral("ClaveUsuarioSQL"),
+                              EncriptarTextoKVO(ClaveUsuarioSQL));
+            ini.Guardar();
         }
         db.SetKeepConnection(true);
         TModuloDatos::EjecutarSentenciaSQL(SentenciaAislamiento(), QStringLiteral("Database"), QString());

@@ -236,8 +236,12 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
                                                     QStringLiteral("SQL_Latin1_General_Cp1_CI_AI"));
     AliasBaseDatosTemporales = AliasBaseDatosGeneral;
     DirectorioTemporalWindows = ini.LeerRuta(C, QStringLiteral("DirectorioTemporalWindows"), DirectorioTrabajo);
-    DirectorioTemporalWindows = DirectorioTemporalWindows.isEmpty() ? GetDirectorioTemporal()
-                                                                    : ConBarraFinal(DirectorioTemporalWindows);
+    // A shared folder named there holds this user's private one, as the system's does.
+    try {
+        DirectorioTemporalWindows = CrearCarpetaTemporalPrivada(DirectorioTemporalWindows);
+    } catch (const std::exception&) {
+        DirectorioTemporalWindows = GetDirectorioTemporal();
+    }
     NivelAislamientoTransaccionesMSSQL = lectura.TextoNoVacio(M, QStringLiteral("NivelAislamientoTransaccionesMSSQL"),
                                                               QStringLiteral("READ UNCOMMITTED"));
     FormatoFechaSQLGeneral = lectura.TextoNoVacio(C, QStringLiteral("FormatoFechaSQL"), QStringLiteral("mm/dd/yyyy"));

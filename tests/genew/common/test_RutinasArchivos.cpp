@@ -255,6 +255,37 @@ TEST(RutinasArchivos, EjecutarProgramaLargoMaximo)
     EXPECT_EQ(lanzador.llamadas.size(), 2);
 }
 
+TEST(RutinasArchivos, EjecutarProgramaRechazaLoQueCambiariaSusArgumentos)
+{
+    // A module's launch line ends with its parameters; the scrambled password goes last.
+    const QString clave = "P=105112099098";
+    const QString largo = QString(260, u'x');
+    struct Caso {
+        QString comando;
+        QString mensaje;
+    } casos[] = {
+        // A line break in a value would start another argument.
+        {"/bin/prog U=ANA\nP=000 I=ZAVUVO.INI " + clave,
+         "El comando del archivo /bin/prog contiene un salto de línea y no se ha ejecutado."},
+        {"/bin/prog U=\"ANA\r\nMARTA\" " + clave,
+         "El comando del archivo /bin/prog contiene un salto de línea y no se ha ejecutado."},
+        // Too long: the program named alone, the password never shown.
+        {"/bin/prog I=" + largo + " " + clave, "El comando del archivo /bin/prog supera los 254 caracteres y no se ha ejecutado."},
+        {"\"/opt/con blanco/prog\" I=" + largo + " " + clave,
+         "El comando del archivo /opt/con blanco/prog supera los 254 caracteres y no se ha ejecutado."},
+        {"\"/bin/prog I=" + largo + " " + clave, "El comando del archivo /bin/prog supera los 254 caracteres y no se ha ejecutado."},
+    };
+    for (const Caso& c : casos) {
+        TLanzadorFalso lanzador;
+        TDialogosFalsos dialogos;
+        EjecutarPrograma(c.comando, "Normal");
+        EXPECT_TRUE(lanzador.llamadas.isEmpty()) << c.comando.toStdString();
+        EXPECT_EQ(dialogos.mensajes, QStringList{c.mensaje}) << c.comando.toStdString();
+        for (const QString& m : dialogos.mensajes)
+            EXPECT_FALSE(m.contains("105112099098")) << m.toStdString();
+    }
+}
+
 TEST(RutinasArchivos, EjecutarProgramaQueNoExiste)
 {
     QTemporaryDir dir;

@@ -126,6 +126,13 @@ TEST_F(Conexiones, ClaveRechazadaAlArrancar)
     ClaveUsuarioSQL = "mala";
     const QString ini = ArchivoINI;
     ArchivoINI = dir.filePath("ZAVUVO.INI");
+    // An INI everyone could read loses that before the password goes in.
+    {
+        QFile previo(ArchivoINI);
+        ASSERT_TRUE(previo.open(QIODevice::WriteOnly));
+        previo.write("[Configuración]\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(ArchivoINI, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     // An empty answer, "NO" to leaving it blank, then the right one.
     respuestas << "" << "NO" << "buena";
     marco->IniciarConexiones();
@@ -142,6 +149,8 @@ TEST_F(Conexiones, ClaveRechazadaAlArrancar)
     EXPECT_TRUE(texto.contains("[Microsoft SQL Server]"));
     EXPECT_TRUE(texto.contains("ClaveUsuarioSQL=" + TfGENEINIC::EncriptarTextoKVO("buena"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains("buena"));
+    EXPECT_EQ(QFile::permissions(ArchivoINI) & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(ArchivoINI) & QFile::ReadGroup) << "the installation's group still reads it";
     for (const QString& m : mensajes)
         EXPECT_FALSE(m.contains("buena") || m.contains("mala")) << m.toStdString();
     ArchivoINI = ini;

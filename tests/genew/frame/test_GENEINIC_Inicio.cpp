@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -436,7 +437,12 @@ TEST_F(Arranque, HojaDeEstiloYArchivoDeAyuda)
     // Without a help file beside the program, the program's own path.
     Iniciar();
     EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(hoja));
-    EXPECT_EQ(DirectorioTemporalWindows, Carpeta() + "tmp/");
+    // The folder named is shared: the program's files go to a private one inside it.
+    const QString privada = Carpeta() + "tmp/quorix-" + QString::number(::geteuid()) + "/";
+    EXPECT_EQ(DirectorioTemporalWindows, privada);
+    struct stat datos {};
+    ASSERT_EQ(::stat(QFile::encodeName(privada).constData(), &datos), 0);
+    EXPECT_EQ(datos.st_mode & 07777, mode_t(0700)) << "only its owner enters";
     EXPECT_EQ(ArchivoAyudaAplicacion, programa.filePath("ZAVUVO.CHM"));
 
     QFile ayuda(programa.filePath("ZAVUVO.CHM"));
@@ -444,7 +450,7 @@ TEST_F(Arranque, HojaDeEstiloYArchivoDeAyuda)
     ayuda.write("ITSF");
     ayuda.close();
     Iniciar();
-    EXPECT_EQ(ArchivoAyudaAplicacion, Carpeta() + "tmp/ZAVUVO.CHM");
+    EXPECT_EQ(ArchivoAyudaAplicacion, privada + "ZAVUVO.CHM");
     EXPECT_EQ(Leer(ArchivoAyudaAplicacion), "ITSF");
 
     // A style without a file leaves the look as it is.
