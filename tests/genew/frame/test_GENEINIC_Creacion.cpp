@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -116,8 +117,13 @@ protected:
 
 TEST_F(Creacion, PrimerArranqueCreaTodoYElSegundoNada)
 {
-    // Leftovers of an earlier run, and files that are not the program's.
-    for (const char* f : {"_QS0001.tmp", "tmp/QRP12.TMP", "tmp/LD_3.TMP", "tmp/OTRO.TMP", "QRP9.TMP"}) {
+    // Leftovers of an earlier run, and files that are not the program's: the
+    // temporary folder named in the INI is shared, this user's files go to its own folder inside it.
+    const QString propia = "tmp/quorix-" + QString::number(::geteuid()) + "/";
+    ASSERT_TRUE(QDir(raiz).mkpath(propia));
+    ASSERT_TRUE(QFile::setPermissions(raiz + propia, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const QString& f : {QString("_QS0001.tmp"), propia + "QRP12.TMP", propia + "LD_3.TMP", propia + "OTRO.TMP",
+                             QString("QRP9.TMP"), QString("tmp/QRP13.TMP")}) {
         QFile a(raiz + f);
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
     }
@@ -147,10 +153,10 @@ TEST_F(Creacion, PrimerArranqueCreaTodoYElSegundoNada)
     EXPECT_EQ(CodigoEmpresaActual, 0);
     EXPECT_FALSE(VersionSQLServer.isEmpty());
     EXPECT_FALSE(VersionSQLServer.contains("  "));
-    for (const char* f : {"_QS0001.tmp", "tmp/QRP12.TMP", "tmp/LD_3.TMP"})
-        EXPECT_FALSE(QFile::exists(raiz + f)) << f;
-    for (const char* f : {"tmp/OTRO.TMP", "QRP9.TMP"})
-        EXPECT_TRUE(QFile::exists(raiz + f)) << f;
+    for (const QString& f : {QString("_QS0001.tmp"), propia + "QRP12.TMP", propia + "LD_3.TMP"})
+        EXPECT_FALSE(QFile::exists(raiz + f)) << f.toStdString();
+    for (const QString& f : {propia + "OTRO.TMP", QString("QRP9.TMP"), QString("tmp/QRP13.TMP")})
+        EXPECT_TRUE(QFile::exists(raiz + f)) << f.toStdString();
 
     // Second start: everything is found, nothing is created again.
     Sql("INSERT INTO CAMPOUSR (NombreTabla, OrdenCampo) VALUES ('CLIENTES', 1)");
