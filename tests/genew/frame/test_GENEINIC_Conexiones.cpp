@@ -334,7 +334,7 @@ TEST_F(Conexiones, NivelDeAislamientoDelINI)
     marco->ActivarBaseDatosEmpresa(1);
     Sql("CREATE TABLE CANARIO (N INT)");
     const QString aviso = "A|El nivel de aislamiento de transacciones «%1» del archivo de configuración no es "
-                          "válido. Se usa READ UNCOMMITTED.";
+                          "válido. Se usa READ UNCOMMITTED.|NO";
     const struct {
         const char* leido;
         const char* usado;
@@ -358,8 +358,8 @@ TEST_F(Conexiones, NivelDeAislamientoDelINI)
             NivelAislamientoTransaccionesMSSQL = c.leido;
             mensajes.clear();
             if (arranque) {
-                marco.reset();
-                marco = std::make_unique<TfGENEINIC>(Application());
+                Db("Database").Close();
+                Db("DatabaseGeneral").Close();
                 marco->IniciarConexiones();
             } else {
                 marco->ActivarBaseDatosEmpresa(1);
