@@ -482,6 +482,8 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
         return;
     const int inicial = campo->AsInteger();
     int numero = inicial;
+    // A key violation cured by the next number does not spoil an open transaction.
+    const bool marcada = CambiosEnTransaccion;
     CopiarRegistroAlBuffer(Tabla);
     for (;;) {
         try {
@@ -495,6 +497,7 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
                     CambiosEnTransaccion = true;
                 return;
             }
+            CambiosEnTransaccion = marcada;
             try {
                 Tabla->Cancel();
                 ComoTabla(Tabla, [](auto* t) { t->Append(); });

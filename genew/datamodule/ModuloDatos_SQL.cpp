@@ -200,6 +200,9 @@ QString MotivoDe(const std::exception& e)
 QString ErrorSentencia(const QString& Motivo, const QString& SentenciaSQL, const QString& Opciones,
                        const QString& Prefijo)
 {
+    // The open transaction must not be committed after a failed statement.
+    if (TransaccionActiva)
+        CambiosEnTransaccion = true;
     const QString error = Prefijo + Motivo;
     if (!Contiene(Opciones, "Silenciosa")) {
         if (fGENEINIC)
@@ -212,6 +215,8 @@ QString ErrorSentencia(const QString& Motivo, const QString& SentenciaSQL, const
 // The first failure form: the statement could not run.
 QString ErrorEjecucion(const QString& Motivo, const QString& TextoEjecutado, const QString& Opciones)
 {
+    if (TransaccionActiva)
+        CambiosEnTransaccion = true;
     const QString resultado = QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") + Motivo;
     if (!Contiene(Opciones, "Silenciosa")) {
         MensajeAviso(resultado);
@@ -373,6 +378,8 @@ QString TModuloDatos::DoInsertarRegistro(const QString& SentenciaSQL, const QStr
     const int intentos = maximo == QLatin1String("Ilimitadas") ? MaximoIlimitadas : StrToIntDef(maximo, 100);
     qint64 valor = ValorInicial;
     QString resultado;
+    // Key violations cured by a later value do not spoil an open transaction.
+    const bool marcada = CambiosEnTransaccion;
     for (int intento = 1;; ++intento, ++valor) {
         QString sentencia = SentenciaSQL;
         if (!NombreVariable.isEmpty())
@@ -381,6 +388,8 @@ QString TModuloDatos::DoInsertarRegistro(const QString& SentenciaSQL, const QStr
         if (!resultado.contains(QLatin1String("PRIMARY KEY")) || intento >= intentos)
             break;
     }
+    if (resultado.isEmpty())
+        CambiosEnTransaccion = marcada;
     return resultado.isEmpty() ? QString::number(valor) : resultado;
 }
 

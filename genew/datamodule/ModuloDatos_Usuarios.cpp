@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 
 #include <algorithm>
@@ -30,9 +31,10 @@ const QString CRLF = QStringLiteral("\r\n");
 // Password hashing: about 0.2 s per hash on a current machine.
 const QString kPrefijoHash = QStringLiteral("pbkdf2-sha256");
 constexpr int kIteracionesClaveAcceso = 100000;
-constexpr int kIteracionesMaximas = 5000000; // bounds the work a damaged stored text can ask for
 constexpr int kBytesSal = 16;
 constexpr int kBytesHash = 32;
+constexpr int kBytesSalMaximos = 64;
+constexpr int kLongitudMaximaHash = 255; // the column's size
 constexpr int kMaximoContadorAccesos = 3;
 // The installation's administrator is never revoked: from the third failure
 // on, each attempt first waits, twice as long each time, up to a bound.
@@ -218,18 +220,23 @@ bool TModuloDatos::ClaveAccesoCoincide(const QString& ClaveTecleada, const QStri
         return ClaveTecleada.isEmpty();
     if (!EsHashClaveAcceso(ClaveAlmacenada))
         return IgualesTiempoConstante(ClaveTecleada.toUtf8(), ClaveAlmacenada.toUtf8());
-    // A damaged hash text matches nothing, not even itself typed.
+    // A damaged hash text matches nothing, not even itself typed, and is
+    // refused before any derivation: no more work than a hash of ours asks.
+    if (ClaveAlmacenada.size() > kLongitudMaximaHash)
+        return false;
     const QStringList partes = ClaveAlmacenada.split(u'$');
     if (partes.size() != 4)
         return false;
-    bool numero = false;
-    const int iteraciones = partes[1].toInt(&numero);
+    static const QRegularExpression entero(QStringLiteral("^[1-9][0-9]{0,8}$"));
+    if (!entero.match(partes[1]).hasMatch())
+        return false;
+    const int iteraciones = partes[1].toInt();
     QByteArray sal;
     QByteArray hash;
-    if (!numero || iteraciones < 1 || iteraciones > kIteracionesMaximas || !DecodificarBase64(partes[2], sal) ||
-        !DecodificarBase64(partes[3], hash))
+    if (iteraciones > kIteracionesClaveAcceso || !DecodificarBase64(partes[2], sal) || sal.size() > kBytesSalMaximos ||
+        !DecodificarBase64(partes[3], hash) || hash.size() != kBytesHash)
         return false;
-    return IgualesTiempoConstante(DerivarClave(ClaveTecleada, sal, iteraciones, static_cast<int>(hash.size())), hash);
+    return IgualesTiempoConstante(DerivarClave(ClaveTecleada, sal, iteraciones, kBytesHash), hash);
 }
 
 // --- Configuration ---
@@ -472,6 +479,49 @@ int EsperaAdministrador(int Fallos)
     return std::min(kEsperaAdministradorMs << duplicaciones, kEsperaAdministradorMaximaMs);
 }
 
+// Raises the failed-login counter of the row by one; Antes gets the value
+// it had. The row is written only where it still holds the text read, so
+// programs failing at once cannot both write the same figure: the one that
+// loses reads again. False when the row cannot be read or written.
+bool SumarFalloAcceso(const QString& Codigo, int& Antes)
+{
+    constexpr int kMaximosIntentos = 100;
+    const QString clave = QStringLiteral("ContadorAccesos");
+    for (int intento = 0; intento < kMaximosIntentos; ++intento) {
+        TKVOQuery lectura(::ModuloDatos);
+        lectura.SetDatabaseName(QStringLiteral("DatabaseGeneral"));
+        lectura.SQL().SetText(QStringLiteral("SELECT Configuracion FROM USUARIO WHERE Codigo = :Codigo"));
+        lectura.Parameters().CreateParameter(QStringLiteral("Codigo"), ftString, pdInput, 50, Variant(Codigo));
+        if (!TModuloDatos::EjecutarQuery(&lectura, QStringLiteral("Open,Silencio")) || lectura.Eof())
+            return false;
+        const TField* campo = lectura.Fields(0);
+        const bool nulo = campo->IsNull();
+        const QString texto = nulo ? QString() : campo->AsString();
+        lectura.Close();
+        Antes = StrToIntDef(LeerValorTexto(clave, ConSaltos(texto)), 0);
+        TStringList lineas = Lineas(ConSaltos(texto));
+        GrabarValorLista(clave, IntToStr(Antes + 1), lineas);
+        QString nuevo = lineas.Lines().join(CRLF);
+        while (nuevo.contains(CRLF + CRLF))
+            nuevo.replace(CRLF + CRLF, CRLF);
+
+        TKVOQuery escritura(::ModuloDatos);
+        escritura.SetDatabaseName(QStringLiteral("DatabaseGeneral"));
+        escritura.SQL().SetText(QStringLiteral("UPDATE USUARIO SET Configuracion = :Nuevo WHERE Codigo = :Codigo AND ") +
+                                (nulo ? QStringLiteral("Configuracion IS NULL")
+                                      : QStringLiteral("CAST(Configuracion AS NVARCHAR(MAX)) = :Anterior")));
+        escritura.Parameters().CreateParameter(QStringLiteral("Nuevo"), ftMemo, pdInput, 0, Variant(nuevo));
+        escritura.Parameters().CreateParameter(QStringLiteral("Codigo"), ftString, pdInput, 50, Variant(Codigo));
+        if (!nulo)
+            escritura.Parameters().CreateParameter(QStringLiteral("Anterior"), ftMemo, pdInput, 0, Variant(texto));
+        if (!TModuloDatos::EjecutarQuery(&escritura, QStringLiteral("ExecSQL,Silencio")))
+            return false;
+        if (escritura.RowsAffected() == 1)
+            return true;
+    }
+    return false;
+}
+
 bool GrabarClaveAcceso(const QString& Codigo, const QString& Clave, QString& Error)
 {
     const QString hash = TModuloDatos::GenerarHashClaveAcceso(Clave);
@@ -563,9 +613,17 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
         ocultos.replace(QLatin1String(",,"), QLatin1String(","));
     ListaCamposNoVisiblesUsuario = ocultos;
 
-    const int fallos =
+    int fallos =
         StrToIntDef(LeerConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0")), 0);
     const bool administrador = EsAdministradorInstalacion(codigo);
+    const QString almacenada = fila.Valor(QStringLiteral("ClaveAcceso"));
+    // An attempt that checks a password counts as failed before the check, in
+    // one step on the row: attempts made at once all count, and only a good
+    // password takes the count back to 0.
+    if (!AutenticacionWindows && !almacenada.isEmpty() && !SumarFalloAcceso(codigo, fallos)) {
+        MensajeAviso(QStringLiteral("¡No es posible registrar el intento de acceso! Inténtelo de nuevo."));
+        return false;
+    }
     if (fallos >= kMaximoContadorAccesos && !administrador) {
         MensajeAviso(QStringLiteral(
             "¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."));
@@ -573,7 +631,6 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
     }
 
     ClaveAccesoUsuarioActual.clear();
-    const QString almacenada = fila.Valor(QStringLiteral("ClaveAcceso"));
     if (!AutenticacionWindows) {
         if (almacenada.isEmpty()) {
             if (EsUsuarioAdministrador(codigo, QStringLiteral("Silencio")) && !FijarClaveAdministrador(codigo))
@@ -596,7 +653,6 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
             ClaveAccesoUsuarioActual = clave;
             if (!ClaveAccesoCoincide(clave, almacenada)) {
                 MensajeAviso(QStringLiteral("¡La Clave de Acceso es incorrecta!"));
-                GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), IntToStr(fallos + 1));
                 if (administrador)
                     GeneracionIncidenciaAplicacion(QStringLiteral("Clave de Acceso incorrecta del administrador ") +
                                                        codigo + QStringLiteral(" (") + IntToStr(fallos + 1) +
@@ -604,8 +660,7 @@ bool TModuloDatos::AccesoAutorizado(QString& CodUsuario)
                                                    QStringLiteral("Inicio de sesión"), nullptr);
                 return false;
             }
-            if (fallos != 0)
-                GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
+            GrabarConfiguracionUsuario(codigo, QStringLiteral("ContadorAccesos"), QStringLiteral("0"));
             if (!EsHashClaveAcceso(almacenada)) {
                 // An old password kept as typed: from now on only its hash.
                 QString error;

@@ -95,8 +95,23 @@ void ConfigurarConexionInicial(TKVODatabase& Db, const QString& Alias)
     FijarParametro(Db.Params(), QStringLiteral("AUTENTICACION WINDOWS"), SiNo(AutenticacionWindows));
 }
 
+// The level comes from the INI and is pasted into the statement: only the
+// levels SQL Server knows get there, written as it writes them; anything
+// else is replaced by the default once, with a warning.
 QString SentenciaAislamiento()
 {
+    static const QString defecto = QStringLiteral("READ UNCOMMITTED");
+    static const QStringList niveles = {defecto, QStringLiteral("READ COMMITTED"), QStringLiteral("REPEATABLE READ"),
+                                        QStringLiteral("SNAPSHOT"), QStringLiteral("SERIALIZABLE")};
+    const QString nivel = NivelAislamientoTransaccionesMSSQL.simplified().toUpper();
+    if (niveles.contains(nivel)) {
+        NivelAislamientoTransaccionesMSSQL = nivel;
+    } else {
+        MensajeAviso(QStringLiteral("El nivel de aislamiento de transacciones «") + NivelAislamientoTransaccionesMSSQL +
+                     QStringLiteral("» del archivo de configuración no es válido. Se usa ") + defecto +
+                     QStringLiteral("."));
+        NivelAislamientoTransaccionesMSSQL = defecto;
+    }
     return QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + NivelAislamientoTransaccionesMSSQL;
 }
 

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
@@ -211,6 +212,16 @@ private:
     QString m_seccionUsuario;
 };
 
+// The date pattern is written into the date literals of statements: only
+// day, month and year with their separators, nothing that could end a literal.
+bool EsFormatoFechaSQL(const QString& Formato)
+{
+    static const QRegularExpression patron(QStringLiteral("^[dmy]{1,4}[/.\\- ][dmy]{1,4}[/.\\- ][dmy]{1,4}$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString f = Formato.toLower();
+    return patron.match(Formato).hasMatch() && f.contains(u'd') && f.contains(u'm') && f.contains(u'y');
+}
+
 void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString& ejecutable)
 {
     const TLecturaINI lectura(ini);
@@ -245,6 +256,11 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
     NivelAislamientoTransaccionesMSSQL = lectura.TextoNoVacio(M, QStringLiteral("NivelAislamientoTransaccionesMSSQL"),
                                                               QStringLiteral("READ UNCOMMITTED"));
     FormatoFechaSQLGeneral = lectura.TextoNoVacio(C, QStringLiteral("FormatoFechaSQL"), QStringLiteral("mm/dd/yyyy"));
+    if (!EsFormatoFechaSQL(FormatoFechaSQLGeneral)) {
+        MensajeAviso(QStringLiteral("El formato de fecha SQL «") + FormatoFechaSQLGeneral +
+                     QStringLiteral("» del archivo de configuración no es válido. Se usa mm/dd/yyyy."));
+        FormatoFechaSQLGeneral = QStringLiteral("mm/dd/yyyy");
+    }
     FechaCeroSQL = FormatoFechaSQLGeneral == QLatin1String("dd/mm/yyyy") ? QStringLiteral("30/12/1899 00:00:00")
                                                                           : QStringLiteral("12/30/1899 00:00:00");
     ReplicacionBDActivada = lectura.TextoNoVacio(M, QStringLiteral("ReplicacionBDActivada"), QStringLiteral("NO"));

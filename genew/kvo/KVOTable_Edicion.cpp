@@ -3,7 +3,10 @@
 // record, Append at the end of the table, and the whole-table operations.
 #include "genew/kvo/KVOTable.h"
 
+#include "genew/common/VariablesGlobales.h"
+
 #include <cmath>
+#include <exception>
 #include <limits>
 
 namespace {
@@ -45,6 +48,15 @@ void TKVOTable::SustituirNulos()
 
 void TKVOTable::Post()
 {
+    // A post that fails inside the frame's transaction keeps it from being committed.
+    struct TMarcarSiFalla {
+        int pendientes = std::uncaught_exceptions();
+        ~TMarcarSiFalla()
+        {
+            if (std::uncaught_exceptions() > pendientes && TransaccionActiva)
+                CambiosEnTransaccion = true;
+        }
+    } marcar;
     SustituirNulos();
     // The values themselves, not their texts: a date read back through the
     // regional format would swap day and month or lose its time.

@@ -55,7 +55,9 @@ private:
 class EntornoUsuarios {
 public:
     // Marco: a frame owned by Application(), without connections yet.
-    EntornoUsuarios(TfGENEINIC& Marco, const QString& Carpeta) : marco(Marco), carpeta(Carpeta)
+    // Crear false: the databases of the folder are there already (another
+    // program of the test made them).
+    EntornoUsuarios(TfGENEINIC& Marco, const QString& Carpeta, bool Crear = true) : marco(Marco), carpeta(Carpeta)
     {
         RegisterSqliteProvider();
         SetSqlDateFormat("mm/dd/yyyy");
@@ -65,7 +67,7 @@ public:
         ServicioMensaje = &ResponderMensaje;
         mensajesUsuarios.clear();
         respuestasUsuarios.clear();
-        {
+        if (Crear) {
             TKVODatabase master;
             Configurar(master, "master");
             master.Open();
@@ -78,12 +80,13 @@ public:
         ado->SetName("ADOConnection");
         ado->SetConnectionString(marco.ConexionKVO("Database")->GetConnectionString());
         ado->Open();
-        Sql("CREATE TABLE USUARIO (Codigo VARCHAR(50) NOT NULL, Nombre VARCHAR(40) DEFAULT '', "
-            "Categoria VARCHAR(20) DEFAULT '', ClaveAcceso VARCHAR(255) DEFAULT '', "
-            "CodigoUsuarioPerfil VARCHAR(50) DEFAULT '', Empresas TEXT DEFAULT '', "
-            "ProgramasNoAccesibles TEXT DEFAULT '', ProgramasSoloLectura TEXT DEFAULT '', "
-            "ProgramasActivos TEXT DEFAULT '', Favoritos TEXT DEFAULT '', Configuracion TEXT DEFAULT '', "
-            "CONSTRAINT USUARIO_Clave1 PRIMARY KEY (Codigo))");
+        if (Crear)
+            Sql("CREATE TABLE USUARIO (Codigo VARCHAR(50) NOT NULL, Nombre VARCHAR(40) DEFAULT '', "
+                "Categoria VARCHAR(20) DEFAULT '', ClaveAcceso VARCHAR(255) DEFAULT '', "
+                "CodigoUsuarioPerfil VARCHAR(50) DEFAULT '', Empresas TEXT DEFAULT '', "
+                "ProgramasNoAccesibles TEXT DEFAULT '', ProgramasSoloLectura TEXT DEFAULT '', "
+                "ProgramasActivos TEXT DEFAULT '', Favoritos TEXT DEFAULT '', Configuracion TEXT DEFAULT '', "
+                "CONSTRAINT USUARIO_Clave1 PRIMARY KEY (Codigo))");
     }
     ~EntornoUsuarios()
     {

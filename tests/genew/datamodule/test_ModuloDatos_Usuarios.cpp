@@ -7,10 +7,15 @@
 #include "UsuariosPrueba.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 #include <sqlite3.h>
 
 namespace {
@@ -101,7 +106,7 @@ TEST_F(Usuarios, Acceso)
          "ANA", "0"},
         {"revocado", "", "", {"BLOQ", "x"}, false, "BLOQ",
          {pideCodigo + w, "A|¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."},
-         "BLOQ", "3"},
+         "BLOQ", "4"},
         {"U= y P=", "ana", "secreta", {}, true, "ANA", {}, "ANA", "0"},
         {"U= y P= incorrecta", "ANA", "otra", {}, false, "ANA", {incorrecta}, "ANA", "1"},
         {"U= sin P=", "ANA", "", {"ANA", "secreta"}, true, "ANA", {pideCodigo + "ANA", pideClave}, "ANA", "0"},
@@ -216,7 +221,7 @@ TEST_F(Usuarios, ElAdministradorNoSeRevocaSinoQueEspera)
         {"código en minúsculas", "admin", 3, "admin", true, {5000}, {aviso(3, 5), pideClave}, "0", false},
         // Another administrator by category keeps the rule of everyone.
         {"otro administrador", "JEFE", 3, "jefe", false, {},
-         {"A|¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."}, "3", false},
+         {"A|¡Su derecho de acceso ha sido revocado!. Contacte con el administrador del sistema."}, "4", false},
         {"otro usuario falla", "ANA", 1, "mal", false, {}, {pideClave, incorrecta}, "2", false},
     };
     for (const Caso& c : casos) {
@@ -267,6 +272,85 @@ TEST_F(Usuarios, ElAdministradorNoSeRevocaSinoQueEspera)
     EXPECT_FALSE(ModuloDatos->AccesoAutorizado(codigo));
     EXPECT_TRUE(mensajesUsuarios.value(1).startsWith("A|¡Su derecho de acceso ha sido revocado!"));
     EXPECT_EQ(esperasPedidas, QList<int>{5000});
+}
+
+// One login attempt of another program, on the databases of the folder the
+// environment names; it prints the waits it asked for. Skipped when run on its own.
+TEST(AccesoEnParalelo, Intento)
+{
+    const QString carpeta = qEnvironmentVariable("QUORIX_INTENTO_CARPETA");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "only as another program of DiezIntentosALaVezCuentanTodos";
+    TfGENEINIC marco(Application());
+    EntornoUsuarios entorno(marco, carpeta, false);
+    entorno.CrearModulo();
+    const TFuncionEsperar anterior = SetFuncionEsperar(&AnotarEspera);
+    esperasPedidas.clear();
+    CodigoUsuarioParametro = qEnvironmentVariable("QUORIX_INTENTO_USUARIO");
+    ClaveUsuarioParametro = "no-es-la-clave";
+    QString codigo;
+    EXPECT_FALSE(ModuloDatos->AccesoAutorizado(codigo));
+    SetFuncionEsperar(anterior);
+    for (const int ms : esperasPedidas)
+        std::printf("ESPERA=%d\n", ms);
+    std::fflush(stdout);
+}
+
+// Ten programs trying a wrong password at once: every attempt counts, the
+// user is revoked after the third and the administrator waits a little
+// longer at each attempt past the third, as one after the other would.
+TEST_F(Usuarios, DiezIntentosALaVezCuentanTodos)
+{
+    entorno->Sql("CREATE TABLE INCAPLIC (NumeroIncidencia INT NOT NULL PRIMARY KEY, Fecha DATETIME, Hora DATETIME, "
+                 "CodigoUsuario VARCHAR(50), CodigoEmpresa SMALLINT, Descripcion TEXT, Condiciones TEXT, "
+                 "NumeroUsuariosActivos SMALLINT, Aplicacion VARCHAR(30), Programa VARCHAR(100), "
+                 "SistemaOperativo VARCHAR(20), Observaciones TEXT)");
+    entorno->Fijar("ADMIN", "ClaveAcceso", HashRapido("admin"));
+    const struct {
+        const char* usuario;
+        const char* clave;
+        QList<int> esperas; // all the programs' together, in order
+        bool entra;         // with the right password afterwards
+    } casos[] = {
+        {"ANA", "secreta", {}, false},
+        {"ADMIN", "admin", {5000, 10000, 20000, 40000, 80000, 160000, 300000}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.usuario);
+        std::vector<std::unique_ptr<QProcess>> programas;
+        QProcessEnvironment entornoHijo = QProcessEnvironment::systemEnvironment();
+        entornoHijo.insert("QUORIX_INTENTO_CARPETA", dir.path());
+        entornoHijo.insert("QUORIX_INTENTO_USUARIO", c.usuario);
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(entornoHijo);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AccesoEnParalelo.Intento"});
+            programas.push_back(std::move(p));
+        }
+        QList<int> esperas;
+        for (auto& p : programas) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString salida = QString::fromUtf8(p->readAll());
+            EXPECT_EQ(p->exitCode(), 0) << salida.toStdString();
+            for (const QString& linea : salida.split('\n'))
+                if (linea.startsWith("ESPERA="))
+                    esperas << linea.mid(7).toInt();
+        }
+        std::sort(esperas.begin(), esperas.end());
+        EXPECT_EQ(Contador(c.usuario), "10");
+        EXPECT_EQ(esperas, c.esperas);
+
+        const TFuncionEsperar anterior = SetFuncionEsperar(&AnotarEspera);
+        CodigoUsuarioParametro = c.usuario;
+        ClaveUsuarioParametro = c.clave;
+        QString codigo;
+        EXPECT_EQ(ModuloDatos->AccesoAutorizado(codigo), c.entra);
+        SetFuncionEsperar(anterior);
+        EXPECT_EQ(Contador(c.usuario), c.entra ? "0" : "11");
+        CodigoUsuarioParametro.clear();
+        ClaveUsuarioParametro.clear();
+    }
 }
 
 TEST_F(Usuarios, PrimerAccesoDelAdministradorFijaSuClave)
@@ -367,6 +451,13 @@ TEST_F(Usuarios, AutenticacionWindows)
     EXPECT_EQ(entorno->Sql("SELECT COUNT(*) FROM USUARIO WHERE Codigo = " + EntrecomillarSQL(w)), "1");
 }
 
+// "x" stored with that iteration text, iterations, salt and key length.
+static QString Derivado(const QString& Texto, int Iteraciones, const QByteArray& Sal, int Bytes)
+{
+    const QByteArray hash = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "x", Sal, Iteraciones, Bytes);
+    return kPrefijo + Texto + "$" + QString::fromLatin1(Sal.toBase64()) + "$" + QString::fromLatin1(hash.toBase64());
+}
+
 TEST_F(Usuarios, HashDeClaves)
 {
     // The standard's own vector: PBKDF2-HMAC-SHA-256("password", "salt", 1 iteration).
@@ -418,6 +509,15 @@ TEST_F(Usuarios, HashDeClaves)
         {"x", kPrefijo + "mil$" + sal + "$" + hash, false},
         {"x", kPrefijo + "1000$no*base64$" + hash, false},
         {"x", kPrefijo + "1000$" + sal + "$", false},
+        // Well derived but in no form this program writes: refused before any derivation.
+        {"x", Derivado("+1000", 1000, "sal-de-la-prueba", 32), false},
+        {"x", Derivado("01000", 1000, "sal-de-la-prueba", 32), false},
+        {"x", Derivado(" 1000", 1000, "sal-de-la-prueba", 32), false},
+        {"x", Derivado("100001", 100001, "sal-de-la-prueba", 32), false},
+        {"x", Derivado("1000", 1000, "sal-de-la-prueba", 33), false},
+        {"x", Derivado("1000", 1000, QByteArray(65, 's'), 32), false},
+        {"x", Derivado("1000", 1000, QByteArray(64, 's'), 32), true},
+        {"x", Derivado("100000", 100000, "sal-de-la-prueba", 32), true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.tecleada + " / " + c.almacenada).toStdString());

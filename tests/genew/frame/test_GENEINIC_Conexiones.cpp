@@ -5,6 +5,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODatabase.h"
+#include "genew/kvo/KVOTable.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/db/odbc/OdbcDbSession.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -273,6 +275,116 @@ TEST_F(Conexiones, TransaccionConjunta)
     respuestas << "SI";
     EXPECT_TRUE(marco->FinalizarTransaccionSinCambios(nullptr));
     EXPECT_FALSE(Db("Database").InTransaction());
+}
+
+// A joint transaction in which one step fails is rolled back whole, whichever
+// service the failing step went through.
+TEST_F(Conexiones, TransaccionConjuntaConUnPasoFallido)
+{
+    Arrancar({"EMPRESA", "GENERAL", "EMPRESA1"});
+    marco->ActivarBaseDatosEmpresa(1);
+    Sql("CREATE TABLE T (N INT NOT NULL PRIMARY KEY)");
+    Sql("CREATE TABLE G (N INT)", "DatabaseGeneral");
+    const struct {
+        const char* nombre;
+        std::function<void()> fallar; // the second step, which fails
+    } casos[] = {
+        {"sentencia", [] { Sql("INSERT INTO T VALUES (1)", "Database", "Silenciosa"); }},
+        {"columna inexistente", [] { Sql("INSERT INTO T (NoExiste) VALUES (2)", "Database", "Silenciosa"); }},
+        {"sentencia por el twin plano",
+         [this] {
+             TADOQuery q;
+             q.SetConnection(&Ado("ADOConnection"));
+             q.SQL().SetText("INSERT INTO T VALUES (1)");
+             TModuloDatos::EjecutarQuery(&q, "ExecSQL,Silencio");
+         }},
+        {"grabación de tabla",
+         [this] {
+             TKVOTable t(marco.get());
+             t.SetDatabaseName(Db("Database").DatabaseName());
+             t.SetTableName("T");
+             t.Open();
+             t.Append();
+             t.FieldByName("N")->SetAsInteger(1);
+             EXPECT_ANY_THROW(t.Post());
+             t.Cancel();
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.clear();
+        ASSERT_TRUE(marco->IntentarIniciarTransaccionOK(nullptr));
+        EXPECT_EQ(Sql("INSERT INTO T VALUES (1)"), "");
+        EXPECT_EQ(Sql("INSERT INTO GENERAL.dbo.G VALUES (1)"), "");
+        c.fallar();
+        EXPECT_FALSE(marco->IntentarFinalizarTransaccionOK(nullptr));
+        EXPECT_EQ(mensajes.filter("¡ La transacción no ha sido completada !. Inténtelo de nuevo.").size(), 1)
+            << mensajes.join("\n").toStdString();
+        EXPECT_FALSE(Db("Database").InTransaction());
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM T"), "0");
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM G", "DatabaseGeneral"), "0");
+        EXPECT_FALSE(CambiosEnTransaccion);
+    }
+    // A key violation that the numbering service cures on its own spoils nothing.
+    ASSERT_TRUE(marco->IntentarIniciarTransaccionOK(nullptr));
+    Sql("INSERT INTO T VALUES (1)");
+    EXPECT_EQ(TModuloDatos::DoInsertarRegistro("INSERT INTO T VALUES (#N)", "#N", 1, ""), "2");
+    EXPECT_TRUE(marco->IntentarFinalizarTransaccionOK(nullptr));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM T"), "2");
+}
+
+// The isolation level read from the INI goes into a statement: only a level
+// SQL Server knows gets there; anything else runs nothing of its own.
+TEST_F(Conexiones, NivelDeAislamientoDelINI)
+{
+    const QString nivelAnterior = NivelAislamientoTransaccionesMSSQL;
+    Arrancar({"EMPRESA", "GENERAL", "EMPRESA1"});
+    Sql("CREATE TABLE CANARIO (N INT)", "DatabaseGeneral");
+    marco->ActivarBaseDatosEmpresa(1);
+    Sql("CREATE TABLE CANARIO (N INT)");
+    const QString aviso = "A|El nivel de aislamiento de transacciones «%1» del archivo de configuración no es "
+                          "válido. Se usa READ UNCOMMITTED.|NO";
+    const struct {
+        const char* leido;
+        const char* usado;
+        bool avisa;
+    } casos[] = {
+        {"READ COMMITTED", "READ COMMITTED", false},
+        {"  read\tuncommitted ", "READ UNCOMMITTED", false},
+        {"Repeatable  Read", "REPEATABLE READ", false},
+        {"snapshot", "SNAPSHOT", false},
+        {"SERIALIZABLE", "SERIALIZABLE", false},
+        {"READ UNCOMMITTED; DROP TABLE CANARIO", "READ UNCOMMITTED", true},
+        {"READ COMMITTED DROP TABLE CANARIO", "READ UNCOMMITTED", true},
+        {"SERIALIZABLE -- ", "READ UNCOMMITTED", true},
+        {"CHAOS", "READ UNCOMMITTED", true},
+        {"READ", "READ UNCOMMITTED", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.leido);
+        // At start-up (both connections) and at a company switch.
+        for (const bool arranque : {true, false}) {
+            NivelAislamientoTransaccionesMSSQL = c.leido;
+            mensajes.clear();
+            if (arranque) {
+                Db("Database").Close();
+                Db("DatabaseGeneral").Close();
+                marco->IniciarConexiones();
+            } else {
+                marco->ActivarBaseDatosEmpresa(1);
+            }
+            EXPECT_EQ(NivelAislamientoTransaccionesMSSQL, c.usado);
+            const QStringList esperados = c.avisa ? QStringList{aviso.arg(QString(c.leido))} : QStringList();
+            EXPECT_EQ(mensajes, esperados) << "arranque " << arranque;
+            // Told once: the next connection runs the default without a word.
+            mensajes.clear();
+            marco->ActivarBaseDatosEmpresa(1);
+            EXPECT_EQ(mensajes, QStringList());
+            EXPECT_EQ(Sql("SELECT COUNT(*) FROM CANARIO"), "0");
+            EXPECT_EQ(Sql("SELECT COUNT(*) FROM CANARIO", "DatabaseGeneral"), "0");
+        }
+    }
+    NivelAislamientoTransaccionesMSSQL = nivelAnterior;
 }
 
 TEST_F(Conexiones, CreacionConNombresSeguros)

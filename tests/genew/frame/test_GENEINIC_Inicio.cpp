@@ -203,6 +203,37 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_TRUE(RegistrarAccesoATablas.IsEmpty());
 }
 
+// The SQL date pattern ends up inside date literals: anything but a pattern
+// of day, month and year is replaced by the default, with a warning.
+TEST_F(Arranque, FormatoDeFechaSQLDelINI)
+{
+    const struct {
+        const char* leido;
+        const char* usado;
+    } casos[] = {
+        {"dd/mm/yyyy", "dd/mm/yyyy"},
+        {"yyyy-mm-dd", "yyyy-mm-dd"},
+        {"dd.mm.yy", "dd.mm.yy"},
+        {"dd/mm/yyyy\"'; DROP TABLE X; --\"", "mm/dd/yyyy"},
+        {"dd/mm/yyyy hh:nn", "mm/dd/yyyy"},
+        {"dd/dd/yyyy", "mm/dd/yyyy"},
+        {"'dd'/mm/yyyy", "mm/dd/yyyy"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.leido);
+        EscribirINI({"[Configuración]", QString("FormatoFechaSQL=") + c.leido, "AnularModalidadCoat=NO"});
+        avisos.mensajes.clear();
+        Iniciar();
+        EXPECT_EQ(FormatoFechaSQLGeneral, c.usado);
+        const QStringList esperados = QString(c.leido) == c.usado
+            ? QStringList()
+            : QStringList{QString("El formato de fecha SQL «%1» del archivo de configuración no es válido. Se usa "
+                                  "mm/dd/yyyy.")
+                              .arg(c.leido)};
+        EXPECT_EQ(avisos.mensajes, esperados);
+    }
+}
+
 TEST_F(Arranque, SeccionDelUsuarioYSuRespaldo)
 {
     EscribirINI({"[Configuración]",
