@@ -23,6 +23,10 @@ struct Token {
     throw EDatabaseError(QStringLiteral("Expresión de filtro no válida (posición %1): %2").arg(pos + 1).arg(text));
 }
 
+// Parentheses and NOT nest by recursion: a bound keeps a hostile text from
+// exhausting the stack, far above what anyone writes by hand.
+constexpr int kMaxNesting = 256;
+
 std::vector<Token> Tokenize(const QString& s)
 {
     static const QStringList keywords = {"AND", "OR", "NOT", "LIKE", "IS", "NULL", "TRUE", "FALSE"};
@@ -261,10 +265,29 @@ private:
         return left;
     }
 
+    // One level deeper for as long as it lives.
+    class Nested {
+    public:
+        Nested(Parser& parser, int pos) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                throw EDatabaseError(QStringLiteral("Expresión de filtro no válida (posición %1): anida más de %2 "
+                                                    "niveles de paréntesis o NOT")
+                                         .arg(pos + 1)
+                                         .arg(kMaxNesting));
+        }
+        ~Nested() { --m_parser.m_depth; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
+
     NodePtr ParseNot()
     {
         if (IsKeyword("NOT")) {
-            Take();
+            const Nested nested(*this, Take().pos);
             auto node = std::make_unique<N>(N::Not);
             node->left = ParseNot();
             return node;
@@ -316,6 +339,7 @@ private:
         const Token t = Take();
         switch (t.kind) {
         case Tok::LParen: {
+            const Nested nested(*this, t.pos);
             NodePtr inner = ParseOr();
             if (Peek().kind != Tok::RParen)
                 SyntaxError(m_text, Peek().pos);
@@ -359,6 +383,7 @@ private:
     QString m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
     const TDataSet* m_dataSet;
 };
 
