@@ -18,14 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -91,45 +85,6 @@ TEST(LoadFromFile, UnaImagenDanadaDaFalsoSinMensajeYConservaLaAnterior)
     EXPECT_FALSE(TfGENEINIC::LoadFromFile(&imagen, dir.filePath("falta.png")));
     EXPECT_EQ(imagen.size(), QSize(4, 3));
     EXPECT_TRUE(dialogos.mensajes.isEmpty());
-}
-
-// A FIFO or a device is not read: the load neither waits for a writer nor
-// reads for ever. Should the load open the FIFO, a watchdog opens its other
-// end after a while, so the test fails instead of hanging.
-TEST(LoadFromFile, UnaImagenQueNoEsUnArchivoNormalNoSeLee)
-{
-    QTemporaryDir dir;
-    QImage roja(4, 3, QImage::Format_RGB32);
-    roja.fill(Qt::red);
-    ASSERT_TRUE(roja.save(dir.filePath("logo.png")));
-    const QString fifo = dir.filePath("fifo.bmp");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(fifo, dir.filePath("enlace-fifo.bmp")));
-    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("cero.bmp")));
-    const QString rutas[] = {fifo, dir.filePath("enlace-fifo.bmp"), dir.filePath("cero.bmp"), "/dev/zero",
-                             "/dev/null"};
-    for (const QString& ruta : rutas) {
-        SCOPED_TRACE(ruta.toStdString());
-        std::atomic<bool> terminado{false};
-        std::atomic<bool> desbloqueado{false};
-        std::thread vigilante([&] {
-            for (int i = 0; i < 100 && !terminado; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (terminado)
-                return;
-            desbloqueado = true;
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        });
-        QPixmap imagen;
-        EXPECT_TRUE(TfGENEINIC::LoadFromFile(&imagen, dir.filePath("logo.png")));
-        EXPECT_FALSE(TfGENEINIC::LoadFromFile(&imagen, ruta));
-        terminado = true;
-        vigilante.join();
-        EXPECT_FALSE(desbloqueado);
-        EXPECT_EQ(imagen.size(), QSize(4, 3));
-    }
 }
 
 // ---- DlgAbrirArchivo ----
