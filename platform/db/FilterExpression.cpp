@@ -7,6 +7,8 @@
 #include "platform/rtl/TextScan.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,8 @@ struct TFilterExpression::Node {
     QString op;
     bool negate = false;
     std::unique_ptr<Node> left, right;
+    // The terms of And and Or side by side: a long chain stays one level deep.
+    std::vector<std::unique_ptr<Node>> terms;
 
     explicit Node(Type t) : type(t) {}
 
@@ -241,28 +245,30 @@ private:
 
     NodePtr ParseOr()
     {
-        NodePtr left = ParseAnd();
+        NodePtr first = ParseAnd();
+        if (!IsKeyword("OR"))
+            return first;
+        auto node = std::make_unique<N>(N::Or);
+        node->terms.push_back(std::move(first));
         while (IsKeyword("OR")) {
             Take();
-            auto node = std::make_unique<N>(N::Or);
-            node->left = std::move(left);
-            node->right = ParseAnd();
-            left = std::move(node);
+            node->terms.push_back(ParseAnd());
         }
-        return left;
+        return node;
     }
 
     NodePtr ParseAnd()
     {
-        NodePtr left = ParseNot();
+        NodePtr first = ParseNot();
+        if (!IsKeyword("AND"))
+            return first;
+        auto node = std::make_unique<N>(N::And);
+        node->terms.push_back(std::move(first));
         while (IsKeyword("AND")) {
             Take();
-            auto node = std::make_unique<N>(N::And);
-            node->left = std::move(left);
-            node->right = ParseNot();
-            left = std::move(node);
+            node->terms.push_back(ParseNot());
         }
-        return left;
+        return node;
     }
 
     // One level deeper for as long as it lives.
@@ -421,8 +427,10 @@ bool TFilterExpression::Node::Test(TFilterOptions options) const
 {
     const bool caseless = options & foCaseInsensitive;
     switch (type) {
-    case And: return left->Test(options) && right->Test(options);
-    case Or: return left->Test(options) || right->Test(options);
+    case And:
+        return std::all_of(terms.begin(), terms.end(), [options](const auto& t) { return t->Test(options); });
+    case Or:
+        return std::any_of(terms.begin(), terms.end(), [options](const auto& t) { return t->Test(options); });
     case Not: return !left->Test(options);
     case IsNull: {
         const Variant v = left->Eval(options);

@@ -201,6 +201,7 @@ TEST_F(DataSetFeatures, FiltersNestedTooDeepAreRefusedAndTheFormerOneStays)
         QStringList codes; // empty: refused at the given position
         int position;
     } cases[] = {
+        {QStringLiteral("Codigo = 9 OR ").repeated(300000) + QStringLiteral("Codigo < 3"), {"1", "2"}, 0},
         {nested("(", 256, ")"), {"1", "2"}, 0},
         {nested("NOT NOT ", 128, ""), {"1", "2"}, 0},
         {nested("NOT (", 128, ")"), {"1", "2"}, 0},
