@@ -413,10 +413,11 @@ void TfGENEINIC::AsignarLogoEmpresa(TImage* Imagen, const QString& Path) const
     if (!Imagen)
         return;
     Imagen->hide();
-    if (Path.isEmpty() || !QFileInfo::exists(Path) || !VisualizarLogoEmpresaEnMenu)
+    if (!VisualizarLogoEmpresaEnMenu)
         return;
+    // Only a regular file is read: a FIFO or a device would block the menu.
     QPixmap logo;
-    if (!logo.load(Path))
+    if (!LoadFromFile(&logo, Path))
         return;
     const QString tipo = TipoLogo(Path);
     if (tipo == QLatin1String(".PNG")) {
@@ -434,7 +435,7 @@ void TfGENEINIC::AsignarLogoEmpresa(TImage* Imagen, const QString& Path) const
 QPixmap TfGENEINIC::LogoEmpresaInforme(const QString& Path, QSize Control)
 {
     QPixmap imagen;
-    if (Path.isEmpty() || !QFileInfo::exists(Path) || !imagen.load(Path))
+    if (!LoadFromFile(&imagen, Path))
         return QPixmap();
     const QString tipo = TipoLogo(Path);
     if (tipo == QLatin1String(".PNG") || tipo == QLatin1String(".JPG") || tipo == QLatin1String(".JPEG"))

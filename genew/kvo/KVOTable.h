@@ -282,10 +282,16 @@ private:
 // CR LF; empty for any other component, a closed table or no record.
 QString ValoresClaveTexto(TComponent* Tabla);
 
+// Who wrote a condition: the program's own may hold subqueries; one that
+// comes from a user may not read other tables or databases.
+enum class TOrigenCondicion { Usuario, Programa };
+
 // A condition typed for a WHERE must stay one boolean expression: outside
 // its literals no ";", no comments, no statement keywords, no parenthesis
-// closing what it did not open. Raises EDatabaseError (Spanish) otherwise.
-void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad);
+// closing what it did not open; a user's, besides, no SELECT and no name of
+// another database (db.dbo.T, db..T). Raises EDatabaseError (Spanish) otherwise.
+void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad,
+                           TOrigenCondicion Origen = TOrigenCondicion::Usuario);
 
 // Closes the table however the scope ends; a failing close is ignored.
 class TCierreTabla {

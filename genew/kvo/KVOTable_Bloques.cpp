@@ -136,7 +136,7 @@ QString TKVOTable::CalculaRangoFiltro()
             separador = QStringLiteral(" AND ");
         }
         if (!fFiltroWHERE.isEmpty()) {
-            ComprobarCondicionSQL(fFiltroWHERE, QStringLiteral("FiltroWHERE"));
+            ComprobarCondicionSQL(fFiltroWHERE, QStringLiteral("FiltroWHERE"), TOrigenCondicion::Programa);
             resultado += separador + u'(' + fFiltroWHERE + u')';
             separador = QStringLiteral("AND");
         }

@@ -11,9 +11,25 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kCien = QStringLiteral("100 PERCENT");
+
+// NaN or an infinity, alone or among the values of an array: no column of the
+// server holds one, and its text is no number SQL reads.
+bool TieneNumeroNoFinito(const Variant& Valor)
+{
+    if (Valor.IsArray()) {
+        for (int i = 0; i < Valor.ArrayCount(); ++i)
+            if (TieneNumeroNoFinito(Valor[i]))
+                return true;
+        return false;
+    }
+    const TVarType tipo = Valor.VarType();
+    return (tipo == TVarType::Float || tipo == TVarType::DateTime) && !std::isfinite(Valor.AsFloat());
+}
 
 // Sets a flag of the data source for the duration, whatever happens.
 class TAplicandoSetRange {
@@ -298,7 +314,7 @@ void TKVOTable::FindNearest(const TArrayVariant& KeyValues)
 
 bool TKVOTable::Locate(const QString& KeyFields, const Variant& KeyValues, TLocateOptions Options)
 {
-    if (Eliminando)
+    if (Eliminando || TieneNumeroNoFinito(KeyValues))
         return false;
     if (!NombresCamposIndice.IsEmpty() && KeyFields == NombresCamposIndice.Lines().join(u';')) {
         TArrayVariant textos;

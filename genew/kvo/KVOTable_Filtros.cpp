@@ -44,6 +44,51 @@ QString SinComillas(const QString& Valor)
     return r.remove(u'\'');
 }
 
+// The text cut at each Separador that stands outside a quoted literal.
+QStringList PartesFueraDeLiterales(const QString& Texto, const QString& Separador)
+{
+    QStringList partes;
+    bool enLiteral = false;
+    qsizetype inicio = 0;
+    qsizetype i = 0;
+    while (i < Texto.size()) {
+        if (Texto[i] == u'\'') {
+            enLiteral = !enLiteral;
+        } else if (!enLiteral && QStringView(Texto).mid(i).startsWith(Separador)) {
+            partes << Texto.mid(inicio, i - inicio);
+            i += Separador.size();
+            inicio = i;
+            continue;
+        }
+        ++i;
+    }
+    partes << Texto.mid(inicio);
+    return partes;
+}
+
+// The value compared by a condition "Campo Operador Valor": a quoted literal
+// whole, blanks and doubled quotes included; otherwise the third word.
+QString ValorCondicion(const QString& Condicion, const QStringList& Palabras)
+{
+    if (Palabras.size() < 3)
+        return QString();
+    const qsizetype inicio = Palabras[0].size() + Palabras[1].size() + 2;
+    if (inicio >= Condicion.size() || Condicion[inicio] != u'\'')
+        return Palabras[2];
+    qsizetype j = inicio + 1;
+    while (j < Condicion.size()) {
+        if (Condicion[j] == u'\'') {
+            if (j + 1 < Condicion.size() && Condicion[j + 1] == u'\'') {
+                j += 2;
+                continue;
+            }
+            return Condicion.mid(inicio, j + 1 - inicio);
+        }
+        ++j;
+    }
+    return Condicion.mid(inicio);
+}
+
 template <typename T>
 int Comparar(T a, T b)
 {
@@ -52,13 +97,41 @@ int Comparar(T a, T b)
 
 } // namespace
 
-void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad)
+void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad, TOrigenCondicion Origen)
 {
+    const bool deUsuario = Origen == TOrigenCondicion::Usuario;
     const qsizetype n = Condicion.size();
     int nivel = 0;
     qsizetype i = 0;
+    // The dotted name being read: a third part names another database.
+    int puntos = 0;
+    bool trasNombre = false;
+    bool trasPunto = false;
+    const auto leidoNombre = [&] {
+        if (!trasPunto)
+            puntos = 0;
+        trasNombre = true;
+        trasPunto = false;
+    };
     while (i < n) {
         const QChar c = Condicion[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'.' && (trasNombre || (trasPunto && puntos > 0))) {
+            if (++puntos >= 2 && deUsuario)
+                CondicionNoValida(Propiedad, QStringLiteral("nombra una tabla de otra base de datos"));
+            trasNombre = false;
+            trasPunto = true;
+            ++i;
+            continue;
+        }
+        const bool nombreEntreSignos = c == u'"' || c == u'[';
+        if (!nombreEntreSignos && !EmpiezaPalabra(c)) {
+            puntos = 0;
+            trasNombre = trasPunto = false;
+        }
         if (c == u'\'' || c == u'"' || c == u'[') {
             const QChar cierre = c == u'[' ? QChar(u']') : c;
             qsizetype j = i + 1;
@@ -76,6 +149,8 @@ void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad)
             }
             if (!cerrado)
                 CondicionNoValida(Propiedad, QStringLiteral("tiene un literal o un nombre sin cerrar"));
+            if (nombreEntreSignos)
+                leidoNombre();
             i = j + 1;
             continue;
         }
@@ -95,6 +170,10 @@ void ComprobarCondicionSQL(const QString& Condicion, const QString& Propiedad)
             const QString palabra = Condicion.mid(i, j - i).toUpper();
             if (PalabrasProhibidas().contains(palabra))
                 CondicionNoValida(Propiedad, QStringLiteral("contiene la palabra «%1»").arg(palabra));
+            if (deUsuario && palabra == QLatin1String("SELECT"))
+                CondicionNoValida(Propiedad, QStringLiteral("contiene una consulta (SELECT) y un filtro no puede "
+                                                            "leer otras tablas"));
+            leidoNombre();
             i = j;
             continue;
         }
@@ -137,7 +216,7 @@ void TKVOTable::SetFiltered(bool value)
 
 void TKVOTable::SetFiltroWHERE(const QString& value)
 {
-    ComprobarCondicionSQL(value, QStringLiteral("FiltroWHERE"));
+    ComprobarCondicionSQL(value, QStringLiteral("FiltroWHERE"), TOrigenCondicion::Programa);
     fFiltroWHERE = value;
     if (Abierta() && Filtered()) {
         Close();
@@ -183,12 +262,14 @@ void TKVOTable::FiltrarRegistro(TDataSet* DataSet, bool& Accept)
 
 void TKVOTable::EvaluarFiltroCalculado(TDataSet* DataSet, bool& Accept)
 {
-    const bool todas = fFiltroCalculado.contains(QLatin1String(" AND "));
-    const QStringList condiciones = fFiltroCalculado.split(todas ? QStringLiteral(" AND ") : QStringLiteral(" OR "));
+    const QStringList enY = PartesFueraDeLiterales(fFiltroCalculado, QStringLiteral(" AND "));
+    const bool todas = enY.size() > 1;
+    const QStringList condiciones = todas ? enY : PartesFueraDeLiterales(fFiltroCalculado, QStringLiteral(" OR "));
     for (const QString& condicion : condiciones) {
-        const QStringList palabras = condicion.trimmed().split(u' ');
+        const QString texto = condicion.trimmed();
+        const QStringList palabras = texto.split(u' ');
         const QString operador = palabras.value(1);
-        const QString valor = palabras.value(2);
+        const QString valor = ValorCondicion(texto, palabras);
         const TField* campo = DataSet->FieldByName(palabras.value(0));
         int comparacion = 0;
         switch (campo->DataType()) {

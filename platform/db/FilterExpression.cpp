@@ -7,6 +7,8 @@
 #include "platform/rtl/TextScan.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,10 @@ struct Token {
 {
     throw EDatabaseError(QStringLiteral("Expresión de filtro no válida (posición %1): %2").arg(pos + 1).arg(text));
 }
+
+// Parentheses and NOT nest by recursion: a bound keeps a hostile text from
+// exhausting the stack, far above what anyone writes by hand.
+constexpr int kMaxNesting = 256;
 
 std::vector<Token> Tokenize(const QString& s)
 {
@@ -206,6 +212,8 @@ struct TFilterExpression::Node {
     QString op;
     bool negate = false;
     std::unique_ptr<Node> left, right;
+    // The terms of And and Or side by side: a long chain stays one level deep.
+    std::vector<std::unique_ptr<Node>> terms;
 
     explicit Node(Type t) : type(t) {}
 
@@ -237,34 +245,55 @@ private:
 
     NodePtr ParseOr()
     {
-        NodePtr left = ParseAnd();
+        NodePtr first = ParseAnd();
+        if (!IsKeyword("OR"))
+            return first;
+        auto node = std::make_unique<N>(N::Or);
+        node->terms.push_back(std::move(first));
         while (IsKeyword("OR")) {
             Take();
-            auto node = std::make_unique<N>(N::Or);
-            node->left = std::move(left);
-            node->right = ParseAnd();
-            left = std::move(node);
+            node->terms.push_back(ParseAnd());
         }
-        return left;
+        return node;
     }
 
     NodePtr ParseAnd()
     {
-        NodePtr left = ParseNot();
+        NodePtr first = ParseNot();
+        if (!IsKeyword("AND"))
+            return first;
+        auto node = std::make_unique<N>(N::And);
+        node->terms.push_back(std::move(first));
         while (IsKeyword("AND")) {
             Take();
-            auto node = std::make_unique<N>(N::And);
-            node->left = std::move(left);
-            node->right = ParseNot();
-            left = std::move(node);
+            node->terms.push_back(ParseNot());
         }
-        return left;
+        return node;
     }
+
+    // One level deeper for as long as it lives.
+    class Nested {
+    public:
+        Nested(Parser& parser, int pos) : m_parser(parser)
+        {
+            if (++m_parser.m_depth > kMaxNesting)
+                throw EDatabaseError(QStringLiteral("Expresión de filtro no válida (posición %1): anida más de %2 "
+                                                    "niveles de paréntesis o NOT")
+                                         .arg(pos + 1)
+                                         .arg(kMaxNesting));
+        }
+        ~Nested() { --m_parser.m_depth; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
 
     NodePtr ParseNot()
     {
         if (IsKeyword("NOT")) {
-            Take();
+            const Nested nested(*this, Take().pos);
             auto node = std::make_unique<N>(N::Not);
             node->left = ParseNot();
             return node;
@@ -316,6 +345,7 @@ private:
         const Token t = Take();
         switch (t.kind) {
         case Tok::LParen: {
+            const Nested nested(*this, t.pos);
             NodePtr inner = ParseOr();
             if (Peek().kind != Tok::RParen)
                 SyntaxError(m_text, Peek().pos);
@@ -359,6 +389,7 @@ private:
     QString m_text;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
     const TDataSet* m_dataSet;
 };
 
@@ -396,8 +427,10 @@ bool TFilterExpression::Node::Test(TFilterOptions options) const
 {
     const bool caseless = options & foCaseInsensitive;
     switch (type) {
-    case And: return left->Test(options) && right->Test(options);
-    case Or: return left->Test(options) || right->Test(options);
+    case And:
+        return std::all_of(terms.begin(), terms.end(), [options](const auto& t) { return t->Test(options); });
+    case Or:
+        return std::any_of(terms.begin(), terms.end(), [options](const auto& t) { return t->Test(options); });
     case Not: return !left->Test(options);
     case IsNull: {
         const Variant v = left->Eval(options);

@@ -20,6 +20,13 @@
 #include <QTest>
 #include <QTextStream>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -481,6 +488,48 @@ TEST_F(Temas, LogotipoDeLaEmpresa)
     Imagen(alto, QSize(100, 200), Qt::blue);
     EXPECT_EQ(TfGENEINIC::LogoEmpresaInforme(alto, QSize(100, 50)).size(), QSize(400, 200));
     EXPECT_TRUE(TfGENEINIC::LogoEmpresaInforme(carpeta.filePath("NO.png"), QSize(10, 10)).isNull());
+}
+
+// A logo path naming a FIFO or a device: no picture, and the load neither
+// waits for a writer nor reads for ever. Should a load open the FIFO, a
+// watchdog opens its other end after a while, so the test fails instead of
+// hanging.
+TEST_F(Temas, UnLogotipoQueNoEsUnArchivoNormalNoSeLee)
+{
+    VisualizarLogoEmpresaEnMenu = true;
+    const QString fifo = carpeta.filePath("FIFO.BMP");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, carpeta.filePath("ENLACE.PNG")));
+    ASSERT_TRUE(QFile::link("/dev/zero", carpeta.filePath("CERO.BMP")));
+    const auto sinBloquearse = [&fifo](const std::function<void()>& carga) {
+        std::atomic<bool> terminado{false};
+        std::atomic<bool> desbloqueado{false};
+        std::thread vigilante([&] {
+            for (int i = 0; i < 100 && !terminado; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (terminado)
+                return;
+            desbloqueado = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        carga();
+        terminado = true;
+        vigilante.join();
+        return !desbloqueado;
+    };
+    TForm f;
+    TImage imagen(&f, &f);
+    for (const QString& ruta : {fifo, carpeta.filePath("ENLACE.PNG"), carpeta.filePath("CERO.BMP"), QString("/dev/zero")}) {
+        SCOPED_TRACE(ruta.toStdString());
+        imagen.show();
+        EXPECT_TRUE(sinBloquearse([&] { marco.AsignarLogoEmpresa(&imagen, ruta); }));
+        EXPECT_TRUE(imagen.isHidden());
+        QPixmap informe;
+        EXPECT_TRUE(sinBloquearse([&] { informe = TfGENEINIC::LogoEmpresaInforme(ruta, QSize(10, 10)); }));
+        EXPECT_TRUE(informe.isNull());
+    }
 }
 
 #include "test_GENEINIC_Temas.moc"

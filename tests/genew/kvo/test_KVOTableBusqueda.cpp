@@ -3,6 +3,7 @@
 #include "test_KVOTableSoporte.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 // ---------------------------------------------------------------- conditions
 
@@ -322,6 +323,33 @@ TEST_F(KVOTableBusqueda, LocateEscribeNumerosYFechasComoLosLeeElServidor)
     t->First();
     EXPECT_TRUE(t->Locate(QStringLiteral("Alta;Nombre"), VarArrayOf({Variant("05/03/2024"), Variant("T0081")})));
     EXPECT_EQ(Codigo(), QStringLiteral("120"));
+}
+
+TEST_F(KVOTableBusqueda, LocateConNaNOInfinitoNoEncuentraNadaYNoPreguntaAlServidor)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Caso {
+        QString campos;
+        Variant valores;
+    };
+    const std::vector<Caso> casos = {
+        {QStringLiteral("Importe"), Variant(nan)},
+        {QStringLiteral("Importe"), Variant(inf)},
+        {QStringLiteral("Importe"), Variant(-inf)},
+        {QStringLiteral("Codigo"), Variant(nan)},
+        {QStringLiteral("Nombre;Importe"), VarArrayOf({Variant("T0101"), Variant(inf)})},
+        {QStringLiteral("Alta"), Variant::FromDateTime(nan)},
+    };
+    t->Open();
+    t->Locate(QStringLiteral("Nombre"), Variant("T0101"));
+    const QString anterior = t->Aux()->SQL().Text();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campos.toStdString() + " #" + std::to_string(&c - casos.data()));
+        EXPECT_FALSE(t->Locate(c.campos, c.valores));
+        EXPECT_EQ(Codigo(), QStringLiteral("100"));
+        EXPECT_EQ(t->Aux()->SQL().Text(), anterior);
+    }
 }
 
 TEST_F(KVOTableBusqueda, LasOpcionesDeLocateSoloValenEntreLasFilasTenidas)

@@ -85,6 +85,42 @@ TEST(KVOTableFiltroCalculado, CadaExpresionDejaLasFilasQueDebe)
     }
 }
 
+TEST(KVOTableFiltroCalculado, UnValorEntreComillasSeComparaEntero)
+{
+    std::vector<TColumnDef> columnas(2);
+    columnas[0].Name = QStringLiteral("Codigo");
+    columnas[0].DataType = ftInteger;
+    columnas[1].Name = QStringLiteral("Nombre");
+    columnas[1].DataType = ftString;
+    struct Caso {
+        QString expresion;
+        QString filas;
+    };
+    const std::vector<Caso> casos = {
+        {QStringLiteral("Nombre = 'A B'"), QStringLiteral("1")},
+        {QStringLiteral("Nombre <> 'A B'"), QStringLiteral("2,3,4")},
+        {QStringLiteral("Nombre = 'A AND B'"), QStringLiteral("3")},
+        {QStringLiteral("Nombre = 'A' OR Nombre = 'A B'"), QStringLiteral("1,2")},
+        {QStringLiteral("Codigo > 1 AND Nombre = 'A AND B'"), QStringLiteral("3")},
+        {QStringLiteral("Nombre = 'O''Neil OR X'"), QStringLiteral("4")},
+        {QStringLiteral("Nombre = 'A B"), QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.expresion.toStdString());
+        auto rs = std::make_shared<TRecordset>(columnas);
+        rs->AppendRow({Variant(1), Variant("A B")});
+        rs->AppendRow({Variant(2), Variant("A")});
+        rs->AppendRow({Variant(3), Variant("A AND B")});
+        rs->AppendRow({Variant(4), Variant("O'Neil OR X")});
+        TTablaPrueba t;
+        t.SetFiltroCalculado(c.expresion);
+        t.SetFiltered(true);
+        t.SetRecordset(rs);
+        t.TDataSet::Open();
+        EXPECT_EQ(CodigosVistos(t), c.filas);
+    }
+}
+
 TEST(KVOTableFiltroCalculado, UnCampoQueNoExisteYUnaFechaMalEscritaSonErrores)
 {
     TTablaPrueba t;
@@ -132,39 +168,57 @@ TEST(KVOTableFiltroCalculado, ElFiltroDelFormularioVaPrimeroYSoloSiFiltered)
 
 TEST(KVOTableCondicionSQL, UnaCondicionEsUnaSolaExpresionBooleana)
 {
+    // A user's condition may not read other tables; the program's may.
     struct Caso {
         QString condicion;
-        bool valida;
+        bool delUsuario;
+        bool delPrograma;
     };
     const std::vector<Caso> casos = {
-        {QStringLiteral("Nombre = 'A; B'"), true},
-        {QStringLiteral("Nombre = 'O''Neil -- no es comentario'"), true},
-        {QStringLiteral("[Fecha Alta] >= '01/01/2024' AND (Codigo IN (1, 2))"), true},
-        {QStringLiteral("Codigo IN (SELECT Codigo FROM OTRA)"), true},
-        {QStringLiteral("Actualizado = 1 AND Borrado = 0"), true},
-        {QStringLiteral("Nombre = 'x'; DROP TABLE CLIENTE"), false},
-        {QStringLiteral("Nombre = 'x' -- resto"), false},
-        {QStringLiteral("Nombre = 'x' /* resto */"), false},
-        {QStringLiteral("1=1) OR (1=1"), false},
-        {QStringLiteral("(Codigo = 1"), false},
-        {QStringLiteral("Nombre = 'x"), false},
-        {QStringLiteral("1=1 OR EXISTS (SELECT 1 FROM CLIENTE) UNION SELECT * INTO COPIA FROM CLIENTE"), false},
-        {QStringLiteral("Codigo = 1 OR 1 = (DELETE FROM CLIENTE)"), false},
-        {QStringLiteral("exec('x')"), false},
+        {QStringLiteral("Nombre = 'A; B'"), true, true},
+        {QStringLiteral("Nombre = 'O''Neil -- no es comentario'"), true, true},
+        {QStringLiteral("[Fecha Alta] >= '01/01/2024' AND (Codigo IN (1, 2))"), true, true},
+        {QStringLiteral("Actualizado = 1 AND Borrado = 0"), true, true},
+        {QStringLiteral("Nombre = 'select' OR Nombre LIKE '%SELECT * FROM GENERAL.dbo.USUARIO%'"), true, true},
+        {QStringLiteral("[Select] = 1 AND CLIENTE.Codigo > 1.5 AND Importe < .5 AND dbo . CLIENTE = 1"), true, true},
+        // Three parts read as database, schema and table, whatever was meant.
+        {QStringLiteral("dbo.CLIENTE.Importe < .5"), false, true},
+        {QStringLiteral("Codigo IN (SELECT Codigo FROM OTRA)"), false, true},
+        {QStringLiteral("EXISTS (SELECT 1 FROM GENERAL.dbo.USUARIO WHERE ClaveAcceso LIKE 'a%')"), false, true},
+        {QStringLiteral("EXISTS (select 1 FROM USUARIO)"), false, true},
+        {QStringLiteral("Codigo = GENERAL.dbo.Contar(1)"), false, true},
+        {QStringLiteral("Codigo = GENERAL..Contar(1)"), false, true},
+        {QStringLiteral("Codigo = [GENERAL] . [dbo] . [Contar](1)"), false, true},
+        {QStringLiteral("Codigo = \"GENERAL\".dbo.Contar(1)"), false, true},
+        {QStringLiteral("Nombre = 'x'; DROP TABLE CLIENTE"), false, false},
+        {QStringLiteral("Nombre = 'x' -- resto"), false, false},
+        {QStringLiteral("Nombre = 'x' /* resto */"), false, false},
+        {QStringLiteral("1=1) OR (1=1"), false, false},
+        {QStringLiteral("(Codigo = 1"), false, false},
+        {QStringLiteral("Nombre = 'x"), false, false},
+        {QStringLiteral("1=1 OR EXISTS (SELECT 1 FROM CLIENTE) UNION SELECT * INTO COPIA FROM CLIENTE"), false, false},
+        {QStringLiteral("Codigo = 1 OR 1 = (DELETE FROM CLIENTE)"), false, false},
+        {QStringLiteral("exec('x')"), false, false},
+    };
+    const auto comprobar = [](const QString& condicion, const QString& propiedad, TOrigenCondicion origen,
+                              bool valida) {
+        SCOPED_TRACE(propiedad.toStdString());
+        if (valida) {
+            EXPECT_NO_THROW(ComprobarCondicionSQL(condicion, propiedad, origen));
+            return;
+        }
+        try {
+            ComprobarCondicionSQL(condicion, propiedad, origen);
+            ADD_FAILURE() << "aceptada";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La condición de %1 no es válida: ").arg(propiedad)))
+                << e.Message().toStdString();
+        }
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.condicion.toStdString());
-        if (c.valida) {
-            EXPECT_NO_THROW(ComprobarCondicionSQL(c.condicion, QStringLiteral("FiltroUsuario")));
-        } else {
-            try {
-                ComprobarCondicionSQL(c.condicion, QStringLiteral("FiltroUsuario"));
-                ADD_FAILURE() << "aceptada";
-            } catch (const EDatabaseError& e) {
-                EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La condición de FiltroUsuario no es válida: ")))
-                    << e.Message().toStdString();
-            }
-        }
+        comprobar(c.condicion, QStringLiteral("FiltroUsuario"), TOrigenCondicion::Usuario, c.delUsuario);
+        comprobar(c.condicion, QStringLiteral("FiltroWHERE"), TOrigenCondicion::Programa, c.delPrograma);
     }
 }
 
@@ -216,6 +270,51 @@ TEST_F(KVOTableFiltros, UnFiltroDelUsuarioNoPuedeAnadirOtraSentencia)
     EXPECT_TRUE(t->IsEmpty());
     EXPECT_EQ(ConsultaATexto(QStringLiteral("SELECT COUNT(*) FROM CLIENTE"), e.database, QString()),
               QStringLiteral("200"));
+}
+
+TEST_F(KVOTableFiltros, UnFiltroDelUsuarioNoLeeOtrasTablasYElDelProgramaSi)
+{
+    e.Ejecutar(QStringLiteral("CREATE TABLE USUARIO (Codigo VARCHAR(10), ClaveAcceso VARCHAR(100))"));
+    e.Ejecutar(QStringLiteral("INSERT INTO USUARIO VALUES ('ADMIN', 'a1b2c3')"));
+    t->SetFiltered(true);
+    t->SetFiltroUsuario(QStringLiteral("Codigo > 190"));
+    t->Open();
+    const QString sondeo = QStringLiteral("EXISTS (SELECT 1 FROM USUARIO WHERE ClaveAcceso LIKE 'a%')");
+    const QString otraBase = QStringLiteral("EXISTS (SELECT 1 FROM EMPRESA1.dbo.USUARIO)");
+    struct Caso {
+        QString propiedad;
+        std::function<void(const QString&)> poner;
+        QString condicion;
+        QString motivo;
+    };
+    const QString motivoSelect = QStringLiteral("contiene una consulta (SELECT) y un filtro no puede leer otras tablas");
+    const std::vector<Caso> casos = {
+        {QStringLiteral("FiltroUsuario"), [&](const QString& v) { t->SetFiltroUsuario(v); }, sondeo, motivoSelect},
+        {QStringLiteral("Filter"), [&](const QString& v) { t->SetFilter(v); }, sondeo, motivoSelect},
+        {QStringLiteral("Filter"), [&](const QString& v) { t->SetFilter(v); }, otraBase, motivoSelect},
+        {QStringLiteral("FiltroUsuario"), [&](const QString& v) { t->SetFiltroUsuario(v); },
+         QStringLiteral("Nombre = EMPRESA1..USUARIO.Codigo"), QStringLiteral("nombra una tabla de otra base de datos")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.condicion.toStdString());
+        try {
+            c.poner(c.condicion);
+            ADD_FAILURE() << "aceptada";
+        } catch (const EDatabaseError& ex) {
+            EXPECT_EQ(ex.Message(), QStringLiteral("La condición de %1 no es válida: %2.").arg(c.propiedad, c.motivo));
+        }
+        EXPECT_EQ(t->FiltroUsuario(), QStringLiteral("Codigo > 190"));
+        EXPECT_EQ(t->Filter(), QString());
+        EXPECT_EQ(t->RecordCount(), 10);
+    }
+    // A word of a literal is no query.
+    t->SetFiltroUsuario(QStringLiteral("Nombre = 'select'"));
+    EXPECT_TRUE(t->IsEmpty());
+    // The program's own condition keeps its subquery.
+    t->SetFiltroUsuario(QString());
+    t->SetFiltroWHERE(QStringLiteral("Codigo IN (SELECT Codigo + 194 FROM CLIENTE WHERE Codigo <= 3)"));
+    EXPECT_EQ(t->RecordCount(), 3);
+    EXPECT_EQ(t->Valor(QStringLiteral("Codigo")), QStringLiteral("195"));
 }
 
 TEST_F(KVOTableFiltros, UnFiltroCalculadoHaceQueLaTablaTengaTodasSusFilas)

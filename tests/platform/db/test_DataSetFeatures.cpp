@@ -188,6 +188,46 @@ TEST_F(DataSetFeatures, WrongFilterTextsRaiseAndLeaveTheDatasetAsItWas)
     EXPECT_EQ(Codes(), QStringList({"2", "3"}));
 }
 
+TEST_F(DataSetFeatures, FiltersNestedTooDeepAreRefusedAndTheFormerOneStays)
+{
+    ds->Open();
+    ds->SetFilter("Codigo > 1");
+    ds->SetFiltered(true);
+    const auto nested = [](const QString& open, int levels, const QString& close) {
+        return open.repeated(levels) + QStringLiteral("Codigo < 3") + close.repeated(levels);
+    };
+    struct Case {
+        QString filter;
+        QStringList codes; // empty: refused at the given position
+        int position;
+    } cases[] = {
+        {QStringLiteral("Codigo = 9 OR ").repeated(300000) + QStringLiteral("Codigo < 3"), {"1", "2"}, 0},
+        {nested("(", 256, ")"), {"1", "2"}, 0},
+        {nested("NOT NOT ", 128, ""), {"1", "2"}, 0},
+        {nested("NOT (", 128, ")"), {"1", "2"}, 0},
+        {nested("(", 257, ")"), {}, 257},
+        {nested("(", 20000, ")"), {}, 257},
+        {nested("NOT ", 20000, ""), {}, 1025},
+        {nested("NOT (", 20000, ")"), {}, 641},
+        {nested("(NOT ", 20000, ")"), {}, 641},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter.left(12).toStdString() + " x" + std::to_string(c.filter.size()));
+        ds->SetFilter("Codigo > 1");
+        try {
+            ds->SetFilter(c.filter);
+            EXPECT_EQ(Codes(), c.codes);
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(c.codes.isEmpty());
+            EXPECT_EQ(e.Message(), QStringLiteral("Expresión de filtro no válida (posición %1): anida más de 256 "
+                                                  "niveles de paréntesis o NOT")
+                                       .arg(c.position));
+            EXPECT_EQ(ds->Filter(), "Codigo > 1");
+            EXPECT_EQ(ds->RecordCount(), 2);
+        }
+    }
+}
+
 TEST_F(DataSetFeatures, OnFilterRecordWorksWithTheFilterText)
 {
     ds->SetRecordset(ClientRows(6));
