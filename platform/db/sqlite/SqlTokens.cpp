@@ -187,14 +187,36 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
     return out;
 }
 
+// Deeper nesting is refused here, before anything recurses over the tree:
+// well below the stack's reach and SQLite's own limit on expression depth.
+constexpr size_t kMaxNesting = 256;
+
 SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t end)
 {
     SqlNodes root;
     std::vector<SqlNodes*> stack{&root};
     std::vector<SqlNode*> openers;
+    // nesting at each open group; NOT and signs in a row nest as parentheses do
+    std::vector<size_t> depth{0};
+    size_t prefixes = 0;
+    auto tooDeep = [] {
+        throw EDatabaseError(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada "
+                                            "profundidad. Vuelva a escribir la consulta o divídala en consultas "
+                                            "más pequeñas."));
+    };
     for (size_t i = begin; i < end; ++i) {
         const SqlToken& t = tokens[i];
+        if (t.IsWord("NOT") || t.IsOp("-") || t.IsOp("+") || t.IsOp("~")) {
+            if (depth.back() + ++prefixes > kMaxNesting)
+                tooDeep();
+        } else if (t.kind != TokKind::LParen) {
+            prefixes = 0;
+        }
         if (t.kind == TokKind::LParen) {
+            depth.push_back(depth.back() + prefixes + 1);
+            prefixes = 0;
+            if (depth.back() > kMaxNesting)
+                tooDeep();
             SqlNode g;
             g.tok = t;
             g.group = true;
@@ -205,6 +227,7 @@ SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t e
             if (stack.size() == 1)
                 throw EDatabaseError(QStringLiteral("Sintaxis incorrecta cerca de ')'."));
             stack.pop_back();
+            depth.pop_back();
         } else {
             SqlNode node;
             node.tok = t;

@@ -2422,6 +2422,8 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
                            Translator& tr, QStringList* columnKeys)
 {
     ColumnOut c;
+    if (b >= e)
+        Fail(QStringLiteral("Sintaxis incorrecta: falta la definición de la columna."));
     if (!IsName(l[b]))
         Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1' en la definición de columnas.").arg(l[b].tok.text));
     c.name = l[b].tok.value;
@@ -2439,6 +2441,8 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
             size_t j = i;
             if (l[j].IsOp("-") || l[j].IsOp("+"))
                 ++j;
+            if (j >= e)
+                Fail(QStringLiteral("Sintaxis incorrecta: falta el valor de DEFAULT."));
             if (j + 1 < e && l[j + 1].group)
                 ++j;
             const SqlNodes value(l.begin() + qsizetype(i), l.begin() + qsizetype(j) + 1);
@@ -2966,6 +2970,8 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
         size_t i = b;
         QString cname;
         if (WordAt(items, i, "CONSTRAINT")) {
+            if (i + 1 >= e)
+                Fail(QStringLiteral("Sintaxis incorrecta: falta el nombre de la restricción."));
             cname = items[i + 1].tok.value;
             i += 2;
         }
