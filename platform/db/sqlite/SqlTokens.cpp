@@ -187,10 +187,13 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
     return out;
 }
 
-// Deeper nesting is refused here, before anything recurses over the tree:
-// well below the stack's reach and SQLite's own limit on expression depth.
-constexpr size_t kMaxNesting = 256;
+void FailNestedTooDeeply()
+{
+    throw EDatabaseError(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada profundidad. "
+                                        "Vuelva a escribir la consulta o divídala en consultas más pequeñas."));
+}
 
+// Deeper nesting is refused here, before anything recurses over the tree.
 SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t end)
 {
     SqlNodes root;
@@ -199,24 +202,19 @@ SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t e
     // nesting at each open group; NOT and signs in a row nest as parentheses do
     std::vector<size_t> depth{0};
     size_t prefixes = 0;
-    auto tooDeep = [] {
-        throw EDatabaseError(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada "
-                                            "profundidad. Vuelva a escribir la consulta o divídala en consultas "
-                                            "más pequeñas."));
-    };
     for (size_t i = begin; i < end; ++i) {
         const SqlToken& t = tokens[i];
         if (t.IsWord("NOT") || t.IsOp("-") || t.IsOp("+") || t.IsOp("~")) {
-            if (depth.back() + ++prefixes > kMaxNesting)
-                tooDeep();
+            if (depth.back() + ++prefixes > kMaxSqlNesting)
+                FailNestedTooDeeply();
         } else if (t.kind != TokKind::LParen) {
             prefixes = 0;
         }
         if (t.kind == TokKind::LParen) {
             depth.push_back(depth.back() + prefixes + 1);
             prefixes = 0;
-            if (depth.back() > kMaxNesting)
-                tooDeep();
+            if (depth.back() > kMaxSqlNesting)
+                FailNestedTooDeeply();
             SqlNode g;
             g.tok = t;
             g.group = true;

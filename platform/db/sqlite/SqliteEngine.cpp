@@ -1405,6 +1405,8 @@ void CatalogHandle::ThrowError(int rc)
     if ((rc & 0xff) == SQLITE_TOOBIG)
         Fail(TextTooBigMessage(sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1)));
     const QString msg = Utf8(sqlite3_errmsg(m_db));
+    if (msg.startsWith(QLatin1String("Expression tree is too large")) || msg == QLatin1String("parser stack overflow"))
+        FailNestedTooDeeply();
     auto objectName = [&](QString name) {
         // the engine quotes names as the statement wrote them: the message quotes them once
         name = name.trimmed().remove(u'"');
@@ -1771,6 +1773,10 @@ void FolderState::Backup(const QString& name, const QString& file, bool overwrit
         dst.Exec(QStringLiteral("INSERT OR REPLACE INTO \"_quorix_basedatos\" (clave, valor) VALUES ('archivo_origen', ") +
                  QuoteString(source) + QStringLiteral("), ('copia', ") + QuoteString(DateTimeToIso(Now())) + u')');
     }
+    // what an earlier file left beside it would be replayed into the new one
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    QFile::remove(target + QStringLiteral("-journal"));
     if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         RemoveDatabaseFiles(temp);
         Fail(QStringLiteral("No se puede escribir el archivo de copia de seguridad '%1'.").arg(file));

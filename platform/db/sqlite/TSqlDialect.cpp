@@ -1873,6 +1873,9 @@ static int BuildTerms(const SqlNodes& l, size_t b, size_t e, std::vector<ArithTe
         p = terms.back().e;
         if (p >= e || !IsBinaryOp(l[p]))
             break;
+        // the terms are folded into a tree walked recursively
+        if (ops.size() >= kMaxSqlNesting)
+            FailNestedTooDeeply();
         ops.push_back(&l[p]);
         ++p;
     }

@@ -45,6 +45,9 @@ TEST_F(Hostile, RefusedWithAMessageAndNothingChanged)
         {"NOT and parentheses", "DELETE FROM CANARIO WHERE " + Repeat("NOT (", 20000) + "Codigo = 2" + Repeat(")", 20000),
          deep},
         {"signs in a row", "SELECT " + Repeat("- ", 20000) + "1", deep},
+        {"long sum", "SELECT 0" + Repeat(" + 1", 20000), deep},
+        {"long decimal sum", "SELECT CAST(0 AS DECIMAL(10,2))" + Repeat(" + 1.5", 20000), deep},
+        {"long OR", "SELECT COUNT(*) FROM CANARIO WHERE Codigo = 0" + Repeat(" OR Codigo = 1", 20000), deep},
         {"deep in CREATE TABLE", "CREATE TABLE T (X INT DEFAULT " + Repeat("(", 20000) + "1" + Repeat(")", 20000) + ")",
          deep},
         {"DEFAULT with a sign only", "CREATE TABLE T (X INT DEFAULT -)", "falta el valor de DEFAULT"},
@@ -75,6 +78,8 @@ TEST_F(Hostile, NestingAndTextsOfRealStatementsStillRun)
         {"fifty parentheses", "SELECT " + Repeat("(", 50) + "1" + Repeat(")", 50), "1"},
         {"NOT NOT", "SELECT COUNT(*) FROM CANARIO WHERE NOT NOT Codigo = 1", "1"},
         {"minus a negative", "SELECT 3 - -1", "4"},
+        {"a sum of a hundred", "SELECT 0" + Repeat(" + 1", 100), "100"},
+        {"a decimal sum of ten", "SELECT CAST(0 AS DECIMAL(10,2))" + Repeat(" + 1.5", 10), "15"},
         {"negative DEFAULT", "CREATE TABLE T (X INT DEFAULT -1, Y INT) INSERT INTO T (Y) VALUES (0) SELECT X FROM T",
          "-1"},
         {"a large REPLICATE", "SELECT LEN(REPLICATE(REPLICATE('ab', 8000), 100))", "1600000"},
@@ -82,7 +87,10 @@ TEST_F(Hostile, NestingAndTextsOfRealStatementsStillRun)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(RowsText(m_s->Execute(c.sql)), c.rows);
+        QString rows;
+        const QString error = ErrorOf([&] { rows = RowsText(m_s->Execute(c.sql)); });
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(rows, c.rows);
     }
 }
 
@@ -110,7 +118,11 @@ TEST_F(SqliteFolder, CatalogAndBackupFilesAreNotReadableByOthers)
     const struct {
         const char* name;
         QString path;
-    } files[] = {{"catalog", db}, {"its log", db + "-wal"}, {"its shared memory", db + "-shm"}, {"backup", backup}};
+    } files[] = {{"catalog", db},
+                 {"its log", db + "-wal"},
+                 {"its shared memory", db + "-shm"},
+                 {"backup", backup},
+                 {"session registry", QDir(Folder()).filePath(".sesiones.sqlite")}};
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(ModeOf(f.path), mode_t(0660));
