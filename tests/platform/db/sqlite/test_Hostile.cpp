@@ -42,8 +42,8 @@ TEST_F(Hostile, RefusedWithAMessageAndNothingChanged)
     } cases[] = {
         {"parentheses", "SELECT " + Repeat("(", 20000) + "1" + Repeat(")", 20000), deep},
         {"NOT in a row", "SELECT 1 FROM CANARIO WHERE " + Repeat("NOT ", 20000) + "Codigo = 1", deep},
-        {"NOT and parentheses", "DELETE FROM CANARIO WHERE " + Repeat("NOT (", 20000) + "Codigo = 2" + Repeat(")", 20000),
-         deep},
+        {"NOT and parentheses",
+         "DELETE FROM CANARIO WHERE " + Repeat("NOT (", 20000) + "Codigo = 2" + Repeat(")", 20000), deep},
         {"signs in a row", "SELECT " + Repeat("- ", 20000) + "1", deep},
         {"long sum", "SELECT 0" + Repeat(" + 1", 20000), deep},
         {"long decimal sum", "SELECT CAST(0 AS DECIMAL(10,2))" + Repeat(" + 1.5", 20000), deep},
