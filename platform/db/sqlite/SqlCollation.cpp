@@ -404,12 +404,31 @@ int CollationIndexOf(const QString& needle, const QString& text, int start, uint
     return 0;
 }
 
-QString CollationReplace(const QString& text, const QString& find, const QString& with, uint32_t flags)
+QString CollationReplace(const QString& text, const QString& find, const QString& with, uint32_t flags,
+                         qsizetype maxSize, bool* tooBig)
 {
     std::vector<qsizetype> starts;
     const std::vector<uint32_t> f = Weights(find, flags), t = Weights(text, flags, &starts);
     if (f.empty())
         return text;
+    if (maxSize >= 0 && with.size() > find.size()) {
+        // the size of the result, before anything is built
+        qint64 size = text.size();
+        for (size_t i = 0; i + f.size() <= t.size();) {
+            if (!std::equal(f.begin(), f.end(), t.begin() + qsizetype(i))) {
+                ++i;
+                continue;
+            }
+            const size_t next = i + f.size();
+            size += with.size() - ((next < starts.size() ? starts[next] : text.size()) - starts[i]);
+            if (size > maxSize) {
+                if (tooBig)
+                    *tooBig = true;
+                return QString();
+            }
+            i = next;
+        }
+    }
     QString out;
     size_t copied = 0;
     for (size_t i = 0; i + f.size() <= t.size();) {

@@ -35,7 +35,8 @@ bool CollationLike(const QString& pattern, const QString& text, QChar escape, ui
 // 1-based position of needle in text from start (1-based), 0 when absent.
 int CollationIndexOf(const QString& needle, const QString& text, int start, uint32_t flags);
 // Every occurrence of find in text, left to right, replaced by with.
-QString CollationReplace(const QString& text, const QString& find, const QString& with, uint32_t flags);
+QString CollationReplace(const QString& text, const QString& find, const QString& with, uint32_t flags,
+                         qsizetype maxSize = -1, bool* tooBig = nullptr);
 
 // Registers the collations on a handle (known names now, any other server
 // collation name when SQLite first needs it), the LIKE operator and

@@ -29,16 +29,32 @@ bool IsNull(sqlite3_value* v)
     return sqlite3_value_type(v) == SQLITE_NULL;
 }
 
-void ResultText(sqlite3_context* ctx, const QString& s)
-{
-    const QByteArray u = s.toUtf8();
-    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-}
-
 void ResultError(sqlite3_context* ctx, const QString& s)
 {
     const QByteArray u = s.toUtf8();
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
+}
+
+// The longest text a statement may build, in bytes: checked before a text is
+// built, so that no allocation can fail inside the engine.
+qint64 MaxTextBytes(sqlite3_context* ctx)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+}
+
+void ResultTooBig(sqlite3_context* ctx)
+{
+    ResultError(ctx, TextTooBigMessage(MaxTextBytes(ctx)));
+}
+
+void ResultText(sqlite3_context* ctx, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    if (u.size() > MaxTextBytes(ctx)) {
+        ResultTooBig(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 const qint64 kDay1900 = QDate(1900, 1, 1).toJulianDay();
@@ -680,8 +696,13 @@ void Replace(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    ResultText(ctx, CollationReplace(ValueAsText(argv[0]), ValueAsText(argv[1]), ValueAsText(argv[2]),
-                                     uint32_t(sqlite3_value_int(argv[3]))));
+    bool tooBig = false;
+    const QString out = CollationReplace(ValueAsText(argv[0]), ValueAsText(argv[1]), ValueAsText(argv[2]),
+                                         uint32_t(sqlite3_value_int(argv[3])), MaxTextBytes(ctx), &tooBig);
+    if (tooBig)
+        ResultTooBig(ctx);
+    else
+        ResultText(ctx, out);
 }
 
 void Substring(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -743,7 +764,13 @@ void Replicate(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    ResultText(ctx, ValueAsText(argv[0]).repeated(int(std::min<qint64>(n, 8000))));
+    const QString text = ValueAsText(argv[0]);
+    const qint64 count = std::min<qint64>(n, 8000);
+    if (qint64(text.size()) * count > MaxTextBytes(ctx)) {
+        ResultTooBig(ctx);
+        return;
+    }
+    ResultText(ctx, text.repeated(int(count)));
 }
 
 void Str(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -1218,6 +1245,12 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
     };
     for (const Aggregate& a : aggregates)
         sqlite3_create_function(db, a.name, a.args, det, host, nullptr, a.step, a.final);
+}
+
+QString TextTooBigMessage(qint64 maxBytes)
+{
+    return QStringLiteral("Se intentó aumentar un texto más allá del tamaño máximo permitido de %1 bytes.")
+        .arg(maxBytes);
 }
 
 QString EngineVersionText()

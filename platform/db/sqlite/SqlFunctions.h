@@ -30,6 +30,8 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host);
 
 // Text of @@VERSION.
 QString EngineVersionText();
+// The server's error for a text grown past the longest one allowed.
+QString TextTooBigMessage(qint64 maxBytes);
 // Type name as the server reports it for a declared type ("VARCHAR(40)" ->
 // "varchar"); size, precision and scale from its arguments.
 struct SqlTypeInfo {

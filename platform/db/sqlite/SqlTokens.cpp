@@ -187,14 +187,34 @@ std::vector<SqlToken> TokenizeSql(const QString& sql)
     return out;
 }
 
+void FailNestedTooDeeply()
+{
+    throw EDatabaseError(QStringLiteral("Alguna parte de la instrucción SQL está anidada a demasiada profundidad. "
+                                        "Vuelva a escribir la consulta o divídala en consultas más pequeñas."));
+}
+
+// Deeper nesting is refused here, before anything recurses over the tree.
 SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t end)
 {
     SqlNodes root;
     std::vector<SqlNodes*> stack{&root};
     std::vector<SqlNode*> openers;
+    // nesting at each open group; NOT and signs in a row nest as parentheses do
+    std::vector<size_t> depth{0};
+    size_t prefixes = 0;
     for (size_t i = begin; i < end; ++i) {
         const SqlToken& t = tokens[i];
+        if (t.IsWord("NOT") || t.IsOp("-") || t.IsOp("+") || t.IsOp("~")) {
+            if (depth.back() + ++prefixes > kMaxSqlNesting)
+                FailNestedTooDeeply();
+        } else if (t.kind != TokKind::LParen) {
+            prefixes = 0;
+        }
         if (t.kind == TokKind::LParen) {
+            depth.push_back(depth.back() + prefixes + 1);
+            prefixes = 0;
+            if (depth.back() > kMaxSqlNesting)
+                FailNestedTooDeeply();
             SqlNode g;
             g.tok = t;
             g.group = true;
@@ -205,6 +225,7 @@ SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t e
             if (stack.size() == 1)
                 throw EDatabaseError(QStringLiteral("Sintaxis incorrecta cerca de ')'."));
             stack.pop_back();
+            depth.pop_back();
         } else {
             SqlNode node;
             node.tok = t;

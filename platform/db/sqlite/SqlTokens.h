@@ -82,7 +82,13 @@ struct SqlNode {
 };
 using SqlNodes = std::vector<SqlNode>;
 
-// Raises EDatabaseError for unbalanced parentheses.
+// Deepest nesting of a statement (parentheses, NOT, operands of one chain)
+// the engine follows: below the stack's reach and SQLite's expression depth.
+constexpr size_t kMaxSqlNesting = 256;
+// The server's refusal of a statement nested deeper than that.
+[[noreturn]] void FailNestedTooDeeply();
+
+// Raises EDatabaseError for unbalanced parentheses and too deep nesting.
 SqlNodes GroupTokens(const std::vector<SqlToken>& tokens, size_t begin, size_t end);
 
 SqlNode RawNode(const QString& text);

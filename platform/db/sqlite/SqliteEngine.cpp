@@ -11,7 +11,10 @@
 #include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <algorithm>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +173,32 @@ void RemoveDatabaseFiles(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// Catalogs and backups are shared by the installation's group and nobody
+// else; the engine's -wal and -shm files take the mode of their database.
+constexpr mode_t kDataFileMode = 0660;
+
+// An empty file with the data mode, whatever the umask, for SQLite to fill.
+bool CreateDataFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDataFileMode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, kDataFileMode) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A rename lasts a power cut only once its folder is on disk.
+void SyncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // A short-lived handle on a catalog or backup file.
 class FileHandle {
 public:
@@ -322,7 +351,8 @@ CatalogHandle::CatalogHandle(FolderState* folder, const QString& catalog, const 
             m_db = nullptr;
             Fail(CannotOpenDatabaseText(catalog) + QStringLiteral(" (") + msg + u')');
         }
-        sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        // a commit is on disk when it returns, as on the server
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
     sqlite3_exec(m_db, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db, "PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);
@@ -1373,7 +1403,11 @@ void CatalogHandle::Rollback(SessionState& s)
 
 void CatalogHandle::ThrowError(int rc)
 {
+    if ((rc & 0xff) == SQLITE_TOOBIG)
+        Fail(TextTooBigMessage(sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1)));
     const QString msg = Utf8(sqlite3_errmsg(m_db));
+    if (msg.startsWith(QLatin1String("Expression tree is too large")) || msg == QLatin1String("parser stack overflow"))
+        FailNestedTooDeeply();
     auto objectName = [&](QString name) {
         // the engine quotes names as the statement wrote them: the message quotes them once
         name = name.trimmed().remove(u'"');
@@ -1655,8 +1689,11 @@ void FolderState::CreateDatabase(const QString& name, const QString& collation)
     if (!QFileInfo(m_path).isDir())
         Fail(QStringLiteral("La carpeta de datos '%1' no existe.").arg(m_path));
     const QString path = QDir(m_path).filePath(CatalogFileName(name));
+    RemoveDatabaseFiles(path);
+    if (!CreateDataFile(path))
+        Fail(QStringLiteral("No se puede crear la base de datos '%1': no se puede crear su archivo.").arg(name));
     {
-        FileHandle f(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        FileHandle f(path, SQLITE_OPEN_READWRITE);
         if (!f.Ok()) {
             const QString err = f.Error();
             RemoveDatabaseFiles(path);
@@ -1715,9 +1752,11 @@ void FolderState::Backup(const QString& name, const QString& file, bool overwrit
         Fail(QStringLiteral("El archivo '%1' ya existe: use WITH FORMAT o WITH INIT para sobrescribirlo.").arg(file));
     const QString temp = target + QStringLiteral(".tmp");
     RemoveDatabaseFiles(temp);
+    if (!CreateDataFile(temp))
+        Fail(QStringLiteral("No se puede abrir el dispositivo de copia de seguridad '%1'.").arg(file));
     {
         FileHandle src(source, SQLITE_OPEN_READONLY);
-        FileHandle dst(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        FileHandle dst(temp, SQLITE_OPEN_READWRITE);
         if (!src.Ok() || !dst.Ok())
             Fail(QStringLiteral("No se puede abrir el dispositivo de copia de seguridad '%1'.").arg(file));
         sqlite3_backup* b = sqlite3_backup_init(dst.Db(), "main", src.Db(), "main");
@@ -1735,11 +1774,15 @@ void FolderState::Backup(const QString& name, const QString& file, bool overwrit
         dst.Exec(QStringLiteral("INSERT OR REPLACE INTO \"_quorix_basedatos\" (clave, valor) VALUES ('archivo_origen', ") +
                  QuoteString(source) + QStringLiteral("), ('copia', ") + QuoteString(DateTimeToIso(Now())) + u')');
     }
-    RemoveDatabaseFiles(target);
-    if (!QFile::rename(temp, target)) {
+    // what an earlier file left beside it would be replayed into the new one
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         RemoveDatabaseFiles(temp);
         Fail(QStringLiteral("No se puede escribir el archivo de copia de seguridad '%1'.").arg(file));
     }
+    SyncFolderOf(target);
 }
 
 namespace {
@@ -1841,13 +1884,14 @@ void FolderState::Restore(const QString& name, const QString& file, bool replace
     const QString temp = target + QStringLiteral(".restaurando");
     RemoveDatabaseFiles(temp);
     {
+        const bool created = CreateDataFile(temp);
         FileHandle src(source, SQLITE_OPEN_READONLY);
-        FileHandle dst(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        FileHandle dst(temp, SQLITE_OPEN_READWRITE);
         auto fail = [&](const QString& why) {
             RemoveDatabaseFiles(temp);
             Fail(QStringLiteral("No se puede restaurar la base de datos '%1': %2").arg(canonical, why));
         };
-        if (!src.Ok() || !dst.Ok())
+        if (!created || !src.Ok() || !dst.Ok())
             fail(dst.Error());
         sqlite3_backup* bk = sqlite3_backup_init(dst.Db(), "main", src.Db(), "main");
         if (!bk)
@@ -1865,9 +1909,20 @@ void FolderState::Restore(const QString& name, const QString& file, bool replace
         if (!ok)
             fail(dst.Error());
     }
-    RemoveDatabaseFiles(target);
-    if (!QFile::rename(temp, target)) {
+    // The old catalog stays until the restored one replaces it in one rename.
+    // Its log goes first, folded into it: a log left beside the restored file
+    // would be replayed into it.
+    if (exists) {
+        FileHandle old(target, SQLITE_OPEN_READWRITE);
+        if (old.Ok())
+            old.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    QFile::remove(target + QStringLiteral("-wal"));
+    QFile::remove(target + QStringLiteral("-shm"));
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         RemoveDatabaseFiles(temp);
         Fail(QStringLiteral("No se puede restaurar la base de datos '%1': no se puede escribir su archivo.").arg(canonical));
     }
+    SyncFolderOf(target);
 }

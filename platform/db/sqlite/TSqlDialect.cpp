@@ -1873,6 +1873,9 @@ static int BuildTerms(const SqlNodes& l, size_t b, size_t e, std::vector<ArithTe
         p = terms.back().e;
         if (p >= e || !IsBinaryOp(l[p]))
             break;
+        // the terms are folded into a tree walked recursively
+        if (ops.size() >= kMaxSqlNesting)
+            FailNestedTooDeeply();
         ops.push_back(&l[p]);
         ++p;
     }
@@ -2422,6 +2425,8 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
                            Translator& tr, QStringList* columnKeys)
 {
     ColumnOut c;
+    if (b >= e)
+        Fail(QStringLiteral("Sintaxis incorrecta: falta la definición de la columna."));
     if (!IsName(l[b]))
         Fail(QStringLiteral("Sintaxis incorrecta cerca de '%1' en la definición de columnas.").arg(l[b].tok.text));
     c.name = l[b].tok.value;
@@ -2439,6 +2444,8 @@ ColumnOut ColumnDefinition(const SqlNodes& l, size_t b, size_t e, bool keyColumn
             size_t j = i;
             if (l[j].IsOp("-") || l[j].IsOp("+"))
                 ++j;
+            if (j >= e)
+                Fail(QStringLiteral("Sintaxis incorrecta: falta el valor de DEFAULT."));
             if (j + 1 < e && l[j + 1].group)
                 ++j;
             const SqlNodes value(l.begin() + qsizetype(i), l.begin() + qsizetype(j) + 1);
@@ -2966,6 +2973,8 @@ void Translator::TranslateCreateTable(const std::vector<SqlToken>& tokens)
         size_t i = b;
         QString cname;
         if (WordAt(items, i, "CONSTRAINT")) {
+            if (i + 1 >= e)
+                Fail(QStringLiteral("Sintaxis incorrecta: falta el nombre de la restricción."));
             cname = items[i + 1].tok.value;
             i += 2;
         }
