@@ -13,6 +13,7 @@ seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 max_len="${FUZZ_MAX_LEN:-4096}"
 
+"$root/scripts/setup.sh"
 cc="$(command -v clang-14 || command -v clang || true)"
 cxx="$(command -v clang++-14 || command -v clang++ || true)"
 if [ -z "$cc" ] || [ -z "$cxx" ]; then
