@@ -54,7 +54,13 @@ inline bool MuyAnidado(const QString& texto, int limite = 64)
         else if (c == u')')
             --nivel;
     }
-    return maximo > limite || texto.count(QStringLiteral("NOT"), Qt::CaseInsensitive) > limite;
+    if (maximo > limite)
+        return true;
+    static const QRegularExpression no(QStringLiteral("\\bNOT\\b"), QRegularExpression::CaseInsensitiveOption);
+    int noes = 0;
+    for (auto it = no.globalMatch(texto); it.hasNext() && noes <= limite; it.next())
+        ++noes;
+    return noes > limite;
 }
 
 // Runs F; the project's exceptions are the expected answer to bad input.
