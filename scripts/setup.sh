@@ -19,6 +19,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev xvfb xauth
   xdotool libxcb1-dev
   python3-openpyxl
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer, llvm-symbolizer for stacks
+  clang-14 libclang-rt-14-dev llvm-14
   # benchmarks: Qt's SQLite driver for the grid beside QTableView
   libqt6sql6-sqlite
 )

@@ -155,10 +155,16 @@ ExprType NumberLiteralType(const QString& text)
     return DecimalType(p, int(frac.size()));
 }
 
+// The length of two texts joined; a MAX text stays MAX instead of overflowing.
+static int JoinedSize(int a, int b)
+{
+    return int(std::min<int64_t>(int64_t(a) + b, 2147483647));
+}
+
 ExprType ArithmeticType(const QString& op, const ExprType& a, const ExprType& b)
 {
     if (op == QLatin1String("||"))
-        return Text(a.size + b.size, a.IsNational() || b.IsNational());
+        return Text(JoinedSize(a.size, b.size), a.IsNational() || b.IsNational());
     if (op == QLatin1String("+") || op == QLatin1String("-")) {
         if (a.cls == SqlClass::Date || b.cls == SqlClass::Date) {
             if (op == QLatin1String("-") && a.cls == SqlClass::Date && b.cls == SqlClass::Date)
@@ -169,7 +175,7 @@ ExprType ArithmeticType(const QString& op, const ExprType& a, const ExprType& b)
     if (op == QLatin1String("+")) {
         const bool aText = a.cls == SqlClass::Text, bText = b.cls == SqlClass::Text;
         if ((aText && (bText || b.cls == SqlClass::Unknown)) || (bText && a.cls == SqlClass::Unknown))
-            return Text(a.size + b.size, a.IsNational() || b.IsNational());
+            return Text(JoinedSize(a.size, b.size), a.IsNational() || b.IsNational());
         if (aText && b.cls == SqlClass::Number)
             return b;
         if (bText && a.cls == SqlClass::Number)

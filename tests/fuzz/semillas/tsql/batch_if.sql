@@ -1,0 +1,1 @@
+DECLARE @n INT SET @n = 5 IF EXISTS (SELECT * FROM CLIENTE WHERE Codigo = @n) PRINT 'si' ELSE INSERT INTO CLIENTE (Codigo, Nombre, Fecha) VALUES (@n, 'Nuevo', GETDATE())

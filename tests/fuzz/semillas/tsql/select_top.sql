@@ -1,0 +1,1 @@
+SELECT TOP 3 Codigo, Nombre FROM CLIENTE WHERE Nombre LIKE 'A%' ORDER BY Codigo DESC

@@ -1,0 +1,2 @@
+UPDATE CLIENTE SET Importe = Importe * 1.21, Notas = ISNULL(Notas, '') + 'x' WHERE Codigo IN (SELECT Codigo FROM LINEAS WHERE Linea = 1)
+DELETE FROM LINEAS WHERE Texto IS NULL
