@@ -260,9 +260,10 @@ TImageList* TfSMQEMENU::ListaImagenes(TAspectoLanzador Aspecto) const
 void TfSMQEMENU::EmpezarImagenesLanzador()
 {
     // Drawn on another core while the login is checked.
-    if (m_imagenesEnCurso.valid() || ListaImagenes(AspectoLanzador())->Count() > 0)
+    const TAspectoLanzador aspecto = AspectoLanzador();
+    if (m_imagenesEnCurso.valid() || ListaImagenes(aspecto)->Count() > 0)
         return;
-    m_aspectoEnCurso = AspectoLanzador();
+    m_aspectoEnCurso = aspecto;
     m_imagenesEnCurso = std::async(std::launch::async, DibujarImagenesLanzador, m_aspectoEnCurso);
 }
 

@@ -1,14 +1,13 @@
 #include "platform/db/sqlite/ProcessRegistry.h"
 
+#include "platform/db/sqlite/DataFiles.h"
 #include "platform/db/sqlite/SqlDates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSysInfo>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -110,10 +109,7 @@ ProcessRegistry::ProcessRegistry(const QString& folder) : d(std::make_unique<Imp
     d->user = OsUserName();
     const QByteArray path = QDir(folder).filePath(FileName()).toUtf8();
     // users and hosts are the installation's business: readable by its group only
-    if (const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660); fd >= 0) {
-        ::fchmod(fd, 0660);
-        ::close(fd);
-    }
+    CreateDataFile(QString::fromUtf8(path));
     if (sqlite3_open_v2(path.constData(), &d->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(d->db);

@@ -1,5 +1,6 @@
 #include "platform/db/sqlite/SqliteEngine.h"
 
+#include "platform/db/sqlite/DataFiles.h"
 #include "platform/db/sqlite/SqlCatalog.h"
 #include "platform/db/sqlite/SqlCollation.h"
 #include "platform/db/sqlite/SqlDates.h"
@@ -11,10 +12,7 @@
 #include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <algorithm>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -168,35 +166,7 @@ void BindValue(sqlite3_stmt* st, int i, const Variant& v)
 void RemoveDatabaseFiles(const QString& path)
 {
     QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile::remove(path + QStringLiteral("-journal"));
-}
-
-// Catalogs and backups are shared by the installation's group and nobody
-// else; the engine's -wal and -shm files take the mode of their database.
-constexpr mode_t kDataFileMode = 0660;
-
-// An empty file with the data mode, whatever the umask, for SQLite to fill.
-bool CreateDataFile(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kDataFileMode);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, kDataFileMode) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// A rename lasts a power cut only once its folder is on disk.
-void SyncFolderOf(const QString& path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    RemoveLogFiles(path);
 }
 
 // A short-lived handle on a catalog or backup file.
@@ -1774,15 +1744,10 @@ void FolderState::Backup(const QString& name, const QString& file, bool overwrit
         dst.Exec(QStringLiteral("INSERT OR REPLACE INTO \"_quorix_basedatos\" (clave, valor) VALUES ('archivo_origen', ") +
                  QuoteString(source) + QStringLiteral("), ('copia', ") + QuoteString(DateTimeToIso(Now())) + u')');
     }
-    // what an earlier file left beside it would be replayed into the new one
-    QFile::remove(target + QStringLiteral("-wal"));
-    QFile::remove(target + QStringLiteral("-shm"));
-    QFile::remove(target + QStringLiteral("-journal"));
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!ReplaceDataFile(temp, target)) {
         RemoveDatabaseFiles(temp);
         Fail(QStringLiteral("No se puede escribir el archivo de copia de seguridad '%1'.").arg(file));
     }
-    SyncFolderOf(target);
 }
 
 namespace {
@@ -1909,20 +1874,15 @@ void FolderState::Restore(const QString& name, const QString& file, bool replace
         if (!ok)
             fail(dst.Error());
     }
-    // The old catalog stays until the restored one replaces it in one rename.
-    // Its log goes first, folded into it: a log left beside the restored file
-    // would be replayed into it.
+    // The old catalog stays until the restored one replaces it in one rename;
+    // its log is folded into it first, so none is left to remove.
     if (exists) {
         FileHandle old(target, SQLITE_OPEN_READWRITE);
         if (old.Ok())
             old.Exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
-    QFile::remove(target + QStringLiteral("-wal"));
-    QFile::remove(target + QStringLiteral("-shm"));
-    QFile::remove(target + QStringLiteral("-journal"));
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!ReplaceDataFile(temp, target)) {
         RemoveDatabaseFiles(temp);
         Fail(QStringLiteral("No se puede restaurar la base de datos '%1': no se puede escribir su archivo.").arg(canonical));
     }
-    SyncFolderOf(target);
 }
