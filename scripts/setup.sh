@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   # Qt's own texts in Spanish (qtbase_es.qm)
   qt6-translations-l10n
+  # embedded browser (Chromium through Qt WebEngine); xdg-open for addresses
+  qt6-webengine-dev xdg-utils
   # databases: embedded SQLite, SQL Server through unixODBC + FreeTDS
   libsqlite3-dev unixodbc-dev tdsodbc
   # libraries the program calls
