@@ -653,6 +653,14 @@ public:
     // "DefinicionCampos"; Datos: "desde|hasta|inferior|superior" lines. The
     // lines back on OK; "Cancelar" and Datos when cancelled.
     QString SeleccionDesdeHasta(const QString& Parametros, const QString& Datos);
+    // The list exchanger (TfGENEXLIS) over two lists of one item per line
+    // ("Titulo", "TituloListaA", "TituloListaB", "Formato" = width,height):
+    // on OK both receive the items as the user left them, otherwise they
+    // stay as they were.
+    void IntercambiarListas(const QString& Parametros, QString& ListaA, QString& ListaB);
+    // The option search (TfGENEBOPC) over one option per line ("Titulo",
+    // "Formato" = width,height): the option accepted, or empty.
+    QString BuscarYSeleccionarOpcion(const QString& Parametros, const QString& Lista);
 
     // --- Search table of an edit (GENEINIC_DobleClick.cpp) ---
     // The search over the table associated with the edit (asked for the

@@ -86,9 +86,36 @@ void EliminarTablaTrabajo(TKVOTable* Tabla)
     }
 }
 
+// The instance of the list form each open list dialog holds: a dialog
+// opened from inside another takes the next free one, so the two working
+// tables bear different names.
+QList<int> instanciasLista;
+
+class TInstanciaLista {
+public:
+    TInstanciaLista()
+    {
+        while (instanciasLista.contains(numero))
+            ++numero;
+        instanciasLista << numero;
+    }
+    ~TInstanciaLista() { instanciasLista.removeOne(numero); }
+    TInstanciaLista(const TInstanciaLista&) = delete;
+    TInstanciaLista& operator=(const TInstanciaLista&) = delete;
+    // The working table's structure text with this instance on its first line.
+    QString Estructura(const QString& Texto) const
+    {
+        const QString cabecera = QStringLiteral("Tabla Temporal");
+        return numero == 0 ? Texto : cabecera + u' ' + QString::number(numero) + Texto.mid(cabecera.size());
+    }
+    int numero = 0;
+};
+
 // The list dialog with its geometry from "Formato", and the parts both of
-// its uses fill; nothing when the form is not registered.
+// its uses fill; nothing when the form is not registered. Its instance
+// outlives the form and the working table.
 struct TDialogoLista {
+    std::unique_ptr<TInstanciaLista> instancia = std::make_unique<TInstanciaLista>();
     std::unique_ptr<TForm> form;
     TDatosListaDialogo* datos = nullptr;
     TKVOTable* tabla = nullptr;
@@ -295,7 +322,7 @@ QString TfGENEINIC::MantenimientoLista(const QString& Parametros, const QString&
     }
 
     tabla->Mostrar100Percent = true;
-    if (!CreacionTablaOK(tabla, estructura, -1))
+    if (!CreacionTablaOK(tabla, dialogo.instancia->Estructura(estructura), -1))
         return resultado;
 
     try {
@@ -425,7 +452,7 @@ QString TfGENEINIC::SeleccionDesdeHasta(const QString& Parametros, const QString
     datos->TipoInterfaz = QStringLiteral("SeleccionDesdeHasta");
     form->SetCaption(LeerValorTexto(QStringLiteral("Titulo"), Parametros));
     tabla->Mostrar100Percent = true;
-    if (!CreacionTablaOK(tabla, TablaDesdeHasta, -1))
+    if (!CreacionTablaOK(tabla, dialogo.instancia->Estructura(TablaDesdeHasta), -1))
         return cancelado;
 
     QString resultado;

@@ -46,3 +46,24 @@ struct TDatosListaDialogo {
 // The data module's range dialog answered by the frame's (installed when
 // the frame is created): "Desde|Hasta" lines, or "Cancelar" and the lines.
 QString SeleccionDesdeHastaMarco(const QString& Parametros, const QString& Valores);
+
+// --- The list exchanger (TfGENEXLIS) and the option search (TfGENEBOPC) ---
+// Their remembered size: 0 until a caller's "Formato" gives it; each form
+// opens at its default size for a value that is 0.
+inline int AnchoGENEXLIS = 0;
+inline int AltoGENEXLIS = 0;
+inline int AnchoGENEBOPC = 0;
+inline int AltoGENEBOPC = 0;
+// "width,height": each readable number replaces its value, the others keep theirs.
+void LeerFormatoTamano(const QString& Formato, int& Ancho, int& Alto);
+// What the frame sets on the option search form and reads back (the form
+// class lives with the record tools and derives from this).
+struct TDatosBusquedaOpcion {
+    virtual ~TDatosBusquedaOpcion() = default;
+    TStringList ListaInicial; // every option, in the caller's order
+    QString Resultado;        // the option accepted
+};
+// On showing either form: the remembered size (the default for a value
+// that is 0), scaled to the application's DPI, the look and the
+// translation, no taller than the main window less a margin, centred.
+void PrepararDialogoTamano(TForm* Form, int Ancho, int Alto, int AnchoDefecto, int AltoDefecto);

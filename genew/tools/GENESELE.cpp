@@ -1,5 +1,6 @@
 #include "genew/tools/GENESELE.h"
 
+#include "genew/frame/GENEINIC.h"
 #include "genew/frame/GENEINIC_Dialogos.h"
 #include "platform/ui/FormMenu.h"
 #include "platform/ui/Menus.h"
@@ -58,18 +59,27 @@ TfGENESELE::TfGENESELE(TComponent* owner) : TForm(owner)
 
     MainMenu1 = new TMainMenu(this);
     MainMenu1->SetName(QStringLiteral("MainMenu1"));
-    auto* seleccion = Opcion(this, MainMenu1->Items(), "miSeleccion", QStringLiteral("&Selección"));
-    miMarcarTodas = Opcion(this, seleccion, "miMarcarTodas", QStringLiteral("&Marcar todas"));
-    miDesmarcarTodas = Opcion(this, seleccion, "miDesmarcarTodas", QStringLiteral("&Desmarcar todas"));
-    miMarcarTodas->OnClick = [this](TComponent*) {
-        if (ListBox1->selectionMode() == QAbstractItemView::ExtendedSelection)
-            ListBox1->selectAll();
-    };
-    miDesmarcarTodas->OnClick = [this](TComponent*) { ListBox1->clearSelection(); };
+    Opciones1 = Opcion(this, MainMenu1->Items(), "Opciones1", QStringLiteral("Opciones"));
+    SeleccionarTodo1 = Opcion(this, Opciones1, "SeleccionarTodo1", QStringLiteral("Seleccionar todo"));
+    DeseleccionarTodo1 = Opcion(this, Opciones1, "DeseleccionarTodo1", QStringLiteral("Deseleccionar todo"));
+    InvertirSeleccion1 = Opcion(this, Opciones1, "InvertirSeleccion1", QStringLiteral("Invertir la selección"));
+    RestaurarSeleccionInicial1 =
+        Opcion(this, Opciones1, "RestaurarSeleccionInicial1", QStringLiteral("Restaurar la selección inicial"));
+    SeleccionarTodo1->OnClick = [this](TComponent*) { SeleccionarTodo(); };
+    DeseleccionarTodo1->OnClick = [this](TComponent*) { DeseleccionarTodo(); };
+    InvertirSeleccion1->OnClick = [this](TComponent*) { InvertirSeleccion(); };
+    RestaurarSeleccionInicial1->OnClick = [this](TComponent*) { RestaurarSeleccionInicial(); };
     SetFormMenu(this, MainMenu1);
+
+    pbAceptar->setToolTip(QStringLiteral("Aceptar los datos actuales"));
+    pbCancelar->setToolTip(QStringLiteral("Abandonar sin modificar la selección"));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(mrOk); });
+    OnShow = [this](TComponent*) { FormShow(); };
 
     resize(320, 300);
     AplicarGeometriaDialogo(this, GeometriaGENESELE);
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
     fGENESELE = this;
 }
 
@@ -77,6 +87,42 @@ TfGENESELE::~TfGENESELE()
 {
     if (fGENESELE == this)
         fGENESELE = nullptr;
+}
+
+void TfGENESELE::FormShow()
+{
+    SeleccionInicial.clear();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (ListBox1->item(i)->isSelected())
+            SeleccionInicial += u'"' + QString::number(i) + u'"';
+    pbAceptar->setFocus();
+    TfGENEINIC::SetInternacionalizacion(this, QString());
+    // Again, so that the wrapping fits the translated width.
+    Descripcion->SetCaption(Descripcion->Caption());
+}
+
+void TfGENESELE::SeleccionarTodo()
+{
+    if (ListBox1->selectionMode() != QAbstractItemView::SingleSelection)
+        ListBox1->selectAll();
+}
+
+void TfGENESELE::DeseleccionarTodo() { ListBox1->clearSelection(); }
+
+void TfGENESELE::InvertirSeleccion()
+{
+    if (ListBox1->selectionMode() == QAbstractItemView::SingleSelection)
+        return;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        ListBox1->item(i)->setSelected(!ListBox1->item(i)->isSelected());
+}
+
+void TfGENESELE::RestaurarSeleccionInicial()
+{
+    ListBox1->clearSelection();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        if (SeleccionInicial.contains(u'"' + QString::number(i) + u'"'))
+            ListBox1->item(i)->setSelected(true);
 }
 
 void TfGENESELE::hideEvent(QHideEvent* event)

@@ -25,11 +25,26 @@ public:
     TButton* pbAceptar;
     TButton* pbCancelar;
     TMainMenu* MainMenu1;
-    TMenuItem* miMarcarTodas;
-    TMenuItem* miDesmarcarTodas;
+    TMenuItem* Opciones1;
+    TMenuItem* SeleccionarTodo1;
+    TMenuItem* DeseleccionarTodo1;
+    TMenuItem* InvertirSeleccion1;
+    TMenuItem* RestaurarSeleccionInicial1;
+
+    void SeleccionarTodo();
+    void DeseleccionarTodo();
+    // Each item's selection turned over (a single-choice list keeps its own).
+    void InvertirSeleccion();
+    // Only the items selected when the dialog was shown.
+    void RestaurarSeleccionInicial();
 
 protected:
     void hideEvent(QHideEvent* event) override;
+
+private:
+    void FormShow();
+    // The index of every item selected on showing, each quoted: "0""3".
+    QString SeleccionInicial;
 };
 
 inline TfGENESELE* fGENESELE = nullptr;

@@ -4,6 +4,7 @@
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENEDETA.h"
@@ -16,6 +17,7 @@
 #include "genew/tools/GENETEXT.h"
 #include "genew/tools/GENEVMEM.h"
 #include "genew/tools/GENEVLIS.h"
+#include "genew/tools/GENEXLIS.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -71,6 +73,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENESELE>();
     RegisterClass<TfGENETEXT>();
     RegisterClass<TfGENEVLIS>();
+    // The list exchanger and the option search.
+    RegisterClass<TfGENEXLIS>();
+    RegisterClass<TfGENEBOPC>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

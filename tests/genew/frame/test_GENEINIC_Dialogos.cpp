@@ -5,13 +5,17 @@
 #include "genew/tools/GENETEXT.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/ui/FormMenu.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/TButton.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TListBox.h"
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -201,4 +205,67 @@ TEST_F(Dialogos, EditarTextoReturnsTheEditedTextOnlyWhenAccepted)
     });
     EXPECT_EQ(marco.EditarTexto("Titulo=Equivalencias", texto), "Campo1=C\r\nCampo2=D");
     EXPECT_EQ(geometria, QRect(5, 6, 410, 310));
+}
+
+// The menu "Opciones" of a multiple-choice list opened with B and D marked:
+// what each of its items leaves selected, after what the user did first.
+TEST_F(Dialogos, TheOptionMenuSelectsDeselectsInvertsAndRestores)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList antes; // items the user toggles first
+        QStringList opciones;
+        QStringList seleccionadas;
+    };
+    const Caso casos[] = {
+        {"select all", {}, {"Seleccionar todo"}, {"A", "B", "C", "D"}},
+        {"deselect all", {}, {"Deseleccionar todo"}, {}},
+        {"invert", {"C"}, {"Invertir la selección"}, {"A"}},
+        {"restore after selecting all", {}, {"Seleccionar todo", "Restaurar la selección inicial"}, {"B", "D"}},
+        {"restore after the user's changes", {"B", "A"}, {"Restaurar la selección inicial"}, {"B", "D"}},
+        {"restore after deselecting all", {}, {"Deseleccionar todo", "Restaurar la selección inicial"}, {"B", "D"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QStringList menu;
+        dialogos.Add([&](TForm& f) {
+            auto& sele = dynamic_cast<TfGENESELE&>(f);
+            for (int i = 0; i < sele.Opciones1->Count(); ++i)
+                menu << sele.Opciones1->Items(i)->Caption();
+            for (const QString& texto : c.antes) {
+                QListWidgetItem* item = Lista(f)->findItems(texto, Qt::MatchExactly).value(0);
+                item->setSelected(!item->isSelected());
+            }
+            for (const QString& opcion : c.opciones)
+                for (int i = 0; i < sele.Opciones1->Count(); ++i)
+                    if (sele.Opciones1->Items(i)->Caption() == opcion)
+                        sele.Opciones1->Items(i)->Click();
+            f.SetModalResult(mrOk);
+        });
+        const QString r = marco.SeleccionOpciones("Modo=Multiple", "A\r\n*B\r\nC\r\n*D");
+        EXPECT_EQ(r, c.seleccionadas.join("\r\n"));
+        EXPECT_EQ(menu, QStringList({"Seleccionar todo", "Deseleccionar todo", "Invertir la selección",
+                                     "Restaurar la selección inicial"}));
+    }
+}
+
+// A double click answers the line clicked; the buttons tell what they do.
+TEST_F(Dialogos, ADoubleClickAnswersThatLine)
+{
+    QStringList hints;
+    TModalResult cierre = mrNone;
+    dialogos.Add([&](TForm& f) {
+        auto& sele = dynamic_cast<TfGENESELE&>(f);
+        hints << sele.pbAceptar->toolTip() << sele.pbCancelar->toolTip();
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        const QRect zona = Lista(f)->visualItemRect(Lista(f)->item(2));
+        // The first click's press and release, then the second's double click.
+        QTest::mouseClick(Lista(f)->viewport(), Qt::LeftButton, {}, zona.center());
+        QTest::mouseDClick(Lista(f)->viewport(), Qt::LeftButton, {}, zona.center());
+        cierre = f.ModalResult();
+    });
+    EXPECT_EQ(marco.SeleccionOpciones("Opciones=AccionCancelarON", "A\r\n*B\r\nC"), "C");
+    EXPECT_EQ(cierre, mrOk);
+    EXPECT_EQ(hints, QStringList({"Aceptar los datos actuales", "Abandonar sin modificar la selección"}));
 }

@@ -308,3 +308,36 @@ TEST_F(DialogosLista, RangeDialogOfTheDataModule)
     dialogos.Add([](TForm& f) { f.SetModalResult(mrCancel); });
     EXPECT_TRUE(TModuloDatos::SeleccionDesdeHasta(parametros, "1|5").startsWith("Cancelar\r\n"));
 }
+
+// A list dialog and a range dialog opened from inside a list dialog (as a
+// handler of the form would): each works on its own table, the outer rows
+// are still there when the inner dialogs close, and no table is left.
+TEST_F(DialogosLista, DialogsOpenedInsideAnotherKeepTheirOwnRows)
+{
+    QStringList interiores, exteriorDespues;
+    QString respuestaInterior, rangoInterior;
+    dialogos.Add([&](TForm& exterior) {
+        const QString tablaExterior = Temporal(exterior)->TableName();
+        dialogos.Add([&](TForm& f) {
+            interiores << FilasTabla(Temporal(f)).join(",");
+            EXPECT_NE(Temporal(f)->TableName(), tablaExterior);
+            // A third level, from the inner one.
+            dialogos.Add([&](TForm& g) {
+                interiores << FilasTabla(Temporal(g)).value(0).section('|', 2);
+                g.SetModalResult(mrOk);
+            });
+            rangoInterior = marco->SeleccionDesdeHasta("DefinicionCampos=Codigo,ftInteger", "5|7");
+            f.SetModalResult(mrOk);
+        });
+        respuestaInterior = marco->MantenimientoLista("NumeroCampos=1\r\nDefinicionCampos=Zona,ftString,10", "Norte\r\nSur");
+        exteriorDespues = FilasTabla(Temporal(exterior));
+        exterior.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(marco->MantenimientoLista(Tres, Filas3), "1|Ana|uno·dos\r\n2|Luis|\r\n3|Eva|x");
+    EXPECT_EQ(exteriorDespues, QStringList({"1|1|Ana|uno\r\ndos", "2|2|Luis|", "3|3|Eva|x"}));
+    EXPECT_EQ(interiores, QStringList({"1|Norte,2|Sur", "5|7"}));
+    EXPECT_EQ(respuestaInterior, "Norte\r\nSur");
+    EXPECT_EQ(rangoInterior, "5|7||\r\n");
+    EXPECT_TRUE(TablasTemporales().isEmpty()) << TablasTemporales().join(",").toStdString();
+    EXPECT_TRUE(mensajesLista.isEmpty()) << mensajesLista.join("\n").toStdString();
+}
