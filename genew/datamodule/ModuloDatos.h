@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TField; // form configuration
 class TADOConnection; // SQL statements (ModuloDatos_SQL.cpp)
@@ -203,6 +204,13 @@ public:
     static bool EsCampoNoVisibleUsuarioActual(const QString& NombreCampo);
     // The profile code, else CodUsuario.
     static QString GetCodigoUsuarioPerfil(const QString& CodUsuario);
+    // The "UsuariosAutorizados=" line (codes joined by ",") of a saved
+    // query's or report's Instrucciones: an empty or missing list admits
+    // every user; otherwise the user's own code or profile code must be one
+    // of its entries (case ignored). Perfil caches the profile code across
+    // calls: read here the first time it is needed.
+    static bool EsUsuarioAutorizado(const QString& Instrucciones, const QString& CodUsuario,
+                                    std::optional<QString>* Perfil = nullptr);
     // A key of the user's configuration (or one of the memo columns
     // Empresas, Favoritos, ProgramasActivos, ProgramasNoAccesibles,
     // ProgramasSoloLectura by name). Before the module's Usuario table
