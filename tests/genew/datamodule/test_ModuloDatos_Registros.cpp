@@ -6,6 +6,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/rtl/DateTime.h"
 
 #include <memory>
 
@@ -33,6 +34,10 @@ protected:
                              "'03/05/2024'), (1, 2, 'Dos', '', 20, '03/07/2024'), "
                              "(1, 3, 'Tres', 'x|y' + CHAR(13) + CHAR(10) + 'z', 30.25, '03/06/2024'), "
                              "(2, 1, 'Otro', '', 5, NULL)");
+        Ejecutar("EMPRESA1", "CREATE TABLE dbo.AGENDA (Dia DATETIME NOT NULL, HoraInicio DATETIME NOT NULL, "
+                             "Texto VARCHAR(40) NULL, CONSTRAINT AGENDA_Clave1 PRIMARY KEY (Dia, HoraInicio))");
+        Ejecutar("EMPRESA1", "INSERT INTO AGENDA VALUES ('03/05/2024', '12/30/1899 09:15:00', 'Primera'), "
+                             "('03/05/2024', '12/30/1899 10:30:00', 'Cita'), ('03/06/2024', '12/30/1899 08:00:00', 'Otra')");
         modulo.reset(new TModuloDatos(Application()));
         propia = std::make_unique<TKVOTable>(marco);
         propia->SetDatabaseName("EMPRESA1");
@@ -120,6 +125,38 @@ TEST_F(RegistrosPorPosicion, ReadingServicesAnswerTextsOrNull)
     for (const Existe& p : pruebas)
         EXPECT_EQ(p.resultado, p.esperado) << p.que;
     EXPECT_TRUE(Mensajes().isEmpty()) << Mensajes().join("\n").toStdString();
+}
+
+TEST_F(RegistrosPorPosicion, TimeKeysAreReadAndWrittenInTheTimeFormat)
+{
+    TKVOTable agenda(marco);
+    agenda.SetDatabaseName("EMPRESA1");
+    agenda.SetTableName("AGENDA");
+    agenda.Open();
+    const QString dia = DateToStr(EncodeDate(2024, 3, 5));
+    const QString nueve = TimeToStr(EncodeTime(9, 15, 0, 0)), diez = TimeToStr(EncodeTime(10, 30, 0, 0));
+    struct Caso {
+        QString posicion;
+        QStringList esperado; // empty: Null
+    };
+    const Caso casos[] = {
+        {dia + ";10:30", {diez, "Cita"}},
+        {dia + ";" + diez + ";", {diez, "Cita"}},
+        {dia + ";Ant:10:30", {nueve, "Primera"}},
+        // the record before is of another day
+        {DateToStr(EncodeDate(2024, 3, 6)) + ";Ant:08:00", {}},
+        {dia + ";10:31", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.posicion.toStdString());
+        const Variant v = TModuloDatos::MirarRegistro(&agenda, c.posicion, "HoraInicio;Texto");
+        if (c.esperado.isEmpty())
+            EXPECT_TRUE(v.IsNull());
+        else
+            EXPECT_EQ(Textos(v), c.esperado);
+    }
+    EXPECT_TRUE(TModuloDatos::EditarRegistro(&agenda, dia + ";09:15", "Texto;HoraInicio", "Movida;09:45"));
+    EXPECT_EQ(Textos(TModuloDatos::MirarRegistro(&agenda, dia + ";09:45", "Texto")), QStringList({"Movida"}));
 }
 
 TEST_F(RegistrosPorPosicion, LocatingMovesTheCallersTableAndItsTwinDoesNot)
