@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TField; // form configuration
 class TADOConnection; // SQL statements (ModuloDatos_SQL.cpp)
@@ -203,6 +204,13 @@ public:
     static bool EsCampoNoVisibleUsuarioActual(const QString& NombreCampo);
     // The profile code, else CodUsuario.
     static QString GetCodigoUsuarioPerfil(const QString& CodUsuario);
+    // The "UsuariosAutorizados=" line (codes joined by ",") of a saved
+    // query's or report's Instrucciones: an empty or missing list admits
+    // every user; otherwise the user's own code or profile code must be one
+    // of its entries (case ignored). Perfil caches the profile code across
+    // calls: read here the first time it is needed.
+    static bool EsUsuarioAutorizado(const QString& Instrucciones, const QString& CodUsuario,
+                                    std::optional<QString>* Perfil = nullptr);
     // A key of the user's configuration (or one of the memo columns
     // Empresas, Favoritos, ProgramasActivos, ProgramasNoAccesibles,
     // ProgramasSoloLectura by name). Before the module's Usuario table
@@ -651,6 +659,63 @@ public:
     // (not its registration date), through Responsabilidad.
     void AsignaResponsabilidadDocumental(const QString& NombreTablaOrigen, const QString& ClaveTablaOrigen,
                                          const QString& NombreTablaDestino, const QString& ClaveTablaDestino);
+
+    // --- Records by position and key (ModuloDatos_Registros.cpp) ---
+    // Positions are primary-key values joined by ";" in key order; field
+    // and value lists are joined by ";" and end at the first empty name.
+    // Services that take a table read and write through a private table or
+    // query of theirs and leave the caller's where it was, except
+    // LocalizarRegistro, which moves it, and EditarRegistro, which refreshes
+    // it. Their "SinTabla" twins take a table name (schema added; general
+    // tables in the general database).
+    // The component's table (a table's name, a query's table after FROM) has
+    // a row at that position; no table name gives false.
+    static bool ExisteRegistro(TDataSet* Tabla, const QString& Posicion);
+    // A row whose fields of the index (name or suffix, e.g. "Clave2") hold
+    // the values of Posicion, in the index's order; any failure gives false.
+    static bool ExisteRegistroSinTablaIndiceAlt(const QString& NombreTabla, const QString& Posicion,
+                                                const QString& Indice);
+    // Locate on the fields of Campos with the values at the same places of
+    // Posicion (a single field takes the whole text). The table version
+    // moves the caller's table; the twin only tests. Errors give false.
+    static bool LocalizarRegistro(TKVOTable* Tabla, const QString& Posicion, const QString& Campos);
+    static bool LocalizarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Campos);
+    // The texts of the named fields (every field when Campos is empty) of the
+    // record at the position (a key of at most 4 fields); a last value
+    // "Ant:n" gives the record before n when it shares the other key values.
+    // Time fields (datetime named "...Hora...") read in the time format.
+    // Null when no record qualifies or on error.
+    static Variant MirarRegistro(TKVOTable* Tabla, const QString& Posicion, const QString& Campos);
+    // Campos of the first row, in the order of CamposPosicion, whose fields
+    // of CamposPosicion equal ValoresPosicion; memo line breaks read as "·";
+    // one more empty element ends the array. Null when none or on error.
+    static Variant ConsultarRegistro(TKVOTable* Tabla, const QString& CamposPosicion, const QString& ValoresPosicion,
+                                     const QString& Campos);
+    static Variant ConsultarRegistroSinTabla(const QString& NombreTabla, const QString& CamposPosicion,
+                                             const QString& ValoresPosicion, const QString& Campos);
+    // Writes the values (as texts) into the record at the position (a key of
+    // at most 6 fields) and refreshes the caller's table. A missing record
+    // or an empty position is no failure: false only when writing failed.
+    static bool EditarRegistro(TKVOTable* Tabla, const QString& Posicion, const QString& Campos,
+                               const QString& Valores);
+    static bool EditarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion, const QString& Campos,
+                                       const QString& Valores);
+    // Deletes the record at the position (a key of at most 5 fields); false
+    // only when the deletion failed.
+    static bool EliminarRegistro(TKVOTable* Tabla, const QString& Posicion);
+    static bool EliminarRegistroSinTabla(const QString& NombreTabla, const QString& Posicion);
+    // SUM of Columna over the rows whose fields equal the non-empty values
+    // (empty Campos: the fields of the table's current index); 0 on error.
+    // Read through a query of its own, so no caller's query is closed.
+    static double SumaColumnaTabla(TKVOTable* Tabla, const QString& Campos, const QString& Valores,
+                                   const QString& Columna);
+    static double SumaColumnaTablaSinTabla(const QString& NombreTabla, const QString& Campos, const QString& Valores,
+                                           const QString& Columna);
+    // Document lines (the last key field is the line number): the lines of
+    // the bookmarked line's document from it on move up by one, so that its
+    // number is free. A failure shows a warning and gives false; lines
+    // already moved stay moved.
+    static bool InsertaLineaTablaOK(TKVOTable* Tabla, const QByteArray& Posicion);
 
     // --- Tax identifiers and bank accounts (ModuloDatos_Validacion.cpp) ---
     // Only the form is checked here (the frame checks control characters).

@@ -192,8 +192,7 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const
 
     const bool todos = CodUsuario.isEmpty() && Aplicacion.isEmpty();
     const QStringList aplicaciones = Elementos(Aplicacion);
-    QString perfil;
-    bool perfilLeido = false;
+    std::optional<QString> perfil;
     QString resultado;
     for (consulta.First(); !consulta.Eof(); consulta.Next()) {
         const QString instrucciones = consulta.FieldByName(QStringLiteral("Instrucciones"))->AsString();
@@ -201,20 +200,10 @@ QString TModuloDatos::GetFormatosPersonalizados(const QString& CodUsuario, const
         if (!admitida) {
             const QStringList contenedoras =
                 Elementos(LeerValorTexto(QStringLiteral("AplicacionesContenedoras"), instrucciones));
-            const QStringList autorizados =
-                Elementos(LeerValorTexto(QStringLiteral("UsuariosAutorizados"), instrucciones));
             for (const QString& aplicacion : aplicaciones) {
                 if (!contenedoras.contains(aplicacion, Qt::CaseInsensitive))
                     continue;
-                if (autorizados.isEmpty()) {
-                    admitida = true;
-                    break;
-                }
-                if (!perfilLeido) {
-                    perfil = GetCodigoUsuarioPerfil(CodUsuario);
-                    perfilLeido = true;
-                }
-                if (autorizados.contains(perfil, Qt::CaseInsensitive)) {
+                if (EsUsuarioAutorizado(instrucciones, CodUsuario, &perfil)) {
                     admitida = true;
                     break;
                 }

@@ -438,13 +438,27 @@ bool TModuloDatos::EsConsultaSQLAutorizada(const QString& Descripcion, const QSt
         MensajeAviso(QStringLiteral("¡No es posible leer la consulta! Motivo: ") + Motivo(e));
         return false;
     }
+    return EsUsuarioAutorizado(instrucciones, CodUsuario);
+}
+
+bool TModuloDatos::EsUsuarioAutorizado(const QString& Instrucciones, const QString& CodUsuario,
+                                       std::optional<QString>* Perfil)
+{
     QStringList autorizados;
-    for (const QString& codigo : LeerValorTexto(QStringLiteral("UsuariosAutorizados"), instrucciones).split(u','))
+    for (const QString& codigo : LeerValorTexto(QStringLiteral("UsuariosAutorizados"), Instrucciones).split(u','))
         if (!codigo.trimmed().isEmpty())
             autorizados << codigo.trimmed();
     if (autorizados.isEmpty())
         return true;
-    return autorizados.contains(GetCodigoUsuarioPerfil(CodUsuario), Qt::CaseInsensitive);
+    // The report designer lists user codes, the query rows profile codes:
+    // either admits the user.
+    if (!CodUsuario.trimmed().isEmpty() && autorizados.contains(CodUsuario.trimmed(), Qt::CaseInsensitive))
+        return true;
+    std::optional<QString> leido;
+    std::optional<QString>& perfil = Perfil ? *Perfil : leido;
+    if (!perfil)
+        perfil = GetCodigoUsuarioPerfil(CodUsuario);
+    return !perfil->trimmed().isEmpty() && autorizados.contains(perfil->trimmed(), Qt::CaseInsensitive);
 }
 
 int TModuloDatos::IndiceBusquedaUsuario(const QString& NombreTabla)

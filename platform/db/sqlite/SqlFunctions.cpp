@@ -1170,6 +1170,83 @@ void GetToken(sqlite3_context* ctx, int, sqlite3_value** argv)
     ResultText(ctx, indice >= 0 && indice < partes.size() ? partes[qsizetype(indice)] : QString());
 }
 
+// The number range of a series: its code followed by zeros, and by nines,
+// up to its digits; a code already that long is both bounds; code 0 covers
+// 0..999999999. False when the bounds do not fit an int.
+bool SeriesRange(sqlite3_int64 code, sqlite3_int64 digits, sqlite3_int64& low, sqlite3_int64& high)
+{
+    if (code == 0) {
+        low = 0;
+        high = 999999999;
+        return true;
+    }
+    const QString text = QString::number(code);
+    if (digits <= text.size()) {
+        low = high = code;
+        return code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max();
+    }
+    if (digits > 10)
+        return false;
+    bool ok1 = false, ok2 = false;
+    low = (text + QString(qsizetype(digits - text.size()), u'0')).toInt(&ok1);
+    high = (text + QString(qsizetype(digits - text.size()), u'9')).toInt(&ok2);
+    return ok1 && ok2;
+}
+
+// dbo.fnQuorix_GetSerie(number, function): the code of the series of the
+// catalog's SERIE whose range holds the number; 0 when none. Where ranges
+// overlap, a series of that function comes first, then the narrowest range,
+// then the lowest code.
+void GetSerie(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const sqlite3_int64 number = sqlite3_value_int64(argv[0]);
+    const QString function = IsNull(argv[1]) ? QString() : TextOf(argv[1]).trimmed();
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT Codigo, NumeroDigitos, Funcion FROM main.SERIE", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+        ResultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_int64 best = 0, bestWidth = 0;
+    bool found = false, bestOfFunction = false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+            continue;
+        const sqlite3_int64 code = sqlite3_column_int64(stmt, 0);
+        sqlite3_int64 low = 0, high = 0;
+        if (!SeriesRange(code, sqlite3_column_int64(stmt, 1), low, high) || number < low || number > high)
+            continue;
+        const QString own = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)),
+                                              sqlite3_column_bytes(stmt, 2))
+                                .trimmed();
+        const bool ofFunction = !function.isEmpty() && own.compare(function, Qt::CaseInsensitive) == 0;
+        const sqlite3_int64 width = high - low;
+        const bool better = !found || (ofFunction != bestOfFunction ? ofFunction
+                                       : width != bestWidth         ? width < bestWidth
+                                                                    : code < best);
+        if (better) {
+            best = code;
+            bestWidth = width;
+            bestOfFunction = ofFunction;
+            found = true;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        ResultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_result_int64(ctx, found ? best : 0);
+}
+
 } // namespace
 
 void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
@@ -1226,6 +1303,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_db_id", 1, vol, DbId},
         {"tsql_app_name", 0, vol, AppName},
         {"tsql_fnquorix_gettoken", 3, det, GetToken},
+        {"tsql_fnquorix_getserie", 2, SQLITE_UTF8, GetSerie},
         {"tsql_isnumeric", 1, det, IsNumeric},
         {"tsql_concat", -1, det, Concat},
         {"tsql_error", 1, vol, RaiseError},

@@ -200,7 +200,7 @@ ExprType FunctionResultType(const QString& f, const std::vector<ExprType>& args)
                                        "quotename", "stuff", "reverse", "concat", "fnquorix_gettoken"};
     static const QSet<QString> integer = {"len", "charindex", "patindex", "datediff", "datepart", "year",
                                           "month", "day", "count", "db_id", "object_id", "ascii", "unicode",
-                                          "datalength", "isnumeric"};
+                                          "datalength", "isnumeric", "fnquorix_getserie"};
     static const QSet<QString> sameAsArgument = {"abs", "round", "sign", "max", "min", "isnull", "nullif"};
     static const QSet<QString> floating = {"power", "sqrt", "exp", "log", "log10", "rand", "pi"};
     static const QSet<QString> ranks = {"row_number", "rank", "dense_rank", "ntile", "count_big"};

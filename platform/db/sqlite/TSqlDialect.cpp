@@ -1032,9 +1032,12 @@ ExprType Translator::PrimaryType(const SqlNodes& l, size_t b, size_t e) const
         return FunctionResultType(f, types);
     }
     if (const auto c = ReadChain(l, b)) {
-        if (c->end < e && l[c->end].group)
-            return Lower(c->parts.last()) == QLatin1String("fnquorix_gettoken") ? NamedType("VARCHAR(8000)")
-                                                                                : ExprType();
+        if (c->end < e && l[c->end].group) {
+            const QString f = Lower(c->parts.last());
+            if (f == QLatin1String("fnquorix_getserie"))
+                return NamedType("INT");
+            return f == QLatin1String("fnquorix_gettoken") ? NamedType("VARCHAR(8000)") : ExprType();
+        }
         return ColumnType(c->parts);
     }
     return ExprType();
@@ -1535,6 +1538,7 @@ size_t Translator::RewriteFunction(const SqlNodes& in, size_t i, SqlNodes& out)
         {"db_name", "tsql_db_name"}, {"db_id", "tsql_db_id"}, {"app_name", "tsql_app_name"},
         {"iif", "iif"},         {"ascii", "unicode"},     {"unicode", "unicode"}, {"char", "char"},
         {"nchar", "char"},      {"datalength", "length"}, {"fnquorix_gettoken", "tsql_fnquorix_gettoken"},
+        {"fnquorix_getserie", "tsql_fnquorix_getserie"},
         {"isnumeric", "tsql_isnumeric"}, {"row_number", "row_number"}, {"rank", "rank"},
         {"dense_rank", "dense_rank"}, {"ntile", "ntile"}};
     if (f == QLatin1String("count") && args.size() >= 1 && args[0].IsWord("DISTINCT")) {
@@ -1760,7 +1764,8 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
                     // The company database's own scalar functions are built into the engine.
                     const QStringList& fp = chain->parts;
                     if (fp.size() == 2 && Lower(fp[0]) == QLatin1String("dbo") &&
-                        Lower(fp[1]) == QLatin1String("fnquorix_gettoken")) {
+                        (Lower(fp[1]) == QLatin1String("fnquorix_gettoken") ||
+                         Lower(fp[1]) == QLatin1String("fnquorix_getserie"))) {
                         const SqlNodes llamada{in[chain->end - 1], in[chain->end]};
                         RewriteFunction(llamada, 0, out);
                         i = chain->end + 1;

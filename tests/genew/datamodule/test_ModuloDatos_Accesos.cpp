@@ -251,7 +251,10 @@ TEST_F(ProcesosServidor, SavedQueriesAndReportsByApplicationAndUserProfile)
              "('SQL', 'Secreto', 'AplicacionesContenedoras=VENTAS' + CHAR(13) + CHAR(10) + "
              "'UsuariosAutorizados=JEFE' + CHAR(13) + CHAR(10)), "
              "('SQL', 'Nominas', 'AplicacionesContenedoras=NOMINAS'), "
-             "('GeneradorInformes', 'Informe de ventas', 'AplicacionesContenedoras=VENTAS')");
+             "('GeneradorInformes', 'Informe de ventas', 'AplicacionesContenedoras=VENTAS'), "
+             // the report designer lists user codes, each followed by ","
+             "('GeneradorInformes', 'Informe de Ana', 'AplicacionesContenedoras=VENTAS' + CHAR(13) + CHAR(10) + "
+             "'UsuariosAutorizados=LUIS,ana,' + CHAR(13) + CHAR(10))");
     struct Caso {
         const char* usuario;
         const char* aplicaciones;
@@ -264,7 +267,9 @@ TEST_F(ProcesosServidor, SavedQueriesAndReportsByApplicationAndUserProfile)
         {"ANA", "NOMINAS,VENTAS", "ConsultasSQL", "Margen\r\nNominas\r\nVentas del mes\r\n"},
         {"ANA", "", "ConsultasSQL", ""},
         {"LUIS", "VENTAS", "ConsultasSQL", "Ventas del mes\r\n"},
-        {"", "", "GeneradorInformes", "Informe de ventas\r\n"},
+        {"", "", "GeneradorInformes", "Informe de Ana\r\nInforme de ventas\r\n"},
+        {"ANA", "VENTAS", "GeneradorInformes", "Informe de Ana\r\nInforme de ventas\r\n"},
+        {"PEPE", "VENTAS", "GeneradorInformes", "Informe de ventas\r\n"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.usuario) + "/" + c.aplicaciones + "/" + c.tipo);

@@ -743,6 +743,11 @@ TEST_F(Usuarios, ConsultasGuardadas)
     entorno->Sql("INSERT INTO FILTRO VALUES ('SQL', 'Libre', 'UsuariosAutorizados=')", "Database");
     entorno->Sql("INSERT INTO FILTRO VALUES ('Otro', 'Solo', 'UsuariosAutorizados=ANA')", "Database");
     entorno->Sql("INSERT INTO FILTRO VALUES ('SQL', 'Solo', 'UsuariosAutorizados=ANA')", "Database");
+    // MARTA has the profile LUIS: a list naming her own code admits her, as
+    // one naming her profile does
+    entorno->Alta("MARTA", "Normal", QString(), "LUIS");
+    entorno->Sql("INSERT INTO FILTRO VALUES ('SQL', 'Marta', 'UsuariosAutorizados=marta,')", "Database");
+    entorno->Sql("INSERT INTO FILTRO VALUES ('SQL', 'Luis', 'UsuariosAutorizados=ANA,LUIS,')", "Database");
     struct Caso {
         QString descripcion, usuario;
         bool autorizada;
@@ -750,6 +755,7 @@ TEST_F(Usuarios, ConsultasGuardadas)
     const QList<Caso> casos = {
         {"Ventas", "ANA", true},  {"Ventas", "JUAN", true}, {"Ventas", "LUIS", false}, {"Ventas", "CONF", true},
         {"Libre", "LUIS", true},  {"Nada", "LUIS", true},   {"Solo", "LUIS", false},   {"O'Hara", "LUIS", true},
+        {"Marta", "MARTA", true}, {"Marta", "LUIS", false}, {"Luis", "MARTA", true},   {"Solo", "MARTA", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE((c.descripcion + " " + c.usuario).toStdString());

@@ -370,6 +370,42 @@ TEST_F(Dialect, TextFunctionsAndConcatenation)
     }
 }
 
+TEST_F(Dialect, SeriesOfADocumentNumber)
+{
+    // without the series table the function fails as the server does
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT dbo.fnQuorix_GetSerie(1, '')"); }),
+              "El nombre de objeto 'SERIE' no es válido.");
+    db->Execute("CREATE TABLE dbo.SERIE (Codigo INTEGER DEFAULT 0, NumeroDigitos INTEGER DEFAULT 0 NULL, "
+                "Funcion VARCHAR(40) DEFAULT '' NULL, CONSTRAINT SERIE_Clave1 PRIMARY KEY (Codigo))");
+    db->Execute("INSERT INTO SERIE VALUES (12, 6, 'Facturas'), (1, 6, 'Albaranes'), (125, 6, 'Abonos'), "
+                "(7, 1, 'Corta'), (9, 12, 'Demasiado larga'), (3, NULL, '')");
+    const Case cases[] = {
+        // 12 of 6 digits: 120000..129999; 1 of 6 digits: 100000..199999 holds it too, and is wider
+        {"SELECT dbo.fnQuorix_GetSerie(120001, 'Facturas')", "12"},
+        {"SELECT dbo.fnQuorix_GetSerie(120001, '')", "12"},
+        {"SELECT dbo.fnQuorix_GetSerie(125000, ''), dbo.fnQuorix_GetSerie(129999, '')", "125|12"},
+        // the series of the function asked for comes first where ranges overlap
+        {"SELECT dbo.fnQuorix_GetSerie(120001, 'albaranes')", "1"},
+        {"SELECT dbo.fnQuorix_GetSerie(130000, 'Facturas'), dbo.fnQuorix_GetSerie(100000, NULL)", "1|1"},
+        // a code as long as its digits is its only number; bounds past an int hold nothing
+        {"SELECT dbo.fnQuorix_GetSerie(7, ''), dbo.fnQuorix_GetSerie(70, ''), dbo.fnQuorix_GetSerie(3, ''), "
+         "dbo.fnQuorix_GetSerie(9, '')",
+         "7|0|3|0"},
+        {"SELECT dbo.fnQuorix_GetSerie(555, 'Facturas'), dbo.fnQuorix_GetSerie(-1, '')", "0|0"},
+        {"SELECT dbo.fnQuorix_GetSerie(NULL, '')", "NULL"},
+        // a number column of a query, and the result typed as a number
+        {"SELECT dbo.fnQuorix_GetSerie(Codigo * 10000, '') + 1 FROM SERIE WHERE Codigo = 12", "13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Rows(QString::fromUtf8(c.sql)), QString::fromUtf8(c.rows));
+    }
+    // series 0 covers every number, behind any narrower series
+    db->Execute("INSERT INTO SERIE VALUES (0, 0, 'General')");
+    EXPECT_EQ(Rows("SELECT dbo.fnQuorix_GetSerie(555, ''), dbo.fnQuorix_GetSerie(120001, '')"), "0|12");
+    EXPECT_EQ(db->Execute("SELECT dbo.fnQuorix_GetSerie(120001, '')").Columns.at(0).TypeName, "int");
+}
+
 TEST_F(Dialect, TextComparesWithoutCaseAccentsOrTrailingBlanks)
 {
     const Case cases[] = {
