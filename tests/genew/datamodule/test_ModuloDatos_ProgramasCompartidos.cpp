@@ -131,7 +131,7 @@ TEST_F(ProgramasCompartidos, ProgramsOfTwoUsersWriteAreCountedAndDropOut)
 {
     if (!otroUsuario)
         std::cout << "[ aviso ] sin segundo usuario: las pruebas no se ejecutan como root" << std::endl;
-    const mode_t mascara = ::umask(022); // the usual one: the engine's files must not depend on it
+    const mode_t mascara = ::umask(077); // a strict one: the engine's files must not depend on it
     // The second user's program is the first on EMPRESA2: the engine's
     // files of that catalog are its own.
     QProcess* comprasAna = Programa("QuorixERP_COMPRAS|ANA", "EMPRESA2", otroUsuario);
