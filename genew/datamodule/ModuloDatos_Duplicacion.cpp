@@ -17,7 +17,9 @@
 #include "platform/rtl/NumConv.h"
 #include "platform/ui/TScreen.h"
 
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace moduloDatos;
@@ -419,10 +421,12 @@ Variant TModuloDatos::GuardaValoresAnterioresRegistro(TDataSet* Tabla)
 
 namespace {
 
-// The value of a snapshot entry: between its first "=" and the next one.
+// The value of a snapshot entry: all after its first "=", which may hold
+// more of them.
 QString ValorEntrada(const QString& Entrada)
 {
-    return Entrada.section(u'=', 1, 1);
+    const qsizetype igual = Entrada.indexOf(u'=');
+    return igual < 0 ? QString() : Entrada.mid(igual + 1);
 }
 
 } // namespace
@@ -471,6 +475,18 @@ bool EsViolacionClave(const QString& Motivo)
            Motivo.contains(QLatin1String("Key violation"));
 }
 
+// A number that is no field of the key meets the same violation every time:
+// the raising gives up after this many posts.
+constexpr int kIntentosGrabacion = 100;
+
+// The largest number the field holds.
+qint64 MaximoCampo(const TField* Campo)
+{
+    if (const auto* entero = qobject_cast<const TIntegerField*>(Campo))
+        return entero->MaxValue();
+    return std::numeric_limits<qint32>::max();
+}
+
 } // namespace
 
 void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
@@ -480,12 +496,13 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
     TField* campo = Tabla->FindField(Campo);
     if (!campo)
         return;
-    const int inicial = campo->AsInteger();
-    int numero = inicial;
+    const qint64 inicial = campo->AsInteger();
+    const qint64 maximo = MaximoCampo(campo);
+    qint64 numero = inicial;
     // A key violation cured by the next number does not spoil an open transaction.
     const bool marcada = CambiosEnTransaccion;
     CopiarRegistroAlBuffer(Tabla);
-    for (;;) {
+    for (int intento = 1;; ++intento) {
         try {
             PegarRegistroDelBuffer(Tabla, QString());
             campo->SetAsInteger(numero);
@@ -496,6 +513,18 @@ void TModuloDatos::GrabarRegistroSeguro(TDataSet* Tabla, const QString& Campo)
                 if (TransaccionActiva)
                     CambiosEnTransaccion = true;
                 return;
+            }
+            if (intento >= kIntentosGrabacion || numero >= maximo) {
+                // No number cures it: the record stays as it was given,
+                // still to be posted, and the caller gets the server's error.
+                const std::exception_ptr error = std::current_exception();
+                if (TransaccionActiva)
+                    CambiosEnTransaccion = true;
+                try {
+                    campo->SetAsInteger(inicial);
+                } catch (const std::exception&) {
+                }
+                std::rethrow_exception(error);
             }
             CambiosEnTransaccion = marcada;
             try {

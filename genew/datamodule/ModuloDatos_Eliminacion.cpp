@@ -24,7 +24,9 @@ bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
     if (!Tabla)
         return false;
     const QString nombre = NombreTablaOriginal(Tabla->TableName());
-    const QString clave = QuitarTerminacion(PosicionActual(Tabla), QStringLiteral(";")).replace(u';', u'|');
+    // Analysis groups keep the key values joined by ";", the other tables by "|".
+    const QString claveGrupos = QuitarTerminacion(PosicionActual(Tabla), QStringLiteral(";"));
+    const QString clave = QString(claveGrupos).replace(u';', u'|');
     const QString T = EntrecomillarSQL(nombre);
     const QString K = EntrecomillarSQL(clave);
 
@@ -41,7 +43,8 @@ bool TModuloDatos::EliminarRegistrosAsociados(TKVOTable* Tabla)
          QStringLiteral("Documentación Electrónica")},
         {QStringLiteral("DELETE FROM BLOBTAB   WHERE NombreTabla=") + T + QStringLiteral("  AND ClaveTabla=") + K,
          QStringLiteral("BLOB")},
-        {QStringLiteral("DELETE FROM GRANTAB   WHERE NombreTabla=") + T + QStringLiteral("  AND ClaveTabla=") + K,
+        {QStringLiteral("DELETE FROM GRANTAB   WHERE NombreTabla=") + T + QStringLiteral("  AND ClaveTabla=") +
+             EntrecomillarSQL(claveGrupos),
          QStringLiteral("G.A. de Tablas")},
         {QStringLiteral("DELETE FROM CONTACTO   WHERE NombreTabla=") + T + QStringLiteral("  AND CodigoTabla=") + K,
          QStringLiteral("Contactos")},

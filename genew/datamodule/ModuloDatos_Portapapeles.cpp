@@ -157,9 +157,11 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
         return;
     }
 
+    // A cast without length keeps 30 characters: longer keys would collide.
+    // 4000 holds any key the server can index.
     QStringList casts;
     for (const QString& campo : claves)
-        casts << QStringLiteral(" CAST(") + campo + QStringLiteral(" AS VARCHAR) ");
+        casts << QStringLiteral(" CAST(") + campo + QStringLiteral(" AS NVARCHAR(4000)) ");
     const QString K = casts.join(u'+' + EntrecomillarSQL(QStringLiteral(";")) + u'+');
     const QString rango = TablaOrigen->CalculaRangoFiltro();
     const QString W = rango.isEmpty() ? QString() : QStringLiteral(" WHERE (") + rango + u')';

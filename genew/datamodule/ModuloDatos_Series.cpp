@@ -29,6 +29,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -279,7 +280,14 @@ void BloquearEnArchivo(TModuloDatos::TBloqueoLockTable& Bloqueo, const QString& 
                        const QString& Clave, int EsperaSegundos)
 {
     const QString ruta = QDir(Carpeta).filePath(ArchivoBloqueos);
-    Bloqueo.Descriptor = ::open(QFile::encodeName(ruta).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    // Every user of the installation takes locks in it: readable and
+    // writable by the group whatever the umask.
+    const QByteArray archivo = QFile::encodeName(ruta);
+    Bloqueo.Descriptor = ::open(archivo.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (Bloqueo.Descriptor >= 0)
+        ::fchmod(Bloqueo.Descriptor, 0660);
+    else if (errno == EEXIST)
+        Bloqueo.Descriptor = ::open(archivo.constData(), O_RDWR | O_CLOEXEC);
     if (Bloqueo.Descriptor < 0)
         throw EDatabaseError(QStringLiteral("No es posible abrir el archivo de bloqueos \"%1\": %2")
                                  .arg(ruta, TextoErrorSistema(errno)));

@@ -36,6 +36,22 @@ bool CreateDataFile(const QString& path)
     return ok;
 }
 
+void ShareFolderGroup(const QString& folder)
+{
+    // SQLite makes the -wal and -shm files with the mode of their database
+    // but the group of whoever opens it first: without the bit, a user whose
+    // own group is not the installation's leaves files the others cannot open.
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    if ((st.st_mode & S_IWGRP) == 0 || (st.st_mode & S_ISGID) != 0)
+        return;
+    if (st.st_uid != ::geteuid() && ::geteuid() != 0)
+        return;
+    ::chmod(path.constData(), (st.st_mode & 07777) | S_ISGID);
+}
+
 void RemoveLogFiles(const QString& path)
 {
     QFile::remove(path + QStringLiteral("-wal"));

@@ -1447,7 +1447,10 @@ void CatalogHandle::ThrowError(int rc)
 // ===========================================================================
 // FolderState
 
-FolderState::FolderState(const QString& folder) : m_path(folder) {}
+FolderState::FolderState(const QString& folder) : m_path(folder)
+{
+    ShareFolderGroup(folder);
+}
 
 FolderState::~FolderState()
 {

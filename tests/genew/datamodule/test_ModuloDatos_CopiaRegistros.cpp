@@ -107,6 +107,28 @@ TEST_F(CopiaRegistros, AReplacementThatCannotInsertKeepsTheOldRows)
     EXPECT_FALSE(mensajesUsuarios.isEmpty()); // the SQL service told the error
 }
 
+TEST_F(CopiaRegistros, LongKeysThatDifferAtTheirEndStayApart)
+{
+    const QString comun(39, u'X');
+    for (const char* base : {"Database", "EMPRESA2"})
+        Sql("CREATE TABLE REFER (Codigo VARCHAR(40) NOT NULL, Nombre VARCHAR(20) DEFAULT '', "
+            "CONSTRAINT REFER_Clave1 PRIMARY KEY (Codigo))",
+            base);
+    Sql("INSERT INTO REFER VALUES ('" + comun + "A', 'nuevo A')");
+    Sql("INSERT INTO REFER VALUES ('" + comun + "A', 'viejo A')", "EMPRESA2");
+    Sql("INSERT INTO REFER VALUES ('" + comun + "B', 'solo B')", "EMPRESA2");
+    TModuloDatos::CopiarRegistros(Tabla("REFER"), Tabla("REFER", "EMPRESA2"), "Agregar/Sustituir");
+    EXPECT_EQ(Sql("SELECT RIGHT(Codigo, 1), Nombre FROM REFER ORDER BY Codigo", "EMPRESA2"), "A|nuevo A\r\nB|solo B");
+
+    Sql("INSERT INTO REFER VALUES ('" + comun + "B', 'otro B')");
+    TModuloDatos::CopiarRegistros(Tabla("REFER"), Tabla("REFER", "EMPRESA2"), "Agregar");
+    EXPECT_EQ(Sql("SELECT RIGHT(Codigo, 1), Nombre FROM REFER ORDER BY Codigo", "EMPRESA2"), "A|nuevo A\r\nB|solo B");
+    Sql("DELETE FROM REFER WHERE Codigo LIKE '%B'", "EMPRESA2");
+    TModuloDatos::CopiarRegistros(Tabla("REFER"), Tabla("REFER", "EMPRESA2"), "Agregar");
+    EXPECT_EQ(Sql("SELECT RIGHT(Codigo, 1), Nombre FROM REFER ORDER BY Codigo", "EMPRESA2"), "A|nuevo A\r\nB|otro B");
+    EXPECT_TRUE(mensajesUsuarios.isEmpty()) << mensajesUsuarios.join("\n").toStdString();
+}
+
 TEST_F(CopiaRegistros, NamesThatAreNotPlainIdentifiersRunNothing)
 {
     TKVOTable* destino = Tabla("ARTIC", "EMPRESA2");

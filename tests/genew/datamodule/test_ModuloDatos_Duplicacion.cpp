@@ -164,6 +164,23 @@ TEST_F(Duplicacion, TheSnapshotTellsWhichFieldsChanged)
     cabecera->Cancel();
 }
 
+TEST_F(Duplicacion, ASnapshotValueMayHoldEqualSigns)
+{
+    for (const char* valor : {"a=b", "=", "x==y=", "a=b "}) {
+        SCOPED_TRACE(valor);
+        Sql(QString("UPDATE CABPED SET Cliente = '%1' WHERE Codigo = 1").arg(valor));
+        cabecera->Refresh();
+        ASSERT_TRUE(cabecera->FindKey({1}));
+        const Variant antes = TModuloDatos::GuardaValoresAnterioresRegistro(cabecera);
+        EXPECT_EQ(TModuloDatos::ValorAnteriorCampo("Cliente", antes), valor);
+        cabecera->Edit();
+        EXPECT_FALSE(TModuloDatos::HaCambiadoValorCampo(cabecera, "Cliente", antes));
+        cabecera->FieldByName("Cliente")->SetAsString("a");
+        EXPECT_TRUE(TModuloDatos::HaCambiadoValorCampo(cabecera, "Cliente", antes));
+        cabecera->Cancel();
+    }
+}
+
 TEST_F(Duplicacion, ASecondUserSavingTheSameNumberGetsTheNextFreeOne)
 {
     Sql("INSERT INTO CABPED (Codigo, Cliente) VALUES (2, 'Otro usuario')");
@@ -173,6 +190,42 @@ TEST_F(Duplicacion, ASecondUserSavingTheSameNumberGetsTheNextFreeOne)
     TModuloDatos::GrabarRegistroSeguro(cabecera, "Codigo");
     EXPECT_EQ(Sql("SELECT Codigo, Cliente FROM CABPED ORDER BY Codigo"), "1|Ana O'Neil\r\n2|Otro usuario\r\n3|Mio");
     EXPECT_EQ(mensajesUsuarios, QStringList{"I|El Codigo ha sido reasignado con el número 3"});
+}
+
+// A taken key that no number cures: the post stops with the server's error,
+// the record still being inserted with the number it was given.
+TEST_F(Duplicacion, ANumberOutsideTheKeyStopsWithTheServersError)
+{
+    Sql("CREATE TABLE ALBARAN (Referencia VARCHAR(10) NOT NULL, Numero SMALLINT NOT NULL, "
+        "CONSTRAINT ALBARAN_Clave1 PRIMARY KEY (Referencia))");
+    Sql("INSERT INTO ALBARAN VALUES ('R1', 5)");
+    Sql("INSERT INTO ALBARAN VALUES ('R2', 32766)");
+    TKVOTable* albaranes = Tabla("ALBARAN");
+    struct Caso {
+        int numero;
+        const char* nota;
+    };
+    for (const Caso& c : {Caso{5, "raised until the tries run out"}, Caso{32766, "the field's range ends first"}}) {
+        SCOPED_TRACE(c.nota);
+        TransaccionActiva = true;
+        CambiosEnTransaccion = false;
+        albaranes->Append();
+        albaranes->FieldByName("Referencia")->SetAsString("R1");
+        albaranes->FieldByName("Numero")->SetAsInteger(c.numero);
+        try {
+            TModuloDatos::GrabarRegistroSeguro(albaranes, "Numero");
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("PRIMARY KEY", Qt::CaseInsensitive)) << e.what();
+        }
+        EXPECT_EQ(albaranes->State(), dsInsert);
+        EXPECT_EQ(albaranes->FieldByName("Numero")->AsInteger(), c.numero);
+        EXPECT_TRUE(CambiosEnTransaccion);
+        albaranes->Cancel();
+        TransaccionActiva = false;
+    }
+    EXPECT_EQ(Sql("SELECT Referencia, Numero FROM ALBARAN ORDER BY Referencia"), "R1|5\r\nR2|32766");
+    EXPECT_TRUE(mensajesUsuarios.isEmpty()) << mensajesUsuarios.join("\n").toStdString();
 }
 
 TEST_F(Duplicacion, AComboBoxValueMustBeOneOfItsItems)

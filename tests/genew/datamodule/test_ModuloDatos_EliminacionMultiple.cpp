@@ -107,6 +107,23 @@ TEST_F(EliminacionMultiple, TheRowsKeptAboutARecordGoWithIt)
     EXPECT_EQ(Sql("SELECT COUNT(*) FROM EXTRADATA"), "0");
 }
 
+// Analysis groups keep a record's key joined by ";", the other tables by "|":
+// each goes by its own form, and a record with a longer key keeps nothing.
+TEST_F(EliminacionMultiple, TheGroupsOfATwoFieldKeyGoWithTheirRecord)
+{
+    Sql("CREATE TABLE ARTPROV (Proveedor VARCHAR(10) NOT NULL, Articulo INT NOT NULL, "
+        "CONSTRAINT ARTPROV_Clave1 PRIMARY KEY (Proveedor, Articulo))");
+    Sql("INSERT INTO ARTPROV VALUES ('P1', 7)");
+    for (const char* clave : {"P1;7", "P1;70", "P1|7"})
+        Sql(QString("INSERT INTO GRANTAB VALUES ('ARTPROV', '%1')").arg(clave));
+    Sql("INSERT INTO DOCUTRON VALUES ('ARTPROV', 'P1|7')");
+    TKVOTable* articulos = Tabla("ARTPROV");
+    ASSERT_TRUE(articulos->FindKey({"P1", 7}));
+    EXPECT_TRUE(TModuloDatos::EliminarRegistrosAsociados(articulos));
+    EXPECT_EQ(Sql("SELECT ClaveTabla FROM GRANTAB ORDER BY ClaveTabla").replace("\r\n", ","), "P1;70,P1|7");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM DOCUTRON"), "0");
+}
+
 TEST_F(EliminacionMultiple, AQueryDeletesTheRowsOfTheChosenRange)
 {
     TKVOQuery consulta(&marco);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace {
 
@@ -339,7 +340,13 @@ TEST_F(SeriesYBloqueos, BloqueoEntreProcesos)
     };
     auto programa = Programa();
     ASSERT_TRUE(marco->CreacionTablaSQLOk("LOCKTAB", "?EMPRESA1", ""));
+    // the lock file is the installation's group's, whatever the umask
+    const mode_t mascara = ::umask(022);
     programa->LockTableON("Facturas");
+    ::umask(mascara);
+    struct stat datos;
+    ASSERT_EQ(::stat(QFile::encodeName(carpeta.path() + "/.locktab").constData(), &datos), 0);
+    EXPECT_EQ(datos.st_mode & 07777, 0660u);
     EXPECT_FALSE(otroPrograma());
     programa->LockTableOFF();
     EXPECT_TRUE(otroPrograma());

@@ -133,6 +133,29 @@ TEST_F(SqliteFolder, CatalogAndBackupFilesAreNotReadableByOthers)
     ::umask(old);
 }
 
+// A folder its group may write in hands that group to every file made in it,
+// SQLite's own -wal and -shm included; other folders keep their mode.
+TEST_F(SqliteFolder, AFolderItsGroupWritesInPassesTheGroupOn)
+{
+    const struct {
+        mode_t before;
+        mode_t after;
+    } cases[] = {{0700, 0700}, {0750, 0750}, {0770, 02770}, {02770, 02770}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::number(c.before, 8).toStdString());
+        const QString folder = QDir(Folder()).filePath(QString("datos%1").arg(++n));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.before), 0);
+        SqliteSession master;
+        master.Open(QString("Provider=SQLite;Initial Catalog=master;Data Source=%1").arg(folder));
+        master.Execute("CREATE DATABASE EMPRESA1");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
 // ---- restore killed at any moment ----
 
 // The child: restores the catalog again and again until it is killed.
