@@ -47,7 +47,7 @@ QString NormalizarHuellaDigital(const QString& Huella)
 {
     QString resultado;
     for (const QChar c : Huella) {
-        if (c == u' ' || c == u':' || c.isSpace() || c.category() == QChar::Other_Format)
+        if (c == u':' || c.isSpace() || c.category() == QChar::Other_Format)
             continue;
         resultado += c.toUpper();
     }

@@ -40,10 +40,11 @@ TLectura LeerClave(const QString& Ruta, TClave& Clave, QString& Error)
 {
     const int fd = ::open(QFile::encodeName(Ruta).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int codigo = errno;
+        if (codigo == ENOENT)
             return TLectura::NoExiste;
         Error = QStringLiteral("No se puede leer el archivo de clave de la instalación %1: %2")
-                    .arg(Ruta, ErrorSistema(errno));
+                    .arg(Ruta, ErrorSistema(codigo));
         return TLectura::Fallida;
     }
     Clave.Bytes.resize(BytesClave + 1);
@@ -103,8 +104,9 @@ bool ClaveInstalacion(bool Crear, TClave& Clave, QString& Error)
     QByteArray temporal = QFile::encodeName(ruta) + ".XXXXXX";
     const int fd = ::mkstemp(temporal.data());
     if (fd < 0) {
+        const int codigo = errno;
         Error = QStringLiteral("No se puede crear el archivo de clave de la instalación %1: %2")
-                    .arg(ruta, ErrorSistema(errno));
+                    .arg(ruta, ErrorSistema(codigo));
         return false;
     }
     const bool escrito = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && EscribirTodo(fd, Clave.Bytes) && ::fsync(fd) == 0;

@@ -205,6 +205,15 @@ TEST_F(CorreoModulo, StoredPasswordsAreProtectedAndReachTheSenderInClear)
 
 TEST_F(CorreoModulo, ProtectionRoundTripsAndRefusesWhatItDidNotMake)
 {
+    // a key file already there is used as it is, mode included
+    const QByteArray claveDada(32, 'k');
+    {
+        QFile dada(ArchivoClaveSecretos());
+        ASSERT_TRUE(dada.open(QIODevice::WriteOnly));
+        dada.write(claveDada);
+        dada.close();
+        dada.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    }
     const QString a = ProtegerSecreto("clave: 1234 ñ €");
     const QString b = ProtegerSecreto("clave: 1234 ñ €");
     EXPECT_TRUE(EsSecretoProtegido(a));
@@ -214,6 +223,12 @@ TEST_F(CorreoModulo, ProtectionRoundTripsAndRefusesWhatItDidNotMake)
     EXPECT_EQ(ProtegerSecreto(a), a);
     EXPECT_EQ(ProtegerSecreto(""), "");
     EXPECT_EQ(DesprotegerSecreto("como se tecleó"), "como se tecleó");
+    {
+        QFile dada(ArchivoClaveSecretos());
+        ASSERT_TRUE(dada.open(QIODevice::ReadOnly));
+        EXPECT_EQ(dada.readAll(), claveDada);
+        EXPECT_TRUE(dada.permissions() & QFileDevice::ReadGroup);
+    }
 
     QString cambiado = a;
     const qsizetype medio = MarcaSecretoProtegido.size() + 20;
