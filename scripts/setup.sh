@@ -19,6 +19,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libfontconfig-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth
+  # test certificates made at test time
+  openssl
   xdotool libxcb1-dev
   python3-openpyxl
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer, llvm-symbolizer for stacks

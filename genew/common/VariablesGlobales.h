@@ -32,6 +32,8 @@ inline QString MensajeProceso;
 // Current user and company (company 0: none chosen yet).
 inline QString CodigoUsuarioActual;
 inline int CodigoEmpresaActual = 0;
+// Name of the current company (e-mail signatures); whoever chooses the company sets it.
+inline QString NombreEmpresaActual;
 // Login: the password as typed or received (memory only, never shown or
 // logged) and the comma list of the user's hidden-field entries.
 inline QString ClaveAccesoUsuarioActual;

@@ -35,6 +35,7 @@ class TStringGrid; // control and form services (ModuloDatos_Controles.cpp, Modu
 class TForm;
 class TCanvas;
 class QRect;
+class QSslCertificate; // certificate lists (ModuloDatos_Correo.cpp)
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -757,6 +758,38 @@ public:
     // no part. EConvertError from one thousand million up.
     static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
 
+    // --- E-mail settings and texts, certificates (ModuloDatos_Correo.cpp) ---
+    // The SMTP settings: "Key=Value" lines joined by CR LF, every key of the
+    // set in its order (empty ones too). They are the user's when any key
+    // of the set is set there (the receipt keys then default to "NO"), else
+    // the lines of the company's CfgCorreoElectronico. "Masivo" in Opciones
+    // takes the bulk set. The passwords come back in clear: for the mail
+    // sender only, never to be shown or logged.
+    QString GetCfgCorreoElectronico(const QString& CodUsuario, const QString& Opciones) const;
+    // The protected form of an SMTP password, for whoever stores one (the
+    // user's configuration stores it so by itself).
+    static QString ProtegerClaveCorreo(const QString& Clave);
+    // Subject and body of the mail that sends a document; every "$Name$" of
+    // Variables (Name=Value lines) is put in.
+    QString GetAsuntoEMailEnvioDocs(const QString& Variables) const;
+    QString GetTextoEMailEnvioDocs(const QString& Variables) const;
+    // "(" + the current company's name + ")".
+    static QString GetFirmaAsuntoEMailPorDefecto();
+    QString GetFirmaTextoEMailPorDefecto() const;
+    // The key of the user's INI section ("Configuración " + system user),
+    // else the general parameter. The signing one is "Demo" when ModoDemo
+    // holds "TicketBAIDemo".
+    QString GetTipoUbicacionCertificadoFirmaElectronica() const;
+    QString GetHuellaDigitalCertificadoFirmaElectronica() const;
+    QString GetHuellaDigitalCertificadoOrganismoTributario() const;
+    QString GetHuellaDigitalCertificadoTransporte() const;
+    // The index in ACertificateList of the store's certificate with that
+    // thumbprint, matched by serial number (the store's byte order, then
+    // reversed); -1 when the list has none. Exception "Error al obtener el
+    // certificado digital. " + the reason when the store does not give it.
+    static int GetIndiceCertificadoDigital(const QList<QSslCertificate>& ACertificateList,
+                                           const QString& HuellaDigital);
+
     // --- Analysis groups (ModuloDatos_GruposAnalisis.cpp) ---
     // Profiles come from the general parameter PerfilesCategoriasGA
     // ("Profile=category,category" lines); GRANALIS holds the groups and
@@ -845,3 +878,7 @@ QString RellenarTextoDeTEXTO(const QString& Codigo);
 // masculine, or capitals and feminine with "FEMENINO" in Opciones.
 // EConvertError from one thousand million up (ModuloDatos_Letras.cpp).
 QString NumeroEnLetras(const QString& Opciones, double Valor);
+
+// The pairs of characters of a hexadecimal text in reverse order; an odd
+// leading character goes last (ModuloDatos_Correo.cpp).
+QString InvertirParesHex(const QString& Texto);

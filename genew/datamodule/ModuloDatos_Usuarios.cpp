@@ -273,20 +273,31 @@ void TModuloDatos::GrabarConfiguracionUsuario(const QString& CodUsuario, const Q
 {
     if (!TablaUsuario())
         return;
+    // SMTP passwords are stored protected, never as typed.
+    QString valor = Valor;
+    if (NombreVariable.compare(QLatin1String("ClaveAccesoSMTP"), Qt::CaseInsensitive) == 0
+        || NombreVariable.compare(QLatin1String("ClaveAccesoSMTP(Masivo)"), Qt::CaseInsensitive) == 0) {
+        try {
+            valor = ProtegerClaveCorreo(Valor);
+        } catch (const Exception& e) {
+            MensajeAviso(QStringLiteral("¡Imposible grabar la configuración del usuario!. Motivo: ") + e.Message());
+            return;
+        }
+    }
     const QString columna = ColumnaMemo(NombreVariable);
     QString error;
     const bool grabado = EditarFilaUsuario(
         CodigoFila(CodUsuario, NombreVariable),
         [&](TKVOTable& tabla) {
             if (!columna.isEmpty()) {
-                tabla.FieldByName(columna)->SetAsString(Valor);
+                tabla.FieldByName(columna)->SetAsString(valor);
                 return;
             }
             TField* campo = tabla.FieldByName(QStringLiteral("Configuracion"));
             // Lines kept with "·" are stored back as lines, or the first
             // (old) line of the key would still be the one read.
             TStringList lineas = Lineas(ConSaltos(campo->IsNull() ? QString() : campo->AsString()));
-            GrabarValorLista(NombreVariable, Valor, lineas);
+            GrabarValorLista(NombreVariable, valor, lineas);
             QString texto = lineas.Lines().join(CRLF);
             while (texto.contains(CRLF + CRLF))
                 texto.replace(CRLF + CRLF, CRLF);
