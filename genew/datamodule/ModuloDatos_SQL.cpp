@@ -300,18 +300,22 @@ QString TModuloDatos::EjecutarSentenciaSQLBuffer(const QString& SentenciaSQL, TS
         Buffer.Delete(0);
     static const QString igual = QStringLiteral("$IGUAL$"), salto = QStringLiteral("$CRLF$"),
                          vacio = QStringLiteral("Conjunto_Vacio");
-    QString clave = NombreDatabase + SentenciaSQL;
-    clave.replace(u'=', igual);
+    static const QString signoIgual = QStringLiteral("=");
+    // Results may be whole query answers: the fast replace of the frame.
+    const auto reemplazar = [](const QString& texto, const QString& buscado, const QString& nuevo) {
+        return TfGENEINIC::StringReplaceBoyerMoore(texto, buscado, nuevo, rfReplaceAll);
+    };
+    const QString clave = reemplazar(NombreDatabase + SentenciaSQL, signoIgual, igual);
     const int i = Buffer.IndexOfName(clave);
     if (i >= 0) {
-        QString guardado = Buffer.ValueFromIndex(i);
+        const QString guardado = Buffer.ValueFromIndex(i);
         if (guardado == vacio)
             return QString();
-        return guardado.replace(igual, QStringLiteral("=")).replace(salto, CRLF);
+        return reemplazar(reemplazar(guardado, igual, signoIgual), salto, CRLF);
     }
     const QString resultado = EjecutarSentenciaSQL(SentenciaSQL, NombreDatabase, Opciones);
-    QString guardado = resultado.isEmpty() ? vacio : resultado;
-    guardado.replace(u'=', igual).replace(CRLF, salto);
+    const QString guardado =
+        resultado.isEmpty() ? vacio : reemplazar(reemplazar(resultado, signoIgual, igual), CRLF, salto);
     Buffer.Add(clave + u'=' + guardado);
     return resultado;
 }

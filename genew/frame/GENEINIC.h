@@ -7,6 +7,7 @@
 #include "platform/rtl/TStringList.h" // structure files
 #include "platform/rtl/DateTime.h"    // week dates (GENEINIC_Identidad.cpp)
 
+#include <QFlags> // search and replace flags
 #include <QFont>
 #include <QPointer>
 #include <QString>
@@ -226,6 +227,12 @@ inline const QString MensajeSinTablaCamposUsuario = QStringLiteral(
     "No ha sido posible abrir ni crear la tabla de campos de usuario (CAMPOUSR). "
     "Compruebe que el archivo de estructura DATABASE.TXT la define. La aplicación se cerrará.");
 
+// --- Search and replace (GENEINIC_Texto.cpp) ---
+// Every occurrence instead of the first; letters compared ignoring case.
+enum TReplaceFlag { rfReplaceAll = 0x1, rfIgnoreCase = 0x2 };
+Q_DECLARE_FLAGS(TReplaceFlags, TReplaceFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TReplaceFlags)
+
 class TfGENEINIC : public TForm {
     Q_OBJECT
 public:
@@ -396,6 +403,46 @@ public:
     // empty when none. "SinSeparadores" in Opciones drops the "-" and gives
     // "000000000000" instead of an empty text.
     static QString GetMACAddress(const QString& Opciones);
+
+    // --- Text utilities (GENEINIC_Texto.cpp); no instance needed ---
+    // aSourceString with aFindString replaced, left to right and without
+    // overlaps, by aReplaceString: the first occurrence, or every one with
+    // rfReplaceAll. A Horspool search over 16-bit code units, for long texts.
+    // rfIgnoreCase searches case-folded copies and copies the original text.
+    // An empty find text leaves the source as it is. Opciones is not used.
+    static QString StringReplaceBoyerMoore(const QString& aSourceString, const QString& aFindString,
+                                           const QString& aReplaceString, TReplaceFlags Flags,
+                                           const QString& Opciones = QString());
+    // Texto wrapped in the HTML tags of the ","-separated Atributos
+    // ("Negrita", "Color=Rojo", "Color=Azul", ...), each item outside the
+    // ones before it; unknown items are ignored.
+    static QString FmtTextoHTML(const QString& Atributos, const QString& Texto);
+    // The "$Error$" and "$Warning$" lines of ListaErrores (CR LF separated,
+    // repeats dropped ignoring case) as an HTML report in the detail viewer;
+    // nothing is shown when there is neither.
+    static void VerDetalleListaErrores(const QString& ListaErrores, const QString& Titulo);
+    // The file's bytes in Base64, lines of 76 characters separated by CR LF.
+    // A missing file raises "No se encuentra el archivo: ..." (EFOpenError).
+    static QString ImagenAStringBase64(const QString& NombreArchivo);
+    // The names of the "[...]" sections of an INI-like text, each ended by CR LF.
+    static QString GetSeccionesTexto(const QString& Texto);
+    // The parameter name shortened to the initials of all its words but the
+    // last: "FechaDeEntrega" is "FDEntrega".
+    static QString GetAcronimoParametroCfg(const QString& Parametro);
+
+    // --- System utilities (GENEINIC_Sistema.cpp) ---
+    // The first MDI child of the main form named exactly NombreForm; null when none.
+    static TForm* GetFormByName(const QString& NombreForm);
+    // The help topic of ListaZAVUVOMAP whose number is Id; empty when none.
+    static QString GetEntradaZAVUVOMAP(int Id);
+    // Starts the program line as EjecutarPrograma does (Modo: show mode, "SinMensaje").
+    static void ExecuteWindowsProgram(const QString& Programa, const QString& Modo);
+    // No mapped network drives here: the path comes back unchanged.
+    static QString GetUNCName(const QString& LocalPath);
+    // Starts the remote-support client beside this program, or, when it is
+    // not there, opens its download address in the browser. Both are
+    // settings of section "Configuración" of the INI file.
+    Q_INVOKABLE void AccesoSoporteRemotoClick(TComponent* Sender);
 
     // --- Exception handling (GENEINIC_Excepciones.cpp) ---
     // The application's exception handler: shows the exception translated
