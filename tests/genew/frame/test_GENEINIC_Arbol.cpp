@@ -1,8 +1,13 @@
 // Tree views: the search of a node by its text in three passes, and their
 // printout as a picture of the visible area or as an indented text.
+#include "FormularioPrueba.h"
+
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/frame/GENEINIC_Arbol.h"
+#include "platform/ui/TForm.h"
+#include "platform/ui/TStyleManager.h"
 #include "platform/ui/TTreeView.h"
 #include "support/TestSupport.h"
 #include "tests/platform/os/FakesOs.h"
@@ -147,4 +152,20 @@ TEST_F(Arbol, PrintsTheVisibleAreaOrTheWholeTextAfterThePrintDialog)
             EXPECT_TRUE(TImpresorasFalsas::TieneTitulo(pdf, c.titulo));
         }
     }
+}
+
+// The styled look finds tree views by their class name and paints them as
+// information.
+TEST_F(AspectoPrueba, TheStyledLookPaintsTreeViewsAsInformation)
+{
+    TfGENEINIC marco;
+    ASSERT_TRUE(CargarEstiloAplicacion("Donostia"));
+    marco.CargarBitmapsEstandar();
+    marco.CargarConfiguracionTema();
+    TForm form;
+    auto* arbol = new TTreeView(&form, &form);
+    arbol->SetName("TreeView1");
+    marco.ConfigurarAspecto(&form);
+    EXPECT_EQ(arbol->Color(), ColorFondoInfo);
+    EXPECT_EQ(arbol->palette().color(QPalette::Base), ColorToQColor(ColorFondoInfo));
 }
