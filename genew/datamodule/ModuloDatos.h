@@ -847,6 +847,15 @@ public:
     using TDialogoGruposAnalisis = QString (*)(const QString& Parametros, const QString& Datos);
     static inline TDialogoGruposAnalisis DialogoMantenimientoLista = nullptr;
     static inline TDialogoGruposAnalisis DialogoSeleccionOpciones = nullptr;
+
+    // --- Printing texts (ModuloDatos_Impresion.cpp) ---
+    // Texto under its upper-cased Titulo on the printer the print dialog
+    // left chosen (the default one until then), page by page, no dialog.
+    // "Margen=n" in Opciones: n empty lines above the title and n blanks on
+    // each side of every line. A failure is a warning, never an exception.
+    static void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
+    // The lines ImprimirTexto prints.
+    static QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;

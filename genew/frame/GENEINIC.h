@@ -44,6 +44,7 @@ class TField;
 class TKVODBGrid;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
+class TTreeView;    // tree views (GENEINIC_Arbol.cpp)
 
 // --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
 // Enter moves to the next control (user setting).
@@ -788,6 +789,16 @@ public:
     static QString GetXMLNameSpace(const QString& Texto, const QString& UniversalLocation, const QString& Opciones);
     // The frame's XML document component, made on first use.
     TXMLDocument* XMLDocument();
+
+    // --- Tree views: printing and searching (GENEINIC_Arbol.cpp) ---
+    // Asks whether only the visible area goes on paper, then shows the print
+    // dialog; the visible area as a picture, or every node as an indented
+    // text under the "Titulo" of Parametros.
+    void ImprimirTreeView(TTreeView* TreeView, const QString& Parametros);
+    // The first node, in index order, whose text equals Texto, else begins
+    // with it, else contains it (ignoring case) is selected and scrolled
+    // into view; false when none.
+    bool BuscarNodoTreeView(TTreeView* TW, const QString& Texto);
 
     // --- E-mail sending (GENEINIC_Correo.cpp) ---
     // Sends through the channel of ConfiguracionSMTP ("ClienteSMTP=Indy":

@@ -6,6 +6,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/os/Dialogos.h"
+#include "platform/os/Impresoras.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TButton.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTextBrowser>
@@ -231,43 +231,22 @@ void TfGENEDETA::pbImprimirClick()
 {
     if (!PrintDialog1->Execute())
         return;
-    QPrinter& impresora = Impresora();
     try {
         if (!WebBrowserDetalle->isHidden())
-            WebBrowserDetalle->print(&impresora);
+            WebBrowserDetalle->print(&PrepararTrabajoImpresion(Caption()));
         else
-            ImprimirLineas(impresora);
+            ImprimirLineas();
     } catch (...) {
         MensajeAviso(QStringLiteral("¡Error Imprimiendo el texto!"));
     }
 }
 
-void TfGENEDETA::ImprimirLineas(QPrinter& Impresora)
+void TfGENEDETA::ImprimirLineas()
 {
-    QPainter lienzo;
-    if (!lienzo.begin(&Impresora))
-        throw EInOutError(QStringLiteral("The printer cannot start the job"));
-    lienzo.setFont(MemoDetalle->font());
-    const QRect pagina(0, 0, lienzo.device()->width(), lienzo.device()->height());
     QStringList lineas{Caption().toUpper(), QString()};
     lineas += MemoDetalle->toPlainText().split(u'\n');
-    const int interlineado = lienzo.fontMetrics().lineSpacing();
-    int y = 0;
-    for (const QString& linea : lineas) {
-        // A line wider than the page goes on below, not off the paper.
-        const QRect medida = lienzo.boundingRect(QRect(0, 0, pagina.width(), pagina.height()),
-                                                 Qt::TextWordWrap | Qt::AlignLeft, linea);
-        const int alto = qMax(interlineado, medida.height());
-        if (y > 0 && y + alto > pagina.height()) {
-            if (!Impresora.newPage())
-                throw EInOutError(QStringLiteral("The printer cannot start a new page"));
-            y = 0;
-        }
-        lienzo.drawText(QRect(0, y, pagina.width(), alto), Qt::TextWordWrap | Qt::AlignLeft, linea);
-        y += alto;
-    }
-    if (!lienzo.end())
-        throw EInOutError(QStringLiteral("The printer cannot end the job"));
+    if (!ImprimirLineasTexto(lineas, MemoDetalle->font(), Caption()))
+        throw EInOutError(QStringLiteral("The printer cannot print the job"));
 }
 
 void TfGENEDETA::showEvent(QShowEvent* event)

@@ -8,7 +8,6 @@
 
 class QKeyEvent;
 class QPlainTextEdit;
-class QPrinter;
 class QShowEvent;
 class QTextBrowser;
 class TButton;
@@ -50,7 +49,7 @@ private:
     void Preparar(const QString& Texto, const QString& Titulo, const QString& Opciones);
     void MostrarPagina(const QString& Html);
     void GuardarEnArchivo(const QString& Texto, const QString& Titulo);
-    void ImprimirLineas(QPrinter& Impresora);
+    void ImprimirLineas();
     void AjustarZoom();
 
     bool m_configurado = false;

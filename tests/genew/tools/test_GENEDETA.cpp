@@ -12,6 +12,7 @@
 #include "platform/os/Dialogos.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
+#include "tests/platform/os/ImpresorasFalsas.h"
 
 #include "support/TestSupport.h"
 
@@ -300,6 +301,29 @@ TEST_F(Detalle, PrintingGoesToTheChosenPrinter)
     visor.MostrarDetalle(lineas, "Informe", "");
     EXPECT_EQ(mensajesDetalle, QStringList({"A|¡Error Imprimiendo el texto!"}));
     EXPECT_EQ(sistema.impresiones, 4);
+}
+
+TEST_F(Detalle, TextAndPageJobsGoThroughThePrinterLayerUnderTheCaption)
+{
+    TImpresorasFalsas impresoras;
+    ASSERT_TRUE(SeleccionarImpresora("Almacén"));
+    sistema.pdf = temporal.filePath("aceptado.pdf");
+    TfGENEDETA visor(Application());
+    TVista vista;
+    for (const QString opciones : {"", "Interprete=HTML"}) {
+        Mirar(&vista, [](TfGENEDETA& v) {
+            v.pbImprimir->click();
+            v.pbConforme->click();
+        });
+        visor.MostrarDetalle("<p>Contenido</p>", "Informe", opciones);
+    }
+    ASSERT_EQ(impresoras.trabajos.size(), 2);
+    for (const auto& t : impresoras.trabajos) {
+        EXPECT_EQ(t.impresora, "Almacén");
+        EXPECT_EQ(t.titulo, "Informe");
+        EXPECT_TRUE(TImpresorasFalsas::EsPdf(TImpresorasFalsas::Contenido(t)));
+    }
+    EXPECT_TRUE(mensajesDetalle.isEmpty()) << mensajesDetalle.join("; ").toStdString();
 }
 
 TEST_F(Detalle, NoticesOfTheDataModuleReachTheLongLivedViewer)

@@ -3,6 +3,7 @@
 // record what would have been shown and answer file, font, colour and
 // printer dialogs from a script. Each installs itself while it lives.
 #include "platform/os/Dialogos.h"
+#include "platform/os/Impresoras.h"
 #include "platform/os/Procesos.h"
 
 #include <QColor>
@@ -76,6 +77,8 @@ public:
     bool ElegirImpresora(bool configurar) override
     {
         impresoras << configurar;
+        if (aceptarImpresora && !impresoraElegida.isEmpty())
+            SeleccionarImpresora(impresoraElegida);
         return aceptarImpresora;
     }
 
@@ -93,6 +96,7 @@ public:
     // The printer dialogs asked for (true: the page set-up), and whether the user confirms them.
     QList<bool> impresoras;
     bool aceptarImpresora = false;
+    QString impresoraElegida; // the printer picked in a confirmed dialog; empty: the one shown
 
 private:
     TDialogos* m_anteriores;
