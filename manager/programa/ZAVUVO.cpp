@@ -16,6 +16,7 @@
 #include "genew/tools/GENETEXT.h"
 #include "genew/tools/GENEVMEM.h"
 #include "genew/tools/GENEVLIS.h"
+#include "genew/tools/GENEWEBB.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -71,6 +72,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENESELE>();
     RegisterClass<TfGENETEXT>();
     RegisterClass<TfGENEVLIS>();
+    // The web browser window.
+    RegisterClass<TfGENEWEBB>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
@@ -120,6 +123,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
 int main(int argc, char** argv)
 {
     TPrecargaFuentes fuentes;
+    // The embedded browser's web engine shares the application's graphics
+    // contexts, which must be asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQuorixApplication aplicacion(argc, argv);
     fuentes.Esperar();
     // Spanish from the first message; the frame switches to the user's language.
