@@ -63,10 +63,7 @@ TVistaWeb* TEdgeBrowser::Vista()
     m_view.reset(FabricaVistaWeb()(this));
     layout()->addWidget(m_view->Widget());
     m_view->AlEmpezar = [this] { m_busy = true; };
-    m_view->AlTerminar = [this](bool) {
-        m_busy = false;
-        OnNavigationCompleted(this);
-    };
+    m_view->AlTerminar = [this](bool) { m_busy = false; };
     return m_view.get();
 }
 

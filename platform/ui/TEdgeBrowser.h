@@ -41,9 +41,6 @@ public:
     // false when there is no page or printing failed.
     bool Print(QPrinter& Printer);
 
-    // A navigation has finished (Sender: the browser).
-    TNotifyEvent OnNavigationCompleted;
-
     // The address Navigate shows for that text; empty when it shows none.
     static QUrl DireccionDe(const QString& Url);
 

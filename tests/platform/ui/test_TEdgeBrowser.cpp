@@ -3,7 +3,9 @@
 #include "platform/ui/TForm.h"
 
 #include <QUrl>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,19 @@ TEST(TEdgeBrowser, LaVistaWebNoSeCreaHastaQueHaceFalta)
     EXPECT_FALSE(navegador.WebViewCreated());
     EXPECT_FALSE(navegador.Busy());
     EXPECT_TRUE(navegador.LocationURL().isEmpty());
+}
+
+// Chromium refuses to run as root with its sandbox: the first web view of
+// a program run as root turns it off.
+TEST(TEdgeBrowser, ComoRootSinAislamiento)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "not root";
+    const QByteArray antes = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    PrepararMotorWeb();
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), "1");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", antes);
 }
 
 } // namespace
