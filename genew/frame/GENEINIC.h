@@ -37,6 +37,7 @@ class TDBGrid;
 class TKVOTable; // table creation and opening (GENEINIC_CreacionTablas.cpp, GENEINIC_AperturaTablas.cpp)
 class TKVODatabase;   // connections (GENEINIC_Conexiones.cpp)
 class TADOConnection;
+class TEdgeBrowser; // the web browser window (GENEINIC_Navegador.cpp)
 // form tables and standard handlers (GENEINIC_AbrirTablas.cpp, GENEINIC_Teclado.cpp)
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/TApplicationEvents.h" // hints
@@ -768,6 +769,14 @@ public:
     // Line breaks for <br> and <hr>, block tags, scripts, styles and other
     // tags dropped, entities decoded, blanks and blank lines collapsed.
     static QString HtmlToText(const QString& Html);
+
+    // --- The web browser window (GENEINIC_Navegador.cpp) ---
+    // Shows URL in the browser window, modally, and frees the window when it
+    // closes; its address box and buttons only with "Interactivo" in Opciones.
+    void ShowWebBrowser(const QString& URL, const QString& Opciones);
+    // After the print dialog, prints the browser's page on the printer; a
+    // message when the browser has not shown anything yet.
+    void ImprimirWebBrowser(TEdgeBrowser* WebBrowser, const QString& Opciones);
 
     // --- The maker's web service (GENEINIC_ServicioWeb.cpp) ---
     // The answer to a request path and query; this system has no such

@@ -10,7 +10,6 @@
 #include "platform/ui/TImage.h"
 #include "platform/ui/TStyleManager.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -379,7 +378,7 @@ void TfGENEINIC::OnImagenKVOClick(TComponent* Sender)
     const QUrl url(direccion);
     // Only a web page: the theme's text never opens files or programs.
     if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        QDesktopServices::openUrl(url);
+        ShowWebBrowser(url.toString(), QString());
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "genew/tools/GENEVMEM.h"
 #include "genew/tools/GENEVLIS.h"
 #include "genew/tools/GENEXLIS.h"
+#include "genew/tools/GENEWEBB.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -76,6 +77,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The list exchanger and the option search.
     RegisterClass<TfGENEXLIS>();
     RegisterClass<TfGENEBOPC>();
+    // The web browser window.
+    RegisterClass<TfGENEWEBB>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
@@ -125,6 +128,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
 int main(int argc, char** argv)
 {
     TPrecargaFuentes fuentes;
+    // The embedded browser's web engine shares the application's graphics
+    // contexts, which must be asked for before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TQuorixApplication aplicacion(argc, argv);
     fuentes.Esperar();
     // Spanish from the first message; the frame switches to the user's language.

@@ -4,6 +4,9 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/TEdit.h"
 #include "platform/ui/TImage.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TStyleManager.h"
@@ -11,7 +14,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -63,23 +65,31 @@ protected:
     TfGENEINIC marco;
 };
 
-// Receives the addresses the program asks the desktop to open.
-class Navegador : public QObject {
-    Q_OBJECT
+// Registered as the browser window while it lives: the addresses the frame
+// shows in it.
+class Navegador {
 public:
     Navegador()
     {
-        QDesktopServices::setUrlHandler("https", this, "Abrir");
-        QDesktopServices::setUrlHandler("file", this, "Abrir");
+        RegisterClass("TfGENEWEBB", [](TComponent* owner) -> TComponent* {
+            auto* f = new TForm(owner);
+            auto* url = new TEdit(f, f);
+            url->SetName("URL");
+            return f;
+        });
     }
-    ~Navegador() override
+    ~Navegador() { UnRegisterClass("TfGENEWEBB"); }
+    // Each window shown records its address and is closed.
+    void Esperar(int n)
     {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("file");
+        for (int i = 0; i < n; ++i)
+            dialogos.Add([this](TForm& f) {
+                abiertas << QUrl(f.findChild<QLineEdit*>("URL")->text());
+                f.close();
+            });
     }
+    TScriptedModalDialogs dialogos;
     QList<QUrl> abiertas;
-public slots:
-    void Abrir(const QUrl& url) { abiertas << url; }
 };
 
 const char* ConfiguracionPrueba = "[THEME_Default]\r\n"
@@ -427,6 +437,7 @@ TEST_F(Temas, FondoEImagenInformativaDelTema)
 TEST_F(Temas, LaImagenInformativaAbreLaPaginaDelTema)
 {
     Navegador navegador;
+    navegador.Esperar(1);
     marco.ThemeHintText = "Propio·URL=https://example.org/tema·Otra línea";
     TForm f;
     auto* info = new TImage(&f, &f);
@@ -443,6 +454,7 @@ TEST_F(Temas, LaImagenInformativaAbreLaPaginaDelTema)
     marco.ThemeHintText = "Sin dirección";
     marco.OnImagenKVOClick(info);
     EXPECT_EQ(navegador.abiertas.size(), 1);
+    EXPECT_EQ(navegador.dialogos.Shown(), 1);
 }
 
 TEST_F(Temas, LogotipoDeLaEmpresa)
@@ -532,4 +544,3 @@ TEST_F(Temas, UnLogotipoQueNoEsUnArchivoNormalNoSeLee)
     }
 }
 
-#include "test_GENEINIC_Temas.moc"
