@@ -23,6 +23,8 @@ PACKAGES=(
   openssl
   xdotool libxcb1-dev
   python3-openpyxl
+  # a loopback SMTP server with STARTTLS and AUTH for the e-mail tests
+  python3-aiosmtpd
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer, llvm-symbolizer for stacks
   clang-14 libclang-rt-14-dev llvm-14
   # benchmarks: Qt's SQLite driver for the grid beside QTableView

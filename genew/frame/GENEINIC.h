@@ -821,6 +821,14 @@ public:
     bool EnviarEMail(const QString& ConfiguracionSMTP, const QString& EMailDestinatario, const QString& Asunto,
                      const QString& Texto, const QString& ArchivoAdjunto, const QString& OtrosDatos,
                      const QString& Opciones);
+    // Mails a printed document (Datos: "Modo", "Destinatario", "CodigoDestinatario",
+    // "Documento", "TipoDocumento", "NumeroDocumento", "FechaDocumento",
+    // "ArchivoTemporal") to the customer, supplier or employee it belongs to,
+    // with the template of EMAILFMT; the attachment is named after the
+    // document and deleted after the send. False when no address is given.
+    bool EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QString& OtrosDatos, const QString& Opciones);
+    // The same; a failure other than a MAPI code is shown as a warning.
+    bool EnviarEMail(const QString& Datos, const QString& OtrosDatos, const QString& Opciones);
     // SMTP with the server, port, security and account of the settings: the
     // first address To, the others Cc, EMailDestinatarioCC (else the copy
     // account) Bcc; existing attachments of the "|" list up to the first
@@ -862,5 +870,11 @@ inline TfGENEINIC* fGENEINIC = nullptr;
 bool ContieneElementos(const QString& Texto, const QString& Lista);
 
 // --- E-mail sending (GENEINIC_Correo.cpp) ---
-// The maker's support address that EnviarEMailASoporte writes to.
+// The maker's support address that EnviarEMailASoporte writes to
+// ("DireccionEMailSoporte" of ZAVUVO.INI).
 inline QString DireccionEMailSoporte = QStringLiteral("soporte@quorixerp.es");
+// The SMTP password may go without TLS ("PermitirClaveSMTPSinTLS=SI").
+inline bool PermitirClaveSMTPSinTLS = false;
+// A PEM file of the company's own certification authorities for SMTP
+// ("ArchivoAutoridadesSMTP"); empty: the system's only.
+inline QString ArchivoAutoridadesSMTP;

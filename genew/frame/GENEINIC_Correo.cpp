@@ -3,12 +3,20 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
+#include "genew/common/RutinasSQL.h"
 #include "genew/common/RutinasTexto.h"
+#include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/kvo/KVOQuery.h"
+#include "platform/db/TField.h"
 #include "platform/os/Procesos.h"
 #include "platform/os/TransporteCorreo.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -57,6 +65,8 @@ bool LeerServidor(const QString& Cfg, TServidorCorreo& Servidor, QString& Error)
     Servidor.Servidor = LeerValorTexto(QStringLiteral("ServidorSMTP"), Cfg).trimmed();
     Servidor.Usuario = LeerValorTexto(QStringLiteral("CodigoUsuarioSMTP"), Cfg);
     Servidor.Clave = LeerValorTexto(QStringLiteral("ClaveAccesoSMTP"), Cfg);
+    Servidor.ClaveSinTLS = PermitirClaveSMTPSinTLS;
+    Servidor.ArchivoCA = ArchivoAutoridadesSMTP;
     const QString puerto = LeerValorTexto(QStringLiteral("PuertoSSL"), Cfg).trimmed();
     if (!puerto.isEmpty()) {
         bool ok = false;
@@ -271,4 +281,180 @@ void TfGENEINIC::EnviarEMailASoporte(TComponent* Sender)
         0)
         MensajeAviso(QStringLiteral("No se ha podido abrir el programa de correo para escribir a ") +
                      DireccionEMailSoporte);
+}
+
+namespace {
+
+// What the document's recipient row gives.
+struct TDestinatarioDocumento {
+    QString Direccion, Formato, Contacto, Idioma;
+};
+
+// One column of the recipient's row; empty when there is none or it fails.
+QString ColumnaDestinatario(const QString& Tabla, const QString& Clave, int Codigo, const QString& Columna)
+{
+    const QString sentencia = QStringLiteral("SELECT ") + Columna + QStringLiteral(" FROM ") + Tabla +
+                              QStringLiteral(" WHERE ") + Clave + QStringLiteral(" = ") + QString::number(Codigo);
+    const QString valor = TModuloDatos::EjecutarSentenciaSQL(sentencia, QStringLiteral("Database"), QString());
+    return valor.startsWith(QLatin1String("Error.")) ? QString() : valor;
+}
+
+// The recipient's address, format code, contact and (without a format code)
+// language. The codes are integers: any other text finds no row.
+TDestinatarioDocumento LeerDestinatarioDocumento(const QString& Destinatario, const QString& CodigoDestinatario,
+                                                 const QString& Documento)
+{
+    TDestinatarioDocumento d;
+    QString tabla, clave, contacto;
+    if (Destinatario == QLatin1String("Cliente") || Destinatario == QLatin1String("Proveedor")) {
+        tabla = Destinatario == QLatin1String("Cliente") ? QStringLiteral("CLIENTE") : QStringLiteral("PROVEEDR");
+        clave = QStringLiteral("Codigo");
+        contacto = QStringLiteral("PersonaContacto");
+    } else if (Destinatario == QLatin1String("Personal")) {
+        tabla = QStringLiteral("PERSONAL");
+        clave = QStringLiteral("CodigoOperario");
+        contacto = QStringLiteral("Nombre");
+    } else {
+        return d;
+    }
+    bool ok = false;
+    const int codigo = CodigoDestinatario.trimmed().toInt(&ok);
+    if (!ok)
+        return d;
+    QString sinBlancos = Documento;
+    sinBlancos.remove(u' ');
+    if (tabla != QLatin1String("PERSONAL"))
+        d.Direccion = TModuloDatos::GetValorInstruccionTabla(tabla, codigo, QStringLiteral("EMailEnvio") + sinBlancos)
+                          .trimmed();
+    if (d.Direccion.isEmpty())
+        d.Direccion = ColumnaDestinatario(tabla, clave, codigo, QStringLiteral("DirecCorreoElectronico")).trimmed();
+    d.Formato = TModuloDatos::GetValorInstruccionTabla(tabla, codigo, QStringLiteral("FormatoEMail") + sinBlancos)
+                    .trimmed();
+    d.Contacto = ColumnaDestinatario(tabla, clave, codigo, contacto);
+    if (d.Formato.isEmpty())
+        d.Idioma = ColumnaDestinatario(tabla, clave, codigo, QStringLiteral("Idioma"));
+    return d;
+}
+
+// A file name made of outside text: it stays in its folder and names one file.
+QString NombreArchivoSeguro(QString Nombre)
+{
+    for (QChar& c : Nombre)
+        if (c == u'/' || c == u'\\' || c == u'*' || c == u'?' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'_';
+    return Nombre;
+}
+
+} // namespace
+
+bool TfGENEINIC::EnviarEMail(const QString& Datos, QString& ErrorEnvio, const QString& OtrosDatos,
+                             const QString& Opciones)
+{
+    const QString modo = LeerValorTexto(QStringLiteral("Modo"), Datos);
+    const QString destinatario = LeerValorTexto(QStringLiteral("Destinatario"), Datos);
+    const QString documento = LeerValorTexto(QStringLiteral("Documento"), Datos);
+    const QString tipo = LeerValorTexto(QStringLiteral("TipoDocumento"), Datos);
+    const QString numero = LeerValorTexto(QStringLiteral("NumeroDocumento"), Datos);
+    const QString fecha = LeerValorTexto(QStringLiteral("FechaDocumento"), Datos);
+    const QString archivos = LeerValorTexto(QStringLiteral("ArchivoTemporal"), Datos);
+    QString clase = documento;
+    if (documento == QLatin1String("Oferta") || documento == QLatin1String("Pedido"))
+        clase = documento + u' ' + destinatario;
+
+    if (!ModuloDatos) {
+        ErrorEnvio = QStringLiteral("No hay conexión con la base de datos para enviar el documento.");
+        return false;
+    }
+    const bool masivo = modo == QLatin1String("Masivo");
+    const QString cfg = ModuloDatos->GetCfgCorreoElectronico(CodigoUsuarioActual,
+                                                             masivo ? QStringLiteral("Masivo") : QString());
+    const QString sufijo = masivo ? QStringLiteral("(Masivo)") : QString();
+    const bool smtp = cfg.contains(QStringLiteral("ClienteSMTP") + sufijo + QStringLiteral("=Indy"));
+    const bool outlook = cfg.contains(QStringLiteral("ClienteSMTP") + sufijo + QStringLiteral("=Outlook"));
+
+    TDestinatarioDocumento d = LeerDestinatarioDocumento(
+        destinatario, LeerValorTexto(QStringLiteral("CodigoDestinatario"), Datos), documento);
+    // Outlook goes by SMTP here and sends at once: nobody could add the
+    // address afterwards, so it is asked for as on SMTP.
+    if (d.Direccion.isEmpty() && (smtp || outlook)) {
+        QString respuesta;
+        MensajePregunta(QStringLiteral("Introduzca la dirección de Correo Electrónico:"), respuesta);
+        d.Direccion = respuesta.trimmed();
+        if (d.Direccion.isEmpty())
+            return false;
+    }
+
+    const QString formato = outlook ? QStringLiteral("HTML") : QStringLiteral("Texto");
+    QString consultaPlantilla;
+    if (!d.Formato.isEmpty())
+        consultaPlantilla = QStringLiteral("SELECT PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Codigo=") +
+                            EntrecomillarSQL(d.Formato);
+    else if (!d.Idioma.isEmpty())
+        consultaPlantilla =
+            QStringLiteral("SELECT TOP 1 PrefijoDocumento, Asunto, Cuerpo  FROM EMAILFMT   WHERE Idioma=") +
+            EntrecomillarSQL(d.Idioma) + QStringLiteral("  AND TipoDocumento= ") + EntrecomillarSQL(clase) +
+            QStringLiteral("  AND Modo= ") + EntrecomillarSQL(modo) + QStringLiteral("  AND Formato= ") +
+            EntrecomillarSQL(formato) + QStringLiteral(" ORDER BY Codigo");
+    QString prefijo, asunto, cuerpo;
+    if (!consultaPlantilla.isEmpty()) {
+        std::unique_ptr<TKVOQuery> consulta(new TKVOQuery(this));
+        consulta->SQL().SetText(consultaPlantilla);
+        if (TModuloDatos::EjecutarQuery(consulta.get(), QStringLiteral("Open")) && !consulta->Eof()) {
+            prefijo = consulta->Fields(0)->AsString();
+            asunto = consulta->Fields(1)->AsString();
+            cuerpo = consulta->Fields(2)->AsString();
+        }
+    }
+    if (prefijo.isEmpty())
+        prefijo = QString(documento).replace(u' ', u'_');
+    prefijo = NombreArchivoSeguro(prefijo + u'_' + numero);
+
+    // The document goes out under its own name; without it nothing is sent.
+    QStringList adjuntos;
+    for (const QString& a : archivos.split(u'|'))
+        if (!a.isEmpty())
+            adjuntos << a;
+    QString renombrado;
+    if (!adjuntos.isEmpty()) {
+        const QFileInfo original(adjuntos.first());
+        const QString sufijoArchivo = original.suffix().isEmpty() ? QString() : u'.' + original.suffix();
+        renombrado = original.absoluteDir().filePath(prefijo + sufijoArchivo);
+        if (QFileInfo(renombrado).absoluteFilePath() != original.absoluteFilePath()) {
+            if (!QFile::rename(original.filePath(), renombrado)) {
+                ErrorEnvio = QStringLiteral("No se ha podido dar al documento el nombre ") + renombrado +
+                             QStringLiteral(": no se ha enviado.");
+                return false;
+            }
+        }
+        adjuntos.first() = renombrado;
+    }
+
+    for (QString* texto : {&asunto, &cuerpo}) {
+        texto->replace(QStringLiteral("$NumeroDocumento$"), numero);
+        texto->replace(QStringLiteral("$FechaDocumento$"), fecha);
+        if (texto == &cuerpo)
+            texto->replace(QStringLiteral("$PersonaContacto$"), d.Contacto);
+        texto->replace(QStringLiteral("$TipoDocumento$"), tipo);
+    }
+    const QString variables = QStringLiteral("TipoDocumento=") + tipo + QStringLiteral("\r\nNumeroDocumento=") +
+                              numero + QStringLiteral("\r\nFechaDocumento=") + fecha;
+    if (asunto.isEmpty())
+        asunto = ModuloDatos->GetAsuntoEMailEnvioDocs(variables);
+    if (cuerpo.isEmpty())
+        cuerpo = ModuloDatos->GetTextoEMailEnvioDocs(variables);
+
+    const bool enviado =
+        EnviarEMail(cfg, d.Direccion, asunto, cuerpo, adjuntos.join(u'|'), ErrorEnvio, OtrosDatos, Opciones);
+    if (!renombrado.isEmpty())
+        QFile::remove(renombrado);
+    return enviado;
+}
+
+bool TfGENEINIC::EnviarEMail(const QString& Datos, const QString& OtrosDatos, const QString& Opciones)
+{
+    QString error;
+    const bool enviado = EnviarEMail(Datos, error, OtrosDatos, Opciones);
+    if (!enviado && !error.isEmpty() && !error.startsWith(ErrorMAPI))
+        MensajeAviso(error);
+    return enviado;
 }

@@ -292,6 +292,11 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
     MonitorizarActividadUsuario = lectura.Indicador(QStringLiteral("MonitorizarActividadUsuario"), QStringLiteral("NO"));
     CarpetaFTPClienteWebKVO = lectura.Texto(C, QStringLiteral("CarpetaFTPClienteWebKVO"));
     URLAccesoMenuWebDistribuidor = lectura.Texto(C, QStringLiteral("URLAccesoMenuWebDistribuidor"));
+    // E-mail: the support address and the SMTP sender's safety rules.
+    DireccionEMailSoporte = lectura.TextoNoVacio(C, QStringLiteral("DireccionEMailSoporte"),
+                                                 QStringLiteral("soporte@quorixerp.es")).trimmed();
+    PermitirClaveSMTPSinTLS = lectura.Indicador(QStringLiteral("PermitirClaveSMTPSinTLS"), QStringLiteral("NO"));
+    ArchivoAutoridadesSMTP = ini.LeerRuta(C, QStringLiteral("ArchivoAutoridadesSMTP"), DirectorioTrabajo);
     bool numero = false;
     const qint64 segundos = lectura.Texto(C, QStringLiteral("RetardoGrabacionPDF")).toLongLong(&numero);
     RetardoGrabacionPDF = int(std::clamp<qint64>(numero ? segundos : 5, INT_MIN / 1000, INT_MAX / 1000)) * 1000;

@@ -273,9 +273,13 @@ QString TextoErrorCurl(CURLcode codigo, long respuesta, const TServidorCorreo& s
         break;
     case CURLE_USE_SSL_FAILED:
         texto = QStringLiteral("El servidor SMTP no admite conexiones seguras (STARTTLS).");
+        if (!s.Clave.isEmpty())
+            texto += QStringLiteral(" La contraseña de la cuenta solo se envía por una conexión segura.");
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        texto = QStringLiteral("El archivo de autoridades de certificación no es válido: ") + s.ArchivoCA + u'.';
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
         texto = QStringLiteral("El certificado del servidor SMTP no es válido.");
         break;
@@ -307,6 +311,10 @@ bool TTransporteCorreoCurl::Enviar(const TServidorCorreo& s, const TMensajeCorre
     }
     if (s.Puerto <= 0 || s.Puerto > 65535) {
         error = QStringLiteral("El puerto SMTP no es válido: ") + QString::number(s.Puerto);
+        return false;
+    }
+    if (!s.ArchivoCA.isEmpty() && !QFileInfo(s.ArchivoCA).isFile()) {
+        error = QStringLiteral("No se encuentra el archivo de autoridades de certificación: ") + s.ArchivoCA;
         return false;
     }
     QString motivo;
@@ -352,6 +360,14 @@ bool TTransporteCorreoCurl::Enviar(const TServidorCorreo& s, const TMensajeCorre
     lib->easy_setopt(c, CURLOPT_SSLVERSION, version);
     lib->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     lib->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray archivoCA = QFile::encodeName(s.ArchivoCA);
+    if (!s.ArchivoCA.isEmpty()) {
+        // The file replaces libcurl's bundle; the system's folder keeps the
+        // public authorities trusted.
+        lib->easy_setopt(c, CURLOPT_CAINFO, archivoCA.constData());
+        if (QFileInfo(QStringLiteral("/etc/ssl/certs")).isDir())
+            lib->easy_setopt(c, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
 
     QByteArray usuario = s.Usuario.toUtf8();
     QByteArray clave = s.Clave.toUtf8();
@@ -407,8 +423,20 @@ TTransporteCorreo* SetTransporteCorreo(TTransporteCorreo* transporte)
 
 bool EnviarCorreo(const TServidorCorreo& servidor, const TMensajeCorreo& mensaje, QString& error)
 {
+    TServidorCorreo s = servidor;
+    if (!s.Clave.isEmpty() && !s.ClaveSinTLS) {
+        // A password never travels in the clear, nor after a STARTTLS that
+        // someone on the way took out of the server's answer.
+        if (s.Seguridad == TSeguridadCorreo::Ninguna) {
+            error = QStringLiteral("Error en el envío del correo: la contraseña de la cuenta SMTP solo se envía por "
+                                   "una conexión segura. Elija un nivel de seguridad TLS en la configuración de "
+                                   "correo electrónico.");
+            return false;
+        }
+        s.Seguridad = TSeguridadCorreo::STARTTLS;
+    }
     const QByteArray datos = ComponerMensajeCorreo(mensaje, error);
     if (datos.isEmpty())
         return false;
-    return TransporteCorreo().Enviar(servidor, mensaje, datos, error);
+    return TransporteCorreo().Enviar(s, mensaje, datos, error);
 }

@@ -25,6 +25,12 @@ struct TServidorCorreo {
     // to the transport; never logged or shown.
     QString Usuario;
     QString Clave;
+    // The password may also go over a connection without TLS. Off: a send
+    // with a password and no TLS is refused, and STARTTLS "when offered"
+    // becomes required.
+    bool ClaveSinTLS = false;
+    // Trusted authorities (PEM) besides the system's, for a company's own.
+    QString ArchivoCA;
 };
 
 struct TMensajeCorreo {

@@ -13,14 +13,16 @@
 #include <QProcess>
 #include <QSslCertificate>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 
 QStringList avisosCorreo;
+QString respuestaPregunta; // what the user types to a question
 void AnotarAviso(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
 {
     avisosCorreo << Tipo + ":" + Texto;
-    Respuesta.clear();
+    Respuesta = Tipo == "P" ? respuestaPregunta : QString();
 }
 
 // Records what would have been sent.
@@ -28,14 +30,19 @@ class TransportePrueba : public TTransporteCorreo {
 public:
     TransportePrueba() : m_anterior(SetTransporteCorreo(this)) {}
     ~TransportePrueba() override { SetTransporteCorreo(m_anterior); }
-    bool Enviar(const TServidorCorreo& s, const TMensajeCorreo&, const QByteArray& d, QString&) override
+    bool Enviar(const TServidorCorreo& s, const TMensajeCorreo& m, const QByteArray& d, QString&) override
     {
         servidor = s;
+        mensaje = m;
+        for (const QString& a : m.Adjuntos)
+            adjuntosExistian = adjuntosExistian && QFileInfo(a).isFile();
         datos = d;
         ++envios;
         return true;
     }
     TServidorCorreo servidor;
+    TMensajeCorreo mensaje;
+    bool adjuntosExistian = true;
     QByteArray datos;
     int envios = 0;
 
@@ -151,6 +158,7 @@ TEST_F(CorreoModulo, StoredPasswordsAreProtectedAndReachTheSenderInClear)
     TModuloDatos::GrabarConfiguracionUsuario("ANA", "ClaveAccesoSMTP", "S3creta=ñ");
     TModuloDatos::GrabarConfiguracionUsuario("ANA", "ClienteSMTP", "Indy");
     TModuloDatos::GrabarConfiguracionUsuario("ANA", "CuentaFromSMTP", "ana@empresa.es");
+    TModuloDatos::GrabarConfiguracionUsuario("ANA", "NivelSeguridad", "TLS");
 
     // stored protected, under a key file of the installation that only its owner reads
     const QString guardada = ConfiguracionGuardada("ANA");
@@ -306,6 +314,129 @@ TEST(InvertirParesHex, PairsInReverseOrderAndAnOddLeadingCharacterLast)
     };
     for (const auto& [texto, esperado] : casos)
         EXPECT_EQ(InvertirParesHex(texto), esperado) << texto;
+}
+
+TEST_F(CorreoModulo, DocumentMailFindsTheRecipientTemplateAndNamesTheAttachment)
+{
+    for (const char* tabla : {"CLIENTE", "PROVEEDR", "PERSONAL", "EMAILFMT"})
+        ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla;
+    Ejecutar("EMPRESA1",
+             "INSERT INTO CLIENTE (Codigo, DirecCorreoElectronico, PersonaContacto, Idioma, Instrucciones) VALUES "
+             "(7, 'ana@cliente.es', 'Ana Ruiz', 'ES', 'Nota=1' + CHAR(13) + CHAR(10) + "
+             "'EMailEnvioFactura=facturas@cliente.es'), "
+             "(8, 'ana@cliente.es', 'Ana Ruiz', '', ''), (9, '', 'Sin Correo', 'ES', '')");
+    Ejecutar("EMPRESA1",
+             "INSERT INTO PROVEEDR (Codigo, DirecCorreoElectronico, PersonaContacto, Idioma, Instrucciones) VALUES "
+             "(3, 'info@prov.es', 'Luis', 'ES', 'EMailEnvioPedido=pedidos@prov.es'), "
+             "(4, 'info@prov.es', 'Luis', 'ES', 'FormatoEMailPedido=FAC'), (6, '', 'Luis', 'ES', '')");
+    Ejecutar("EMPRESA1", "INSERT INTO PERSONAL (CodigoOperario, Nombre, DirecCorreoElectronico, Idioma, Instrucciones) "
+                         "VALUES (5, 'Eva', '', 'ES', 'FormatoEMailNómina=O''Brien')");
+    Ejecutar("EMPRESA1",
+             "INSERT INTO EMAILFMT (Codigo, Idioma, TipoDocumento, Modo, Formato, PrefijoDocumento, Asunto, Cuerpo) "
+             "VALUES ('PP0', 'ES', 'Pedido Proveedor', '', 'HTML', 'HTMLPP', 'html', 'html'), "
+             "('PP1', 'ES', 'Pedido Proveedor', '', 'Texto', 'PEDPROV', "
+             "'$TipoDocumento$ $NumeroDocumento$ del $FechaDocumento$ $NumeroDocumento$', "
+             "'Hola $PersonaContacto$: $TipoDocumento$ $NumeroDocumento$ ($FechaDocumento$)'), "
+             "('PP2', 'ES', 'Pedido', '', 'Texto', 'PEDIDO', 'pedido', 'pedido'), "
+             "('FAC', 'ES', 'Factura', '', 'Texto', 'FACTURA', 'Factura $NumeroDocumento$', 'Cuerpo factura'), "
+             "('O''Brien', 'EN', 'Otro', 'X', 'HTML', 'NOMINA', 'Payslip $NumeroDocumento$', "
+             "'Dear $PersonaContacto$')");
+
+    struct Caso {
+        QString datos;        // besides the number, date and file
+        QString respuesta;    // typed to the address question
+        bool pregunta;        // the address was asked for
+        bool enviado;
+        QString para;
+        QString adjunto;      // the attachment's file name
+        QString asunto, cuerpo;
+    };
+    const Caso casos[] = {
+        {"Documento=Pedido\r\nDestinatario=Proveedor\r\nCodigoDestinatario=3\r\nTipoDocumento=Pedido", "", false,
+         true, "pedidos@prov.es", "PEDPROV_88.pdf", "Pedido 88 del 01/02/2026 88", "Hola Luis: Pedido 88 (01/02/2026)"},
+        {"Documento=Pedido\r\nDestinatario=Proveedor\r\nCodigoDestinatario=4\r\nTipoDocumento=Pedido", "", false,
+         true, "info@prov.es", "FACTURA_88.pdf", "Factura 88", "Cuerpo factura"},
+        {"Documento=Factura\r\nDestinatario=Cliente\r\nCodigoDestinatario=7\r\nTipoDocumento=Factura", "", false,
+         true, "facturas@cliente.es", "FACTURA_88.pdf", "Factura 88", "Cuerpo factura"},
+        {"Documento=Albarán Venta\r\nDestinatario=Cliente\r\nCodigoDestinatario=8\r\nTipoDocumento=Albarán", "",
+         false, true, "ana@cliente.es", "Albarán_Venta_88.pdf",
+         "Nuestro Albarán N.88 de Fecha 01/02/2026 (Núñez)", "Adjunto le remitimos Nuestro Documento de Albarán N.88"},
+        {"Documento=Nómina\r\nDestinatario=Personal\r\nCodigoDestinatario=5\r\nTipoDocumento=Nómina",
+         "eva@empresa.es", true, true, "eva@empresa.es", "NOMINA_88.pdf", "Payslip 88", "Dear Eva"},
+        {"Documento=Factura\r\nDestinatario=Cliente\r\nCodigoDestinatario=9", "", true, false, "", "", "", ""},
+        {"Documento=Factura\r\nDestinatario=Cliente\r\nCodigoDestinatario=9 OR 1=1", " ", true, false, "", "", "", ""},
+    };
+    QTemporaryDir carpeta;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.datos.toStdString());
+        const QString archivo = carpeta.filePath("tmp0001.pdf");
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4");
+        f.close();
+        const QString otro = carpeta.filePath("anexo.txt");
+        QFile anexo(otro);
+        ASSERT_TRUE(anexo.open(QIODevice::WriteOnly));
+        anexo.close();
+        TransportePrueba transporte;
+        avisosCorreo.clear();
+        respuestaPregunta = caso.respuesta;
+        QString error = "anterior";
+        const QString datos = caso.datos + "\r\nNumeroDocumento=88\r\nFechaDocumento=01/02/2026\r\nArchivoTemporal=" +
+                              archivo + "|" + otro + "|";
+        EXPECT_EQ(marco->EnviarEMail(datos, error, QString(), QString()), caso.enviado) << error.toStdString();
+        EXPECT_EQ(avisosCorreo.contains("P:Introduzca la dirección de Correo Electrónico:"), caso.pregunta);
+        if (!caso.enviado) {
+            EXPECT_EQ(error, "anterior"); // the caller's text is kept
+            EXPECT_EQ(transporte.envios, 0);
+            EXPECT_TRUE(QFileInfo(archivo).isFile()); // nothing moved or deleted
+            continue;
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_EQ(transporte.envios, 1);
+        EXPECT_EQ(transporte.mensaje.Para, QStringList{caso.para});
+        EXPECT_EQ(transporte.mensaje.Adjuntos, (QStringList{carpeta.filePath(caso.adjunto), otro}));
+        EXPECT_TRUE(transporte.adjuntosExistian);
+        EXPECT_EQ(transporte.mensaje.Asunto, caso.asunto);
+        EXPECT_TRUE(transporte.mensaje.Texto.startsWith(caso.cuerpo)) << transporte.mensaje.Texto.toStdString();
+        // the document is deleted under its new name, the other file kept
+        EXPECT_FALSE(QFileInfo::exists(archivo));
+        EXPECT_FALSE(QFileInfo::exists(carpeta.filePath(caso.adjunto)));
+        EXPECT_TRUE(QFileInfo::exists(otro));
+    }
+
+    // a document that cannot take its name is not sent without it
+    {
+        TransportePrueba transporte;
+        QString error;
+        EXPECT_FALSE(marco->EnviarEMail("Documento=Factura\r\nDestinatario=Cliente\r\nCodigoDestinatario=7\r\n"
+                                        "NumeroDocumento=1\r\nArchivoTemporal=" + carpeta.filePath("falta.pdf"),
+                                        error, QString(), QString()));
+        EXPECT_TRUE(error.startsWith("No se ha podido dar al documento el nombre")) << error.toStdString();
+        EXPECT_EQ(transporte.envios, 0);
+    }
+
+    // Outlook (sent at once by SMTP here): the address is asked for too, the
+    // template is the HTML one and a number cannot lead the file elsewhere
+    QString memo = QString::fromLatin1(CfgEmpresa);
+    memo.replace("ClienteSMTP=Indy", "ClienteSMTP=Outlook");
+    ParametroGeneral("CfgCorreoElectronico", memo);
+    QFile f(carpeta.filePath("tmp0002.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    TransportePrueba transporte;
+    avisosCorreo.clear();
+    respuestaPregunta = "compras@prov.es";
+    QString error;
+    EXPECT_TRUE(marco->EnviarEMail("Documento=Pedido\r\nDestinatario=Proveedor\r\nCodigoDestinatario=6\r\n"
+                                   "NumeroDocumento=../x\r\nArchivoTemporal=" + f.fileName(),
+                                   error, QString(), QString()))
+        << error.toStdString();
+    EXPECT_EQ(avisosCorreo, QStringList{"P:Introduzca la dirección de Correo Electrónico:"});
+    EXPECT_EQ(transporte.mensaje.Para, QStringList{"compras@prov.es"});
+    EXPECT_TRUE(transporte.mensaje.TextoHtml);
+    EXPECT_EQ(transporte.mensaje.Asunto, "html");
+    EXPECT_EQ(transporte.mensaje.Adjuntos, QStringList{carpeta.filePath("HTMLPP_.._x.pdf")});
 }
 
 TEST_F(CorreoModulo, CertificateSettingsComeFromTheUsersIniSectionElseTheCompany)

@@ -6,6 +6,8 @@
 #include "tests/platform/os/FakesOs.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,7 @@ TEST_F(Correo, SecurityLevelsPortAndSenderFollowTheSettings)
         QString cfg = CfgSMTP;
         cfg.replace("NivelSeguridad=TLSv1.2", "NivelSeguridad=" + caso.nivel);
         cfg.replace("PuertoSSL=587", "PuertoSSL=");
+        cfg.replace("ClaveAccesoSMTP=S3creta!", "ClaveAccesoSMTP=");
         QString error;
         EXPECT_TRUE(Enviar(cfg, "ana@cliente.es", error)) << caso.nivel.toStdString();
         EXPECT_EQ(transporte.servidor.Seguridad, caso.seguridad) << caso.nivel.toStdString();
@@ -152,6 +155,42 @@ TEST_F(Correo, SecurityLevelsPortAndSenderFollowTheSettings)
         EXPECT_TRUE(Enviar(cfg, "ana@cliente.es", error));
         EXPECT_EQ(transporte.mensaje.Remitente, r.esperado) << r.usuario.toStdString();
     }
+}
+
+TEST_F(Correo, APasswordTravelsOnlyOverTlsUnlessTheSettingAllowsIt)
+{
+    struct Caso {
+        QString nivel;
+        bool permitir; // PermitirClaveSMTPSinTLS
+        bool enviado;
+        TSeguridadCorreo seguridad;
+    };
+    const Caso casos[] = {
+        {"", false, false, {}},
+        {"Ninguno", false, false, {}},
+        {"", true, true, TSeguridadCorreo::Ninguna},
+        // STARTTLS "when offered" becomes required: a stripped offer fails
+        {"Auto", false, true, TSeguridadCorreo::STARTTLS},
+        {"SSLv3.0", false, true, TSeguridadCorreo::STARTTLS},
+        {"Auto", true, true, TSeguridadCorreo::STARTTLSSiExiste},
+        {"TLS", false, true, TSeguridadCorreo::STARTTLS},
+    };
+    for (const Caso& caso : casos) {
+        PermitirClaveSMTPSinTLS = caso.permitir;
+        QString cfg = CfgSMTP;
+        cfg.replace("NivelSeguridad=TLSv1.2", "NivelSeguridad=" + caso.nivel);
+        transporte.envios = 0;
+        QString error;
+        EXPECT_EQ(Enviar(cfg, "ana@cliente.es", error), caso.enviado) << caso.nivel.toStdString();
+        EXPECT_EQ(transporte.envios, caso.enviado ? 1 : 0) << caso.nivel.toStdString();
+        if (caso.enviado)
+            EXPECT_EQ(transporte.servidor.Seguridad, caso.seguridad) << caso.nivel.toStdString();
+        else
+            EXPECT_TRUE(error.contains("solo se envía por una conexión segura")) << error.toStdString();
+        EXPECT_FALSE(error.contains("S3creta!"));
+    }
+    PermitirClaveSMTPSinTLS = false;
+    EXPECT_TRUE(mensajesMostrados.isEmpty());
 }
 
 TEST_F(Correo, AttachmentsStopAtTheFirstEmptyItemAndMissingFilesAreSkipped)
@@ -248,4 +287,195 @@ TEST_F(Correo, SupportMailOpensAMailtoLinkWithoutAShell)
     lanzador.error = 2;
     marco.EnviarEMailASoporte(nullptr);
     EXPECT_EQ(mensajesMostrados.size(), 1);
+}
+
+namespace {
+
+// A loopback SMTP server (python3-aiosmtpd) with AUTH and, when asked,
+// STARTTLS with a certificate of a test authority. It prints one line per
+// login and per message, with what protected the connection ("plano" or
+// the TLS version).
+const char* ServidorPython = R"PY(
+import asyncio, ssl, sys
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+carpeta, starttls = sys.argv[1], sys.argv[2] == '1'
+contexto = None
+if starttls:
+    contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    contexto.load_cert_chain(carpeta + '/servidor.pem', carpeta + '/servidor.key')
+def anotar(texto):
+    print(texto, flush=True)
+def proteccion(server):
+    tls = server.transport.get_extra_info('ssl_object')
+    return tls.version() if tls else 'plano'
+def autenticar(server, session, envelope, mechanism, datos):
+    ok = isinstance(datos, LoginPassword) and datos.login == b'ventas' and datos.password == b'S3creta!'
+    anotar('AUTH %s %s' % (proteccion(server), 'ok' if ok else 'mal'))
+    return AuthResult(success=ok)
+class Manejador:
+    async def handle_DATA(self, server, session, envelope):
+        anotar('DATA %s %s' % (proteccion(server), ','.join(envelope.rcpt_tos)))
+        return '250 OK'
+async def main():
+    loop = asyncio.get_running_loop()
+    servidor = await loop.create_server(
+        lambda: SMTP(Manejador(), tls_context=contexto, authenticator=autenticar, auth_require_tls=False, loop=loop),
+        '127.0.0.1', 0)
+    anotar('PUERTO %d' % servidor.sockets[0].getsockname()[1])
+    await loop.run_in_executor(None, sys.stdin.read)
+asyncio.run(main())
+)PY";
+
+bool Ejecutar(const QString& programa, const QStringList& argumentos, QString* salida = nullptr)
+{
+    QProcess p;
+    p.start(programa, argumentos);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        ADD_FAILURE() << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return false;
+    }
+    if (salida)
+        *salida = QString::fromUtf8(p.readAllStandardOutput());
+    return true;
+}
+
+// The real libcurl sender against the loopback server.
+class CorreoLoopback : public ::testing::Test {
+protected:
+    static inline QTemporaryDir* carpeta = nullptr;
+    static inline QString python;
+
+    static void SetUpTestSuite()
+    {
+        // The system's python, where the Debian package installs the server.
+        python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+        if (python.isEmpty() || QStandardPaths::findExecutable("openssl").isEmpty())
+            return;
+        QProcess prueba;
+        prueba.start(python, {"-c", "import aiosmtpd"});
+        if (!prueba.waitForFinished(30000) || prueba.exitCode() != 0) {
+            python.clear();
+            return;
+        }
+        carpeta = new QTemporaryDir;
+        const QString d = carpeta->path();
+        QFile guion(d + "/servidor.py");
+        ASSERT_TRUE(guion.open(QIODevice::WriteOnly));
+        guion.write(ServidorPython);
+        guion.close();
+        QFile extensiones(d + "/ext.cnf");
+        ASSERT_TRUE(extensiones.open(QIODevice::WriteOnly));
+        extensiones.write("subjectAltName=IP:127.0.0.1\n");
+        extensiones.close();
+        const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        ASSERT_TRUE(Ejecutar("openssl", QStringList{"req", "-x509"} + ec +
+                                            QStringList{"-keyout", d + "/ca.key", "-out", d + "/ca.pem", "-subj",
+                                                        "/CN=Autoridad de prueba", "-days", "2"}));
+        ASSERT_TRUE(Ejecutar("openssl", QStringList{"req"} + ec +
+                                            QStringList{"-keyout", d + "/servidor.key", "-out", d + "/servidor.csr",
+                                                        "-subj", "/CN=127.0.0.1"}));
+        ASSERT_TRUE(Ejecutar("openssl", {"x509", "-req", "-in", d + "/servidor.csr", "-CA", d + "/ca.pem", "-CAkey",
+                                         d + "/ca.key", "-CAcreateserial", "-days", "2", "-extfile", d + "/ext.cnf",
+                                         "-out", d + "/servidor.pem"}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete carpeta;
+        carpeta = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (python.isEmpty() || !carpeta)
+            GTEST_SKIP() << "python3-aiosmtpd or openssl is not installed (scripts/setup.sh)";
+        anterior = SetTransporteCorreo(nullptr);
+        servicioAnterior = ServicioMensaje;
+        ServicioMensaje = &AnotarMensaje;
+        mensajesMostrados.clear();
+    }
+    void TearDown() override
+    {
+        if (python.isEmpty() || !carpeta)
+            return;
+        SetTransporteCorreo(anterior);
+        ServicioMensaje = servicioAnterior;
+        PermitirClaveSMTPSinTLS = false;
+        ArchivoAutoridadesSMTP.clear();
+    }
+
+    TTransporteCorreo* anterior = nullptr;
+    TServicioMensaje servicioAnterior = nullptr;
+    TfGENEINIC marco;
+};
+
+} // namespace
+
+TEST_F(CorreoLoopback, LevelsPasswordRuleAndAuthorityAsTheServerSawThem)
+{
+    struct Caso {
+        const char* nivel;
+        bool clave;     // the account has user and password
+        bool starttls;  // the server offers STARTTLS
+        bool permitir;  // PermitirClaveSMTPSinTLS
+        bool autoridad; // ArchivoAutoridadesSMTP names the test authority
+        bool enviado;
+        QString vio;   // what the server printed, "tls" for any TLS version
+        QString error; // part of the error text
+    };
+    const Caso casos[] = {
+        {"TLSv1.2", true, true, false, true, true, "AUTH tls ok|DATA tls", ""},
+        {"TLS", true, true, false, true, true, "AUTH tls ok|DATA tls", ""},
+        {"SSLv3.0", true, true, false, true, true, "AUTH tls ok|DATA tls", ""},
+        {"Auto", true, true, false, true, true, "AUTH tls ok|DATA tls", ""},
+        {"", false, true, false, true, true, "DATA plano", ""},
+        {"Auto", false, false, false, true, true, "DATA plano", ""},
+        // a server without STARTTLS, or one whose offer was stripped
+        {"TLS", true, false, false, true, false, "", "no admite conexiones seguras"},
+        {"Auto", true, false, false, true, false, "", "solo se envía por una conexión segura"},
+        // a password without TLS: refused unless allowed
+        {"", true, true, false, true, false, "", "solo se envía por una conexión segura"},
+        {"", true, true, true, true, true, "AUTH plano ok|DATA plano", ""},
+        // the test authority is unknown to the system
+        {"TLS", true, true, false, false, false, "", "certificado del servidor SMTP no es válido"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.nivel) + (caso.starttls ? " starttls" : " plano"));
+        QProcess servidor;
+        servidor.start(python, {carpeta->path() + "/servidor.py", carpeta->path(), caso.starttls ? "1" : "0"});
+        ASSERT_TRUE(servidor.waitForStarted(10000));
+        while (!servidor.canReadLine())
+            ASSERT_TRUE(servidor.waitForReadyRead(20000)) << servidor.readAllStandardError().toStdString();
+        const QString puerto = QString::fromUtf8(servidor.readLine()).trimmed().section(' ', 1);
+
+        PermitirClaveSMTPSinTLS = caso.permitir;
+        ArchivoAutoridadesSMTP = caso.autoridad ? carpeta->path() + "/ca.pem" : QString();
+        QString cfg = "ClienteSMTP=Indy\r\nServidorSMTP=127.0.0.1\r\nPuertoSSL=" + puerto +
+                      "\r\nNivelSeguridad=" + caso.nivel + "\r\nCuentaFromSMTP=ventas@nunez.es\r\n"
+                      "CuentaSMTPCopiasDocumentos=copias@nunez.es";
+        if (caso.clave)
+            cfg += "\r\nCodigoUsuarioSMTP=ventas\r\nClaveAccesoSMTP=S3creta!";
+        QString error;
+        EXPECT_EQ(marco.EnviarEMail(cfg, "ana@cliente.es", "Asunto", "Texto", QString(), error, QString(), QString()),
+                  caso.enviado)
+            << error.toStdString();
+        EXPECT_TRUE(error.contains(caso.error)) << error.toStdString();
+        EXPECT_FALSE(error.contains("S3creta!"));
+
+        servidor.closeWriteChannel();
+        ASSERT_TRUE(servidor.waitForFinished(20000));
+        QStringList vio;
+        const QString salida = QString::fromUtf8(servidor.readAllStandardOutput());
+        for (const QString& linea : salida.split('\n', Qt::SkipEmptyParts)) {
+            QStringList partes = linea.trimmed().split(' ');
+            if (partes.size() >= 2 && partes[1].startsWith("TLSv1"))
+                partes[1] = "tls";
+            if (partes[0] == "DATA") {
+                EXPECT_EQ(partes.value(2), "ana@cliente.es,copias@nunez.es");
+                partes = partes.mid(0, 2);
+            }
+            vio << partes.join(' ');
+        }
+        EXPECT_EQ(vio.join('|'), caso.vio);
+    }
+    EXPECT_TRUE(mensajesMostrados.isEmpty());
 }

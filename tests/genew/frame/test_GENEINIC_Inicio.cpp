@@ -155,6 +155,9 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
                  "RegistrarAccesoATablas=CLIENTES,ARTICULO",
                  "RetardoGrabacionPDF=abc",
                  "RegistroAccesoHorizonte=x3",
+                 "DireccionEMailSoporte= ayuda@distribuidor.es ",
+                 "PermitirClaveSMTPSinTLS=SI",
+                 "ArchivoAutoridadesSMTP=certificados/ca.pem",
                  "AnularModalidadCoat=NO"});
     Iniciar();
     EXPECT_TRUE(avisos.mensajes.isEmpty());
@@ -187,6 +190,9 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_EQ(NivelAccesoIA, "Ninguno");
     EXPECT_TRUE(DirectorioTemporalWindows.endsWith('/'));
     EXPECT_TRUE(QFileInfo(DirectorioTemporalWindows).isDir());
+    EXPECT_EQ(DireccionEMailSoporte, "ayuda@distribuidor.es");
+    EXPECT_TRUE(PermitirClaveSMTPSinTLS);
+    EXPECT_EQ(ArchivoAutoridadesSMTP, Carpeta() + "certificados/ca.pem");
 
     EscribirINI({"[Microsoft SQL Server]", "ClaveUsuarioSQL=" + TfGENEINIC::EncriptarTextoKVO("propia"),
                  "PasswordInicioSesion=" + TfGENEINIC::EncriptarTextoKVO("otra"), "[Configuración]",
@@ -201,6 +207,10 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_EQ(RetardoGrabacionPDF, 7000);
     EXPECT_EQ(RegistroAccesoHorizonte, 12);
     EXPECT_TRUE(RegistrarAccesoATablas.IsEmpty());
+    // missing: the maker's address, no password without TLS, the system's authorities
+    EXPECT_EQ(DireccionEMailSoporte, "soporte@quorixerp.es");
+    EXPECT_FALSE(PermitirClaveSMTPSinTLS);
+    EXPECT_TRUE(ArchivoAutoridadesSMTP.isEmpty());
 }
 
 // The SQL date pattern ends up inside date literals: anything but a pattern

@@ -267,6 +267,7 @@ TEST(TransporteCorreo, ServerRefusalsAndUnreachableServersFailWithASpanishReason
         TServidorCorreo s = ServidorLocal(servidor.Puerto);
         s.Usuario = QStringLiteral("ventas");
         s.Clave = QStringLiteral("S3creta!");
+        s.ClaveSinTLS = true; // this plain server has no TLS
         QString error;
         EXPECT_FALSE(EnviarCorreo(s, MensajeBase(), error));
         EXPECT_TRUE(error.startsWith("Error en el envío del correo: El servidor SMTP ha rechazado el envío (respuesta 550)."))
@@ -296,5 +297,13 @@ TEST(TransporteCorreo, ServerRefusalsAndUnreachableServersFailWithASpanishReason
         QString error;
         EXPECT_FALSE(EnviarCorreo(s, MensajeBase(), error));
         EXPECT_EQ(error, "El nombre del servidor SMTP no es válido.");
+    }
+    {
+        // A file of authorities that is not there: refused before connecting.
+        TServidorCorreo s = ServidorLocal(25);
+        s.ArchivoCA = QStringLiteral("/no/existe/ca.pem");
+        QString error;
+        EXPECT_FALSE(EnviarCorreo(s, MensajeBase(), error));
+        EXPECT_EQ(error, "No se encuentra el archivo de autoridades de certificación: /no/existe/ca.pem");
     }
 }
