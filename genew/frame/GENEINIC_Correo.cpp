@@ -1,5 +1,6 @@
 // E-mail sending: one entry, EnviarEMail, and its channels. SMTP is the real
 // one; Outlook goes by SMTP too, and MAPI does not exist on this platform.
+// Printed documents are mailed to their recipient through the same entry.
 #include "genew/frame/GENEINIC.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasOpciones.h"
