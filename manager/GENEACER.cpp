@@ -6,7 +6,6 @@
 #include "genew/frame/GENEINIC.h"
 #include "manager/GENEPANT.h"
 #include "platform/component/TApplication.h"
-#include "platform/os/Procesos.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TImage.h"
@@ -312,18 +311,13 @@ void TfGENEACER::DireccionEMailClick(TComponent* Sender)
         fGENEINIC->EnviarEMailASoporte(Sender);
 }
 
-void TfGENEACER::CIFClick(TComponent*) { AbrirPaginaWeb(URLWebFabricante); }
+void TfGENEACER::CIFClick(TComponent*) { TModuloDatos::AbrirPaginaWeb(URLWebFabricante); }
 
-void TfGENEACER::LogoQuorixERPClick(TComponent*) { AbrirPaginaWeb(URLWebProducto); }
+void TfGENEACER::LogoQuorixERPClick(TComponent*) { TModuloDatos::AbrirPaginaWeb(URLWebProducto); }
 
-void TfGENEACER::ImageLogoClick(TComponent*) { AbrirPaginaWeb(URLWebFabricante); }
+void TfGENEACER::ImageLogoClick(TComponent*) { TModuloDatos::AbrirPaginaWeb(URLWebFabricante); }
 
-void TfGENEACER::Button1Click(TComponent*) { AbrirPaginaWeb(URLSoporteRemoto); }
-
-void TfGENEACER::AbrirPaginaWeb(const QString& Direccion)
-{
-    LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {Direccion});
-}
+void TfGENEACER::Button1Click(TComponent*) { TModuloDatos::AbrirPaginaWeb(URLSoporteRemoto); }
 
 void TfGENEACER::keyPressEvent(QKeyEvent* event)
 {

@@ -69,7 +69,6 @@ protected:
 private:
     // Widens the box and lengthens its labels until every text fits whole.
     void AjustarATextos();
-    static void AbrirPaginaWeb(const QString& Direccion);
 };
 
 inline TfGENEACER* fGENEACER = nullptr;

@@ -790,6 +790,23 @@ public:
     static int GetIndiceCertificadoDigital(const QList<QSslCertificate>& ACertificateList,
                                            const QString& HuellaDigital);
 
+    // --- Web pages, e-mail client, CRM view, dashboard tool (ModuloDatos_Web.cpp) ---
+    // A new mail to the address in the user's mail program.
+    static void AbrirCorreoElectronico(const QString& Direccion);
+    // The web page in the user's browser. The address comes from record
+    // data: only http and https open (a bare host gets "http://"); a local
+    // path or any other scheme opens nothing and is told.
+    static void AbrirPaginaWeb(const QString& Direccion);
+    // The CRM web application at Url for that recipient (empty: every one),
+    // in a modal browser window.
+    static void AbrirURLWebCRM(const QString& Url, const QString& CodigoDestinatario);
+    // Runs the dashboard tool (Lumidash/Lumidash of the executable's folder)
+    // with Parametros (split as a command line, no shell) and a parameter
+    // file, waiting until it ends. The file holds the user, the scrambled
+    // access key, the company and Configuracion: it is private to the user
+    // and removed once the tool has ended.
+    static void MostrarDashboardLD(const QString& Parametros, const QString& Configuracion);
+
     // --- Analysis groups (ModuloDatos_GruposAnalisis.cpp) ---
     // Profiles come from the general parameter PerfilesCategoriasGA
     // ("Profile=category,category" lines); GRANALIS holds the groups and

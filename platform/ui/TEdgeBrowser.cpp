@@ -12,13 +12,18 @@
 #include <QtDebug>
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+TCrearVistaWeb fabricaSustituta = nullptr;
 
 // The web engine's module, loaded once from the program's folder (never
 // from the library search path) and kept for the rest of the run.
 TCrearVistaWeb FabricaVistaWeb()
 {
+    if (fabricaSustituta)
+        return fabricaSustituta;
     static TCrearVistaWeb fabrica = nullptr;
     if (fabrica)
         return fabrica;
@@ -32,6 +37,11 @@ TCrearVistaWeb FabricaVistaWeb()
 }
 
 } // namespace
+
+TCrearVistaWeb TEdgeBrowser::SetFabricaVistaWeb(TCrearVistaWeb Fabrica)
+{
+    return std::exchange(fabricaSustituta, Fabrica);
+}
 
 void PrepararMotorWeb()
 {
@@ -63,7 +73,10 @@ TVistaWeb* TEdgeBrowser::Vista()
     m_view.reset(FabricaVistaWeb()(this));
     layout()->addWidget(m_view->Widget());
     m_view->AlEmpezar = [this] { m_busy = true; };
-    m_view->AlTerminar = [this](bool) { m_busy = false; };
+    m_view->AlTerminar = [this](bool ok) {
+        m_busy = false;
+        emit NavigationCompleted(ok);
+    };
     return m_view.get();
 }
 
@@ -72,6 +85,9 @@ QUrl TEdgeBrowser::DireccionDe(const QString& Url)
     const QUrl url = QUrl::fromUserInput(Url.trimmed());
     const QString esquema = url.scheme();
     if (esquema == QLatin1String("http") || esquema == QLatin1String("https") || esquema == QLatin1String("file"))
+        return url;
+    // The empty page: what a window shows to reload its page from scratch.
+    if (url == QUrl(QStringLiteral("about:blank")))
         return url;
     return QUrl();
 }

@@ -4,6 +4,7 @@
 // web engine's module is loaded then), so a program that never browses
 // neither loads nor starts the web engine.
 #include "platform/component/TComponent.h"
+#include "platform/ui/VistaWeb.h"
 
 #include <QString>
 #include <QWidget>
@@ -19,8 +20,9 @@ public:
     TEdgeBrowser(TComponent* owner, QWidget* parent);
     ~TEdgeBrowser() override;
 
-    // An http or https address, a file: address or an absolute local path
-    // (a text without a scheme is taken as an address of the web); false,
+    // An http or https address, a file: address, an absolute local path
+    // (a text without a scheme is taken as an address of the web) or
+    // "about:blank"; false,
     // and nothing shown, for any other kind of address.
     bool Navigate(const QString& Url);
     // Shows an HTML text; relative links resolve against BaseUrl.
@@ -43,6 +45,15 @@ public:
 
     // The address Navigate shows for that text; empty when it shows none.
     static QUrl DireccionDe(const QString& Url);
+
+    // Makes the views of the browsers made from now on with that factory
+    // instead of the web engine's module (null: the module again); returns
+    // the previous one. For tests, which must not start the web engine.
+    static TCrearVistaWeb SetFabricaVistaWeb(TCrearVistaWeb Fabrica);
+
+signals:
+    // A navigation has finished, well or not; LocationURL is its address.
+    void NavigationCompleted(bool Ok);
 
 protected:
     void showEvent(QShowEvent* event) override;

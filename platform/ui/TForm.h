@@ -18,6 +18,7 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0;
 constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 

@@ -21,6 +21,8 @@ TEST(TEdgeBrowser, DireccionesQueMuestra)
         {"/tmp/pagina.html", "file:///tmp/pagina.html"},
         {"file:///tmp/pagina.html", "file:///tmp/pagina.html"},
         {"", ""},
+        {"about:blank", "about:blank"},
+        {"about:config", ""},
         {"javascript:alert(1)", ""},
         {"data:text/html,<b>x</b>", ""},
         {"ftp://example.org/", ""},
