@@ -17,6 +17,8 @@ PACKAGES=(
   # libraries the program calls
   zlib1g-dev libjpeg-dev libpcre2-dev libdmtx-dev libxlsxwriter-dev libfmt-dev
   libcurl4-openssl-dev libssl-dev libfontconfig-dev
+  # recording and playing audio notes (arecord, aplay)
+  alsa-utils
   # tests
   libgtest-dev libgmock-dev xvfb xauth
   # test certificates made at test time

@@ -36,6 +36,8 @@ class TForm;
 class TCanvas;
 class QRect;
 class QSslCertificate; // certificate lists (ModuloDatos_Correo.cpp)
+class TMediaPlayer;    // audio recorder (ModuloDatos_Audio.cpp)
+struct TConfiguracionAudio;
 
 class TModuloDatos : public QObject, public TComponent {
     Q_OBJECT
@@ -757,6 +759,27 @@ public:
     // has cents, "CON", the cents and "CENTS"/"CENT". The currency code takes
     // no part. EConvertError from one thousand million up.
     static QString ImporteEnLetrasConMoneda(double Importe, int CodigoMoneda);
+
+    // --- The audio recorder on a media player (ModuloDatos_Audio.cpp) ---
+    // Record mode: Play, Pause, Stop and Record visible, only Record enabled,
+    // no automatic enabling. "PlayOnly" in Opciones: Play and Pause only,
+    // enabled by the player. Either way the recorder and player programs and
+    // the device come from the INI file.
+    static void SetAudioRecorder(TMediaPlayer* MediaPlayer, const QString& Opciones);
+    // Before a recording: only Stop enabled; the working file written anew
+    // as ArchivoGrabacionInicial and opened, for the player's own Record.
+    static void StartAudioRecorder(TMediaPlayer* MediaPlayer);
+    // After a recording: saved as NombreArchivo (the player's file from
+    // then on), the working file deleted, Play, Pause and Record enabled.
+    static void EndAudioRecorder(TMediaPlayer* MediaPlayer, const QString& NombreArchivo);
+    // The working file: "RecordTemp_" + user code + ".wav" in the temporary folder.
+    static QString ArchivoGrabacionAudio();
+    // A WAV file of one silent sample (PCM, mono, 8 bits, 22,050 per
+    // second): 60 bytes and CR LF.
+    static QByteArray ArchivoGrabacionInicial();
+    // "Configuración" keys ProgramaGrabacionAudio, ProgramaReproduccionAudio
+    // and DispositivoAudio; arecord, aplay and the default device when unset.
+    static TConfiguracionAudio ConfiguracionAudio();
 
     // --- E-mail settings and texts, certificates (ModuloDatos_Correo.cpp) ---
     // The SMTP settings: "Key=Value" lines joined by CR LF, every key of the
