@@ -251,13 +251,14 @@ TEST_F(KVODBGrid, UnaFilaMasNoTocaLaBarraYRepintaSoloLasDosFilas)
     int cambios = 0;
     QObject::connect(barra, &QScrollBar::valueChanged, [&] { ++cambios; });
     const int ancho = grid->viewport()->width();
-    // The window's activation, focus and hover repaint the bar, later the
-    // busier the machine: measured once the bar has rested for a while.
+    // The window's activation, focus and hover repaint the bar and the rows,
+    // later the busier the machine: measured once both have rested a while.
     grid->setFocus();
     for (int intento = 0; intento < 40; ++intento) {
         TPintado quieta(barra);
+        TPintado quietas(grid->viewport());
         QTest::qWait(50);
-        if (quieta.zona.isEmpty())
+        if (quieta.zona.isEmpty() && quietas.zona.isEmpty())
             break;
     }
     for (int paso = 0; paso < 3; ++paso) {
