@@ -2,7 +2,9 @@
 
 #include "platform/rtl/AnsiStrings.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <algorithm>
 
@@ -222,4 +224,25 @@ QString RecortarControl(const QString& Texto)
     while (b > a && Texto[b - 1].unicode() <= u' ')
         --b;
     return Texto.mid(a, b - a);
+}
+
+QString DireccionPaginaWeb(const QString& Direccion)
+{
+    QString texto = Direccion.trimmed();
+    if (texto.isEmpty())
+        return QString();
+    if (!texto.contains(QLatin1String("://"))) {
+        // "name:" not followed by a port number is another scheme
+        // (javascript:, mailto:, data:...), never a bare host.
+        static const QRegularExpression otroEsquema(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
+        if (otroEsquema.match(texto).hasMatch())
+            return QString();
+        texto.prepend(QStringLiteral("http://"));
+    }
+    const QUrl url(texto, QUrl::TolerantMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
+        return QString();
+    return url.toString(QUrl::FullyEncoded);
 }

@@ -32,3 +32,7 @@ QString OrdenarLineas(const QString& Texto);
 // New GUID: 36 upper-case characters, no braces.
 QString NombreUnico();
 QString TextosEntreParentesis(const QString& Texto);
+// The address of a web page (http or https, a bare host taken as http),
+// fully encoded; empty for any other text, so a value never opens a local
+// file or program.
+QString DireccionPaginaWeb(const QString& Direccion);

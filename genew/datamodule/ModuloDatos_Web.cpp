@@ -12,38 +12,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
-
-namespace {
-
-// The address to hand to the browser, fully encoded; empty when the text
-// is not a web page's address.
-QString DireccionWeb(const QString& Direccion)
-{
-    QString texto = Direccion.trimmed();
-    if (texto.isEmpty())
-        return QString();
-    if (!texto.contains(QLatin1String("://"))) {
-        // "name:" not followed by a port number is another scheme
-        // (javascript:, mailto:, data:...), never a bare host.
-        static const QRegularExpression otroEsquema(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:(?![0-9])"));
-        if (otroEsquema.match(texto).hasMatch())
-            return QString();
-        texto.prepend(QStringLiteral("http://"));
-    }
-    const QUrl url(texto, QUrl::TolerantMode);
-    const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (esquema != QLatin1String("http") && esquema != QLatin1String("https")))
-        return QString();
-    return url.toString(QUrl::FullyEncoded);
-}
-
-} // namespace
 
 void TModuloDatos::AbrirCorreoElectronico(const QString& Direccion)
 {
@@ -57,7 +29,7 @@ void TModuloDatos::AbrirCorreoElectronico(const QString& Direccion)
 
 void TModuloDatos::AbrirPaginaWeb(const QString& Direccion)
 {
-    const QString direccion = DireccionWeb(Direccion);
+    const QString direccion = DireccionPaginaWeb(Direccion);
     if (direccion.isEmpty()) {
         if (!Direccion.trimmed().isEmpty())
             MensajeAviso(QStringLiteral("«%1» no es la dirección de una página web: solo se abren direcciones http y https.")

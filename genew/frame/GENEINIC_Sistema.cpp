@@ -1,6 +1,7 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "genew/common/RutinasArchivos.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_AspectoComun.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -64,8 +64,7 @@ void TfGENEINIC::AccesoSoporteRemotoClick(TComponent*)
     const QString direccion = TModuloDatos::LeerValorArchivoINI(QString(), SeccionConfiguracion,
                                                                 ClaveDescargaSoporteRemoto, DescargaSoporteRemoto)
                                   .trimmed();
-    const QUrl url(direccion, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty())
-        LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {direccion});
+    const QString pagina = DireccionPaginaWeb(direccion);
+    if (!pagina.isEmpty())
+        LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {pagina});
 }

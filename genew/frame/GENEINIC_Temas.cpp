@@ -2,6 +2,7 @@
 
 #include "genew/common/RutinasColores.h"
 #include "genew/common/RutinasSistema.h"
+#include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/frame/GENEINIC_AspectoComun.h"
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
-#include <QUrl>
 
 using namespace aspecto;
 
@@ -375,10 +375,10 @@ void TfGENEINIC::OnImagenKVOClick(TComponent* Sender)
     if (inicio < 0)
         return;
     const QString direccion = ThemeHintText.mid(inicio + 4).section(u'·', 0, 0).trimmed();
-    const QUrl url(direccion);
     // Only a web page: the theme's text never opens files or programs.
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
-        ShowWebBrowser(url.toString(), QString());
+    const QString pagina = DireccionPaginaWeb(direccion);
+    if (!pagina.isEmpty())
+        ShowWebBrowser(pagina, QString());
 }
 
 namespace {
