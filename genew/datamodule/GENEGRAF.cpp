@@ -29,6 +29,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QValueAxis>
 
 namespace {
 
@@ -184,6 +185,12 @@ void TfGENEGRAF::FormShow(TComponent*)
         AgregarSerie(elementos);
     }
     m_grafico->createDefaultAxes();
+    // Room around the values, so points at the ends are not cut by the frame.
+    for (QAbstractAxis* eje : m_grafico->axes())
+        if (auto* valores = qobject_cast<QValueAxis*>(eje)) {
+            const double margen = std::max((valores->max() - valores->min()) * 0.1, 1.0);
+            valores->setRange(valores->min() - (valores->min() != 0 ? margen : 0), valores->max() + margen);
+        }
     // Bars show their values' labels on the axis across them.
     QStringList verticales, horizontales;
     for (int i = 0; i < m_series.size(); ++i) {
@@ -272,14 +279,17 @@ void TfGENEGRAF::AgregarSerie(const TStringList& Linea)
         auto* puntos = new QScatterSeries();
         leidos = LeerValores(valores, colorSerie, false);
         const bool invertido = Linea.Values(QStringLiteral("Estilo")) == QLatin1String("Triangulo Invertido");
-        if (invertido)
-            puntos->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
         for (int i = 0; i < leidos.size(); ++i) {
             puntos->append(leidos[i].X, leidos[i].Y);
-            puntos->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, leidos[i].Color);
+            // A point of its own colour would be drawn with the series' shape.
+            if (!invertido)
+                puntos->setPointConfiguration(i, QXYSeries::PointConfiguration::Color, leidos[i].Color);
         }
-        if (invertido) // Qt's triangle points up: the light marker draws it the other way
-            puntos->setLightMarker(TrianguloInvertido(colorSerie.isValid() ? colorSerie : leidos.value(0).Color));
+        const QColor color = colorSerie.isValid() ? colorSerie : leidos.value(0).Color;
+        puntos->setColor(color);
+        // Qt's triangle points up: the light marker draws it the other way.
+        if (invertido)
+            puntos->setLightMarker(TrianguloInvertido(color));
         PointSeries[IXPointSeries++] = puntos;
         serie = puntos;
     } else if (tipo == QLatin1String("Tarta") && IXPieSeries < MaximoSeries) {
@@ -356,6 +366,7 @@ void TfGENEGRAF::AplicarMarcas()
             xy->setPointLabelsFormat(QStringLiteral("@yPoint"));
             xy->setPointLabelsFont(fuente);
             xy->setPointLabelsColor(color);
+            xy->setPointLabelsClipping(false);
             xy->setPointLabelsVisible(visibles);
         } else if (auto* barras = qobject_cast<QAbstractBarSeries*>(serie)) {
             barras->setLabelsFormat(QStringLiteral("@value"));
