@@ -31,6 +31,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev llvm-14
   # benchmarks: Qt's SQLite driver for the grid beside QTableView
   libqt6sql6-sqlite
+  # charts (Qt Charts); PDF checks of printed pages (pdfinfo, pdftotext, qpdf)
+  qt6-charts-dev poppler-utils qpdf
 )
 
 missing=()

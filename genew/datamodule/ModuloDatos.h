@@ -888,6 +888,24 @@ public:
     static inline TDialogoGruposAnalisis DialogoMantenimientoLista = nullptr;
     static inline TDialogoGruposAnalisis DialogoSeleccionOpciones = nullptr;
 
+    // --- Data set exports and imports (ModuloDatos_Exportacion.cpp) ---
+    // DataSetLin (may be null) follows DataSetCab through a master/detail
+    // link: its rows go after each header row. Options by containment:
+    // "SinDialogo", "ConDelimitadorStd", "SeparadorASCII=x,", "SeparadorCRLF=x,",
+    // "ConFormatoCampos", "SinFormatoCampos", "Nuevo" (import), "Silenciosa"
+    // (Excel). Failures are told, never raised.
+    // Delimited text in Windows-1252, one record per CR LF line.
+    void ExportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFicheroPorDefecto,
+                           const QString& Opciones);
+    // Reads such a file back; the name the open dialog holds afterwards.
+    QString ImportarRegistros(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFicheroPorDefecto,
+                              const QString& Opciones);
+    // One sheet of an .xlsx workbook.
+    void ExportarRegistrosAExcel(TDataSet* DataSetCab, TDataSet* DataSetLin, const QString& NombreFichero,
+                                 const QString& Opciones);
+    // The errors of the import under way (null between imports).
+    std::unique_ptr<TStringList> ListaErrores;
+
     // --- Printing texts (ModuloDatos_Impresion.cpp) ---
     // Texto under its upper-cased Titulo on the printer the print dialog
     // left chosen (the default one until then), page by page, no dialog.

@@ -7,6 +7,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <optional>
+
 namespace {
 
 // The printers CUPS knows, through Qt's print support.
@@ -54,9 +56,12 @@ bool SeleccionarImpresora(const QString& Nombre) { return Proveedor().Elegir(Imp
 
 QString ImpresoraSeleccionada() { return Proveedor().Elegida(Impresora()); }
 
+void AplicarAjustesDispositivo(QPrinter& Impresora); // device settings, below
+
 QPrinter& PrepararTrabajoImpresion(const QString& Titulo)
 {
     QPrinter& impresora = Impresora();
+    AplicarAjustesDispositivo(impresora);
     Proveedor().PrepararTrabajo(impresora, Titulo);
     return impresora;
 }
@@ -85,4 +90,35 @@ bool ImprimirLineasTexto(const QStringList& Lineas, const QFont& Fuente, const Q
         y += alto;
     }
     return lienzo.end();
+}
+
+// ---------------------------------------------------------------- device settings
+
+namespace {
+
+std::optional<TAjustesDispositivo> g_ajustes;
+
+} // namespace
+
+void AplicarAjustesDispositivo(QPrinter& Impresora)
+{
+    if (!g_ajustes)
+        return;
+    Impresora.setDuplex(g_ajustes->Duplex);
+    Impresora.setColorMode(g_ajustes->Color);
+    Impresora.setPaperSource(g_ajustes->Bandeja);
+}
+
+TAjustesDispositivo AjustesDispositivoImpresora()
+{
+    if (g_ajustes)
+        return *g_ajustes;
+    const QPrinter& impresora = Impresora();
+    return {impresora.duplex(), impresora.colorMode(), impresora.paperSource()};
+}
+
+void SetAjustesDispositivoImpresora(const TAjustesDispositivo& Ajustes)
+{
+    g_ajustes = Ajustes;
+    AplicarAjustesDispositivo(Impresora());
 }

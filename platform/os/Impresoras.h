@@ -3,11 +3,11 @@
 // the default one, one chosen by name, and each job readied on the
 // process-wide printer (Impresora(), Dialogos.h). Behind a seam: tests
 // install printers that write every job to a PDF file of its own.
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 
 class QFont;
-class QPrinter;
 
 class TProveedorImpresoras {
 public:
@@ -43,3 +43,16 @@ QPrinter& PrepararTrabajoImpresion(const QString& Titulo);
 // when one is full; a line wider than the page goes on below it. False
 // when the printer cannot start, continue or end the job.
 bool ImprimirLineasTexto(const QStringList& Lineas, const QFont& Fuente, const QString& Titulo);
+
+// --- Device settings: duplex, colour and paper source ---
+// Once set, every job on the process-wide printer is readied with them
+// (a printer that cannot print on both sides ignores the duplex).
+struct TAjustesDispositivo {
+    QPrinter::DuplexMode Duplex = QPrinter::DuplexNone;
+    QPrinter::ColorMode Color = QPrinter::Color;
+    QPrinter::PaperSource Bandeja = QPrinter::Auto;
+    bool operator==(const TAjustesDispositivo&) const = default;
+};
+// The ones set last; until then, the process-wide printer's own.
+TAjustesDispositivo AjustesDispositivoImpresora();
+void SetAjustesDispositivoImpresora(const TAjustesDispositivo& Ajustes);

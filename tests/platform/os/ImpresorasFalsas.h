@@ -14,6 +14,8 @@ class TImpresorasFalsas : public TProveedorImpresoras {
 public:
     struct Trabajo {
         QString impresora, titulo, archivo;
+        // The device settings the job was readied with (a PDF file keeps no duplex).
+        TAjustesDispositivo ajustes{};
     };
 
     TImpresorasFalsas()
@@ -48,7 +50,7 @@ public:
         Impresora.setOutputFormat(QPrinter::PdfFormat);
         Impresora.setOutputFileName(archivo);
         Impresora.setDocName(Titulo);
-        trabajos.append({Elegida(Impresora), Titulo, archivo});
+        trabajos.append({Elegida(Impresora), Titulo, archivo, AjustesDispositivoImpresora()});
     }
 
     // The bytes of a job's file; empty when it was not written.
