@@ -53,7 +53,7 @@ bool EsOpcionReservada(const TMenuItem* Item)
 {
     const QString titulo = SinAmpersand(Item->Caption());
     return titulo == QLatin1String("Salir") || titulo == QLatin1String("Cambio de Empresa") ||
-           titulo == QLatin1String("Configuración Personal");
+           titulo == QStringLiteral("Configuración Personal");
 }
 
 QFont FuenteMenuLateral()

@@ -12,6 +12,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
