@@ -20,7 +20,7 @@ QToolButton* Boton(QWidget* Padre, const QString& Texto, const QFont& Fuente, in
     boton->setFont(Fuente);
     boton->setAutoRaise(true);
     boton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    boton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     boton->setMinimumHeight(Alto);
     return boton;
 }
@@ -150,7 +150,7 @@ void TGroupBar::Refresh()
             destino->Opened = !destino->Opened;
             QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
         });
-        capa->addWidget(titulo);
+        capa->addWidget(titulo, 0, Qt::AlignLeft);
         if (!grupo->Opened)
             continue;
         for (TGroupItem* item : grupo->m_items) {
@@ -160,7 +160,7 @@ void TGroupBar::Refresh()
             boton->setProperty(kDato, QVariant::fromValue<QObject*>(item));
             boton->setEnabled(item->Enabled);
             boton->setToolTip(item->Hint);
-            boton->setStyleSheet(QStringLiteral("QToolButton { text-align: left; margin-left: %1px; }")
+            boton->setStyleSheet(QStringLiteral("QToolButton { margin-left: %1px; }")
                                      .arg(16 * item->IndentLevel));
             QPixmap imagen;
             if (Images && Images->GetBitmap(item->ImageIndex, imagen))
@@ -175,7 +175,7 @@ void TGroupBar::Refresh()
                 if (elegido)
                     elegido->Click();
             });
-            capa->addWidget(boton);
+            capa->addWidget(boton, 0, Qt::AlignLeft);
         }
     }
     capa->addStretch(1);
