@@ -147,6 +147,14 @@ TEST_F(MenuUsuario, EntriesAreReplacedOnEveryRun)
     TMenuItem* otro = Item(solo.Items(), "&Informes");
     marco.PersonalizarMenuUsuario("", "ZAVUVO", &solo);
     EXPECT_EQ(otro->Count(), 0);
+
+    // styled: the menu is owner-drawn and its items measured by the frame
+    ModosAplicacion = "ADO,evo,Coat";
+    EXPECT_FALSE(menu->OwnerDraw());
+    marco.PersonalizarMenuUsuario("", "ZAVUVO", menu);
+    EXPECT_TRUE(menu->OwnerDraw());
+    EXPECT_TRUE(Entrada(informes, "Configuración de Informes Personalizados")->OnMeasureItem.assigned());
+    EXPECT_TRUE(informes->Items(0)->OnMeasureItem.assigned());
 }
 
 TEST_F(MenuUsuario, LongMenusBreakIntoColumns)
