@@ -46,6 +46,10 @@ class TKVODBGrid;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
 class TTreeView;    // tree views (GENEINIC_Arbol.cpp)
+class TGroup;       // side menu (GENEINIC_MenuLateral.cpp)
+class TGroupBar;
+class TImageList;
+class TMainMenu;
 
 // --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
 // Enter moves to the next control (user setting).
@@ -736,8 +740,67 @@ public:
     // "DefinicionCampos" (name,type,size,attribute,table,values,options;...),
     // Datos one value per line. Name=value lines, empty when cancelled.
     Q_INVOKABLE QString MantenimientoRegistro(const QString& Parametros, const QString& Datos);
+    // With access to "Documentación Electrónica": the documents form
+    // (fGENEDOCE) on the record of NombreTabla whose key values, joined by
+    // "|", are ClaveTabla.
+    Q_INVOKABLE void TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla);
     // Unless NivelCapturaIncidencias is "Ninguno", the data module records it.
     void GeneracionIncidenciaAplicacion(const QString& Descripcion, const QString& Condiciones, QObject* Sender);
+
+    // --- Side menu, favourites, window menu and menu drawing (GENEINIC_MenuLateral.cpp) ---
+    // The side panel of the "Lateral" mode on Form, once: its toolbar and
+    // its two group bars, empty and hidden (the favourites bar only when the
+    // main form has MainMenu1).
+    void CreacionMenuLateral(TForm* Form);
+    // "Lateral" mode only: both bars refilled from MainMenu (null: the main
+    // form's MainMenu1) and the favourites shown when there are any.
+    void RebuildMainMenu(TMainMenu* MainMenu = nullptr);
+    // A menu option chosen by its path in the option search, and run.
+    Q_INVOKABLE void pbBuscarOpcionMenu(TComponent* Sender);
+    // The favourites of this program and company in the list exchanger.
+    void ConfigurarFavoritos();
+    // One bar from the menu (null bar: found by name on the main form).
+    void ConstruirGruposMenu(TMainMenu* MainMenu, TGroupBar* GroupBar);
+    void ConstruirFavoritos(TMainMenu* MainMenu, TGroupBar* GroupBar);
+    // The favourites bar when it has entries, else the menu bar.
+    void MostrarBarraMenuLateral();
+    void ConmutarMenuFavoritos();
+    // Opens (or closes) every group of the bar shown.
+    void ExpandirGruposMenuLateral(bool Expandir);
+    void OnClickOpcionMenuLateral(TComponent* Sender);
+    // The paths of the options a user may choose, in menu order.
+    QStringList ListarOpcionesMenu();
+    // The first visible item, depth first, whose path is Ruta ignoring case and accents.
+    TMenuItem* BuscarOpcionMenuPorRuta(const QString& Ruta);
+    // A menu item's caption path without "&".
+    static QString RutaOpcionMenu(TMenuItem* Item);
+    // The favourites' section: the program's file name without extension, "_", company.
+    static QString SeccionFavoritos();
+    static QStringList LeerFavoritos();
+    // The window menu rebuilt from the main form's MDI children; one of them shown.
+    void OnClickWindowMenu(TComponent* Sender);
+    void OnClickWindowMenuSubItem(TComponent* Sender);
+    // Styled measuring of a subtree, and the "--" lines drawn.
+    void AsignarDrawItem(TMenuItem* MenuItem);
+    void OnMeasureMenuItem(TComponent* Sender, int& Width, int& Height);
+    void OnDrawMenuItem(TComponent* Sender, TCanvas& ACanvas, const QRect& ARect, bool Selected);
+    // Closes a parameter form, or restarts the program when the user wants it.
+    void ParametrosFormClose(TForm* AForm);
+    // The pictures of the side menu's entries.
+    TImageList* ImagenesMenuLateral = nullptr;
+
+    // --- The user's menu entries and personal configuration (GENEINIC_MenuUsuario.cpp) ---
+    // The current user's saved queries under "Adicional1" and custom reports
+    // under "Informes1" (entries with Tag 100, replaced on every call);
+    // CodUsuario is not read. Long menus get column breaks.
+    void PersonalizarMenuUsuario(const QString& CodUsuario, const QString& Aplicacion, TMainMenu* MenuPrincipal);
+    // A column break at every Filas-th item of a top-level menu longer than Filas.
+    static void AsignarSaltosColumna(TMainMenu* Menu, int Filas);
+    // A query or report entry: its open window closed, then run afresh.
+    void ItemMenuUsuarioOnClick(TComponent* Sender);
+    // The custom report designer, for configurators with access to it.
+    void ItemConfiguracionInformesPersonalizadosOnClick(TComponent* Sender);
+    Q_INVOKABLE void ConfiguracionPersonalManager();
 
     // --- Spanish identity numbers and ISO 8601 week dates (GENEINIC_Identidad.cpp); no instance needed ---
     // Eight digits and their control letter (a small letter counts as its capital).
@@ -855,6 +918,9 @@ public:
     Q_INVOKABLE void EnviarEMailASoporte(TComponent* Sender);
 
 private:
+    // The entries of Padre's visible sub-items, depth first (GENEINIC_MenuLateral.cpp).
+    void AgregarOpcionesGrupo(TMenuItem* Padre, TGroup* Grupo, int Nivel, bool BarraMenu, const QStringList& Favoritos,
+                              const QString& Separador);
     // A timer of the frame whose timeout runs Manejador (GENEINIC_Actividad.cpp).
     QTimer* CrearTemporizador(const QString& Nombre, int Intervalo, void (TfGENEINIC::*Manejador)(TComponent*));
     // An MDI child was active when the progress window opened (it may have
@@ -863,6 +929,10 @@ private:
 };
 
 inline TfGENEINIC* fGENEINIC = nullptr;
+
+// --- The user's menu entries (GENEINIC_MenuUsuario.cpp) ---
+// The custom report the report runner (TfGENEUINF) opens, set before it is created.
+inline QString InformeSeleccionado;
 
 // --- XML reading (GENEINIC_XML.cpp) ---
 // True when every "|"-separated element of Lista occurs in Texto; an empty

@@ -10,6 +10,7 @@
 #include "platform/ui/FormMenu.h"
 #include "platform/ui/Menus.h"
 
+#include <QWidget>
 #include <exception>
 
 namespace {
@@ -50,7 +51,19 @@ void TfGENEINIC::MainFormActivateStandard(TComponent* Sender)
     if (MainFormActivated)
         return;
     auto* form = dynamic_cast<TForm*>(Sender);
-    // The side menu is not available: every mode shows the main menu.
+    if (ModalidadInterfazOperativa == QLatin1String("Lateral")) {
+        // The menu goes to the side panel, filled once the form has set its options.
+        CreacionMenuLateral(form);
+        if (Sender)
+            EjecutarMetodoPorNombre(Sender, QStringLiteral("SetOpcionesMenu"));
+        if (form) {
+            RebuildMainMenu(dynamic_cast<TMainMenu*>(form->FindComponent(QStringLiteral("MainMenu1"))));
+            if (auto* logotipo = dynamic_cast<QWidget*>(form->FindComponent(QStringLiteral("ImagenLogotipo"))))
+                logotipo->move(logotipo->x() + 2 * DesplazamientoMenuLateral, logotipo->y());
+        }
+        MainFormActivated = true;
+        return;
+    }
     if (form)
         if (auto* menu = dynamic_cast<TMainMenu*>(form->FindComponent(QStringLiteral("MainMenu1"))))
             SetFormMenu(form, menu);

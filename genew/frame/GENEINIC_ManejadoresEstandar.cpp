@@ -1,9 +1,12 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC_AspectoComun.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/FormMenu.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TListBox.h"
@@ -131,6 +134,24 @@ auto DelMarco(TfGENEINIC* Marco, void (TfGENEINIC::*Metodo)(Args...))
     };
 }
 
+// Styled main menus measure (and draw "--" lines) through the frame; with a
+// style of its own the window menu's list is the one the frame builds.
+void InstalarMenusEstilo(TfGENEINIC* Marco, TComponent* Sender)
+{
+    if (!Sender)
+        return;
+    for (int i = 0; i < Sender->ComponentCount(); ++i)
+        if (auto* menu = dynamic_cast<TMainMenu*>(Sender->Components(i)))
+            for (int j = 0; j < menu->Items()->Count(); ++j)
+                Marco->AsignarDrawItem(menu->Items()->Items(j));
+    auto* form = dynamic_cast<TForm*>(Sender);
+    TMenuItem* ventana = form ? FormWindowMenu(form) : nullptr;
+    if (!ventana || aspecto::EstiloDelSistema())
+        return;
+    SetFormWindowMenu(form, nullptr);
+    ventana->OnClick = DelMarco(Marco, &TfGENEINIC::OnClickWindowMenu);
+}
+
 } // namespace
 
 void TfGENEINIC::TablaAfterScroll(TDataSet* DataSet)
@@ -229,6 +250,9 @@ void TfGENEINIC::InstalarManejadoresEstandar(TComponent* Sender, TFaseManejadore
             if (campo && campo->DataType() == ftFloat && !campo->OnGetText.assigned())
                 campo->OnGetText = &TfGENEINIC::OnGetTextFloat;
         }
+        break;
+    case TFaseManejadores::MenusEstilo:
+        InstalarMenusEstilo(this, Sender);
         break;
     default:
         break;

@@ -207,10 +207,10 @@ void TfGENEINIC::VisualizarCamposUsuarioRegistro(TComponent* Tabla)
         tabla->Open();
     } catch (...) {
     }
-    // Up to 6 key fields: the caller's first fields in order. A longer key
-    // is not looked up and the table stays on its first row.
+    // The key is the caller's first fields in order, however many there
+    // are: left on another row, the editor would save into that record.
     const int n = tabla->Active() ? tabla->IndexFieldCount() : 0;
-    if (n >= 1 && n <= 6) {
+    if (n >= 1) {
         TArrayVariant clave;
         for (int j = 0; j < n && j < datos->FieldCount(); ++j)
             clave.push_back(datos->Fields(j)->AsVariant());
@@ -223,7 +223,9 @@ void TfGENEINIC::VisualizarCamposUsuarioRegistro(TComponent* Tabla)
             return;
     }
 
-    ModoVisorCampos = QStringLiteral("VisorCamposUsuario");
+    // A table the form may only read shows its user fields read only.
+    const bool soloLectura = datos->AsQObject()->property("ReadOnly").toBool();
+    ModoVisorCampos = soloLectura ? QStringLiteral("VisorCampos") : QStringLiteral("VisorCamposUsuario");
     TVisor visor = CrearVisor(1);
     if (!visor)
         return;
@@ -262,7 +264,7 @@ void TfGENEINIC::VisualizarCamposUsuarioRegistro(TComponent* Tabla)
     if (grid->RowCount() <= 1)
         return;
     grid->SetFixedRows(1);
-    if (visor.Form->ShowModal() != mrOk)
+    if (visor.Form->ShowModal() != mrOk || soloLectura)
         return;
 
     try {
@@ -368,4 +370,20 @@ void TfGENEINIC::GeneracionIncidenciaAplicacion(const QString& Descripcion, cons
     if (NivelCapturaIncidencias == QLatin1String("Ninguno"))
         return;
     TModuloDatos::GeneracionIncidenciaAplicacion(Descripcion, Condiciones, Sender);
+}
+
+void TfGENEINIC::TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla)
+{
+    if (!ModuloDatos ||
+        !ModuloDatos->AccesoProgramaAutorizado(CodigoUsuarioActual, QStringLiteral("Documentación Electrónica"),
+                                               QString()))
+        return;
+    TForm* documentos = nullptr;
+    if (!TModuloDatos::LlamarPrograma(QStringLiteral("TfGENEDOCE"), documentos, QStringLiteral("fGENEDOCE"),
+                                      QString()) ||
+        !documentos)
+        return;
+    GrabarPropiedad(documentos, QStringLiteral("NombreTabla"), Variant(TModuloDatos::NombreTablaOriginal(NombreTabla)));
+    GrabarPropiedad(documentos, QStringLiteral("ClaveTabla"), Variant(ClaveTabla));
+    EjecutarMetodoPorNombre(documentos, QStringLiteral("MostrarListaDocumentos"));
 }

@@ -46,7 +46,11 @@ public:
             QMenu* sub = addMenu(item->Caption());
             sub->setObjectName(item->Name());
             sub->setEnabled(item->Enabled());
+            // A top-level item's click comes before its menu opens (it may
+            // rebuild its items, as the window list does).
             connect(sub, &QMenu::aboutToShow, sub, [this, sub, destino] {
+                if (destino && destino->OnClick.assigned())
+                    destino->Click();
                 if (destino)
                     FillFormMenu(m_form, sub, destino);
             });
@@ -91,7 +95,7 @@ void AnadirItems(const TForm* Form, QMenu* Menu, const TMenuItem* Padre)
         if (!item->Visible())
             continue;
         if (item->IsLine()) {
-            Menu->addSeparator();
+            AnadirSeparadorItem(Menu, item);
             continue;
         }
         if (item->Count() > 0) {

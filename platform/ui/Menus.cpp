@@ -1,8 +1,14 @@
 #include "platform/ui/Menus.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/TCanvas.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <algorithm>
 
@@ -82,9 +88,99 @@ TMenu::~TMenu()
     delete m_root;
 }
 
+namespace {
+
+const char* const kPropiedadItem = "TMenuItemOrigen";
+
+TMenuItem* ItemDeAccion(const QAction* Accion)
+{
+    return qobject_cast<TMenuItem*>(Accion->property(kPropiedadItem).value<QObject*>());
+}
+
+// The item an option of a Qt menu stands for: the action of that text, or
+// for a separator any separator of an item (they are all "-").
+TMenuItem* ItemDeOpcion(const QStyleOption* Option, const QWidget* Widget)
+{
+    const auto* menu = qobject_cast<const QMenu*>(Widget);
+    const auto* opcion = qstyleoption_cast<const QStyleOptionMenuItem*>(Option);
+    if (!menu || !opcion)
+        return nullptr;
+    const bool separador = opcion->menuItemType == QStyleOptionMenuItem::Separator;
+    const QString texto = opcion->text.section(u'\t', 0, 0);
+    for (const QAction* accion : menu->actions()) {
+        if (accion->isSeparator() != separador || (!separador && accion->text() != texto))
+            continue;
+        if (TMenuItem* item = ItemDeAccion(accion))
+            return item;
+    }
+    return nullptr;
+}
+
+// The style of owner-drawn menus: the items' own handlers give their
+// heights and paint them.
+class EstiloMenuPropio : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType Type, const QStyleOption* Option, const QSize& Size,
+                           const QWidget* Widget) const override
+    {
+        QSize medida = QProxyStyle::sizeFromContents(Type, Option, Size, Widget);
+        if (Type != CT_MenuItem)
+            return medida;
+        if (TMenuItem* item = ItemDeOpcion(Option, Widget); item && item->OnMeasureItem.assigned()) {
+            int ancho = medida.width(), alto = medida.height();
+            item->OnMeasureItem(item, ancho, alto);
+            medida = QSize(ancho, alto);
+        }
+        return medida;
+    }
+    void drawControl(ControlElement Element, const QStyleOption* Option, QPainter* Painter,
+                     const QWidget* Widget) const override
+    {
+        if (Element == CE_MenuItem)
+            if (TMenuItem* item = ItemDeOpcion(Option, Widget); item && item->OnDrawItem.assigned()) {
+                TCanvas lienzo(*Painter, Widget ? Widget->font() : QFont(), clMenuText, clMenu);
+                item->OnDrawItem(item, lienzo, Option->rect, Option->state.testFlag(State_Selected));
+                return;
+            }
+        QProxyStyle::drawControl(Element, Option, Painter, Widget);
+    }
+};
+
+QStyle* EstiloPropio()
+{
+    static QPointer<EstiloMenuPropio> estilo;
+    if (!estilo) {
+        estilo = new EstiloMenuPropio;
+        if (QCoreApplication::instance())
+            estilo->setParent(QCoreApplication::instance());
+    }
+    return estilo;
+}
+
+// Remembers the item on its action; an owner-drawn menu gets the style
+// that asks the items.
+void Vincular(QMenu* Menu, QAction* Accion, TMenuItem* Item)
+{
+    Accion->setProperty(kPropiedadItem, QVariant::fromValue<QObject*>(Item));
+    const TMenu* propio = Item->GetParentMenu();
+    if (propio && propio->OwnerDraw() && Menu->style() != EstiloPropio())
+        Menu->setStyle(EstiloPropio());
+}
+
+} // namespace
+
+QAction* AnadirSeparadorItem(QMenu* Menu, TMenuItem* Item)
+{
+    QAction* separador = Menu->addSeparator();
+    if (Item)
+        Vincular(Menu, separador, Item);
+    return separador;
+}
+
 QAction* AnadirAccionItem(QMenu* Menu, TMenuItem* Item)
 {
     QAction* accion = Menu->addAction(Item->Caption());
+    Vincular(Menu, accion, Item);
     if (!Item->Bitmap().isNull())
         accion->setIcon(QIcon(Item->Bitmap()));
     accion->setObjectName(Item->Name());
@@ -109,7 +205,7 @@ QMenu* TMenu::BuildQMenu(const TMenuItem* Parent, QWidget* QtParent) const
         if (!item->Visible())
             continue;
         if (item->IsLine()) {
-            menu->addSeparator();
+            AnadirSeparadorItem(menu, item);
             continue;
         }
         if (item->Count() > 0) {

@@ -11,10 +11,16 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <vector>
 
 class TMenu;
+class TCanvas;
+
+// Where an item starts a new column of its menu. Kept on the item only:
+// Qt opens a menu too tall for the screen in several columns itself.
+enum TMenuBreak { mbNone, mbBreak, mbBarBreak };
 
 // A shortcut as a key combination (0: none); texts as "Ctrl+N", "Ctrl++".
 using TShortCut = int;
@@ -62,9 +68,17 @@ public:
     // The menu of the tree this item is in (null when it is in none).
     TMenu* GetParentMenu() const;
 
+    TMenuBreak Break() const { return m_break; }
+    void SetBreak(TMenuBreak value) { m_break = value; }
+
     // Runs OnClick with this item as Sender.
     void Click();
     TNotifyEvent OnClick;
+    // In a menu with OwnerDraw: the item's size before it is shown (Sender,
+    // Width, Height; both start at the style's), and its painting instead
+    // of the style's (Sender, Canvas, Rect, Selected).
+    TEvent<TComponent*, int&, int&> OnMeasureItem;
+    TEvent<TComponent*, TCanvas&, const QRect&, bool> OnDrawItem;
 
 private:
     friend class TMenu;
@@ -74,6 +88,7 @@ private:
     bool m_enabled = true;
     bool m_checked = false;
     TShortCut m_shortCut = 0;
+    TMenuBreak m_break = mbNone;
     QPixmap m_bitmap;
     std::vector<TMenuItem*> m_items;
     TMenuItem* m_parent = nullptr;
@@ -83,6 +98,9 @@ private:
 // A menu entry as a Qt action on Menu: caption, picture, name, state,
 // shortcut, and a click that reaches the item while it exists.
 QAction* AnadirAccionItem(QMenu* Menu, TMenuItem* Item);
+// The separator of a "-" item; both measured and drawn by the item's
+// handlers when its menu is owner-drawn.
+QAction* AnadirSeparadorItem(QMenu* Menu, TMenuItem* Item);
 
 class TMenu : public QObject, public TComponent {
     Q_OBJECT

@@ -233,7 +233,7 @@ TEST_F(Visores, UserFieldsQuietCases)
     EXPECT_EQ(Filas("EMPRESA1", "SELECT UsrTexto FROM ARTIC WHERE Codigo = 1"), QStringList({"primero"}));
 }
 
-TEST_F(Visores, UserFieldsOfASevenFieldKeyOpenOnTheFirstRow)
+TEST_F(Visores, UserFieldsOfASevenFieldKeyOpenAndSaveOnTheCallersRecord)
 {
     CamposUsuario();
     Ejecutar("EMPRESA1", "CREATE TABLE dbo.SIETE (A INT NOT NULL, B INT NOT NULL, C INT NOT NULL, D INT NOT NULL, "
@@ -245,9 +245,41 @@ TEST_F(Visores, UserFieldsOfASevenFieldKeyOpenOnTheFirstRow)
     TKVOTable* siete = Tabla("SIETE");
     ASSERT_TRUE(Localizar(siete, 2));
     VistaVisor vista;
-    dialogos.Add([&](TForm& f) { vista = Leer(f); });
+    dialogos.Add([&](TForm& f) {
+        vista = Leer(f);
+        Escribir(f, 1, "cambiada");
+        Grabar(f);
+    });
     marco->VisualizarCamposUsuarioRegistro(siete);
-    EXPECT_EQ(vista.filas, QStringList({"UsrNota|primera"}));
+    EXPECT_EQ(vista.filas, QStringList({"UsrNota|segunda"}));
+    EXPECT_EQ(Filas("EMPRESA1", "SELECT UsrNota FROM SIETE ORDER BY A"), QStringList({"primera", "cambiada"}));
+
+    // a record the table no longer holds: nothing shown, nothing saved
+    Ejecutar("EMPRESA1", "DELETE FROM SIETE WHERE A = 2");
+    marco->VisualizarCamposUsuarioRegistro(siete);
+    EXPECT_EQ(dialogos.Shown(), 1);
+    EXPECT_EQ(Filas("EMPRESA1", "SELECT UsrNota FROM SIETE ORDER BY A"), QStringList({"primera"}));
+}
+
+TEST_F(Visores, UserFieldsOfAReadOnlyFormAreShownAndNeverSaved)
+{
+    CamposUsuario();
+    CampoUsuario("ARTIC", 1, "UsrTexto", "Alfanumerico");
+    ASSERT_TRUE(Localizar(tabla, 1));
+    tabla->SetReadOnly(true); // what a "Solo Lectura" access leaves on the form's tables
+    VistaVisor vista;
+    dialogos.Add([&](TForm& f) {
+        vista = Leer(f);
+        Escribir(f, 1, "cambiado");
+        Grabar(f);
+    });
+    marco->VisualizarCamposUsuarioRegistro(tabla);
+    ASSERT_EQ(dialogos.Shown(), 1);
+    EXPECT_EQ(vista.filas, QStringList({"UsrTexto|primero"}));
+    EXPECT_FALSE(vista.botones);
+    EXPECT_FALSE(vista.editable);
+    EXPECT_EQ(Filas("EMPRESA1", "SELECT UsrTexto FROM ARTIC WHERE Codigo = 1"), QStringList({"primero"}));
+    EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
 }
 
 TEST_F(Visores, AccessHistoryStatementAndList)
