@@ -403,15 +403,15 @@ TEST_F(Busqueda, UnaHoraFinalNoEntraEnElPosicionamiento)
 
 TEST_F(Busqueda, CancelarElCambioDeEmpresaDejaLaEmpresaCero)
 {
-    EntornoUsuarios::Sql("CREATE TABLE EMPRESA (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) NULL, "
-                         "CONSTRAINT EMPRESA_Clave1 PRIMARY KEY (Codigo))");
+    EntornoUsuarios::Sql("DELETE FROM EMPRESA");
     EntornoUsuarios::Sql("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (1, 'Primera'), (2, 'Segunda')");
     CodigoEmpresaActual = 1;
     QStringList filas;
     ConGuion([&] { marco->CambioEmpresa(); },
              [&](TfGENEBUSQ& f) {
                  // a table of the general database is listed at once
-                 filas = Filas(f);
+                 for (const QString& fila : Filas(f))
+                     filas << fila.section(u'|', 0, 1);
                  f.pbCancelar->click();
              });
     EXPECT_EQ(filas, QStringList({"1|Primera", "2|Segunda"}));
@@ -621,7 +621,8 @@ TEST_F(Busqueda, TecladoYCaptura)
                  EXPECT_EQ(f.Modo(), TModoBusqueda::Aproximada);
                  QTest::keyClick(f.DatoABuscar, Qt::Key_F3);
                  EXPECT_EQ(f.Modo(), TModoBusqueda::Fonetica);
-                 EXPECT_EQ(f.StatusBar1->SimpleText(), "Búsqueda Fonética por Fecha");
+                 ASSERT_GT(f.StatusBar1->PanelCount(), 0);
+                 EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Búsqueda Fonética por Fecha");
                  EXPECT_FALSE(f.PanelPersonalizarBusqueda->isVisibleTo(&f));
                  QTest::keyClick(f.DatoABuscar, Qt::Key_F4);
                  EXPECT_TRUE(f.PanelPersonalizarBusqueda->isVisibleTo(&f));
