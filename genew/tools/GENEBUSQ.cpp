@@ -15,6 +15,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TCheckBox.h"
@@ -662,6 +663,19 @@ void TfGENEBUSQ::keyPressEvent(QKeyEvent* event)
             ListaCamposBusqueda->setCurrentIndex(n);
         return;
     }
+    if (control && tecla == Qt::Key_L) {
+        // The grid and its titles in a font of the user's choice.
+        TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
+        if (dialogo)
+            dialogo->SetFont(DBGrid1->font());
+        if (dialogo && dialogo->Execute()) {
+            DBGrid1->setFont(dialogo->Font());
+            DBGrid1->SetTitleFont(dialogo->Font());
+            if (fGENEINIC)
+                DBGrid1->SetTitleFontColor(fGENEINIC->GetBetterColor(clNavy));
+        }
+        return;
+    }
     switch (tecla) {
     case Qt::Key_F2:
         if (ListaCamposBusqueda->count() > 1)
@@ -689,7 +703,8 @@ bool TfGENEBUSQ::eventFilter(QObject* watched, QEvent* event)
         const int k = tecla->key();
         const bool control = tecla->modifiers().testFlag(Qt::ControlModifier);
         // The form's own keys come first wherever the focus is.
-        if ((control && k >= Qt::Key_1 && k <= Qt::Key_9) || k == Qt::Key_F2 || k == Qt::Key_F3 || k == Qt::Key_F4) {
+        if ((control && ((k >= Qt::Key_1 && k <= Qt::Key_9) || k == Qt::Key_L)) || k == Qt::Key_F2 ||
+            k == Qt::Key_F3 || k == Qt::Key_F4) {
             keyPressEvent(tecla);
             return true;
         }

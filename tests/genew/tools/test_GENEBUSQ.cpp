@@ -401,6 +401,56 @@ TEST_F(Busqueda, UnaHoraFinalNoEntraEnElPosicionamiento)
     EXPECT_EQ(FormatDateTime("hh:nn", turnos->FieldByName("HoraEntrada")->AsDateTime()), "08:00");
 }
 
+TEST_F(Busqueda, UnDetalleSePosicionaSinLaClaveDelMaestro)
+{
+    Empresa("CREATE TABLE SERIES (Serie VARCHAR(5) NOT NULL, CONSTRAINT SERIES_Clave1 PRIMARY KEY (Serie))");
+    Empresa("INSERT INTO SERIES (Serie) VALUES ('A'), ('B')");
+    TKVOTable* series = AbrirTabla("dbo.SERIES");
+    series->SetName("TableSeries");
+    auto* fuente = new TKVODataSource(propietario.get());
+    fuente->SetDataSet(series);
+    auto* facturas = new TKVOTable(propietario.get());
+    facturas->SetName("TableFacturas");
+    facturas->SetTableName("dbo.FACTURAS");
+    facturas->SetMasterSource(fuente);
+    facturas->SetMasterFields("Serie");
+    ASSERT_TRUE(marco->AperturaTablaOK(facturas));
+    facturas->First();
+    ASSERT_EQ(facturas->FieldByName("Numero")->AsInteger(), 999);
+    Variant valores;
+    ConGuion([&] { BuscarRegistroTabla(facturas, 0, QString(), valores); },
+             [&](TfGENEBUSQ& f) {
+                 Buscar(f, "A,1001", TModoBusqueda::Aproximada, "Serie;Numero");
+                 f.pbConformeClick();
+             });
+    // every key value comes back; the table is positioned by the series
+    // alone, which its current record already has
+    EXPECT_EQ(Textos(valores), QStringList({"A", "1001"}));
+    EXPECT_EQ(facturas->FieldByName("Numero")->AsInteger(), 999);
+}
+
+TEST_F(Busqueda, UnFalloAlPosicionarSeAvisaYLaTablaSigueDondeEstaba)
+{
+    Empresa("CREATE TABLE COPIA (Codigo INT NOT NULL, CONSTRAINT COPIA_Clave1 PRIMARY KEY (Codigo))");
+    Empresa("INSERT INTO COPIA (Codigo) VALUES (1), (2), (3)");
+    TKVOTable* copia = AbrirTabla("dbo.COPIA");
+    copia->SetFiltroUsuario("Codigo < 2");
+    copia->SetFiltered(true);
+    copia->First();
+    Variant valores;
+    ConGuion([&] { BuscarRegistroTabla(copia, 0, QString(), valores); },
+             [&](TfGENEBUSQ& f) {
+                 Buscar(f, "3", TModoBusqueda::Aproximada, "Codigo");
+                 f.pbConformeClick();
+                 // the table is gone before the record is looked for
+                 Empresa("DROP TABLE COPIA");
+             });
+    EXPECT_EQ(Textos(valores), QStringList({"3"}));
+    EXPECT_TRUE(mensajesUsuarios.contains("A|¡No ha sido posible encontrar el dato solicitado!"))
+        << mensajesUsuarios.join("\n").toStdString();
+    EXPECT_EQ(copia->FieldByName("Codigo")->AsInteger(), 1);
+}
+
 TEST_F(Busqueda, CancelarElCambioDeEmpresaDejaLaEmpresaCero)
 {
     EntornoUsuarios::Sql("DELETE FROM EMPRESA");
