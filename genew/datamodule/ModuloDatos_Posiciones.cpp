@@ -166,6 +166,9 @@ QString TModuloDatos::NombreCamposTabla(const QString& NombreTabla, const QStrin
     if (tabla.contains(u'.') && !EsTablaTemporal(tabla) && !EsTablaBaseDatosGeneral(tabla)) {
         base = tabla.section(u'.', 0, 0);
         tabla = NombreTablaOriginal(tabla);
+    } else if (tabla.contains(u'.') && !EsTablaTemporal(tabla)) {
+        // A general table named with its schema: the catalog knows it by its name.
+        tabla = NombreTablaOriginal(tabla);
     }
     const bool extendida = Opciones.contains(QLatin1String("CfgExtendida"));
     QString sentencia;

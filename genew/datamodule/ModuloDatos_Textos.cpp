@@ -104,8 +104,7 @@ QString TModuloDatos::GetTextoFromTEXTO(const QString& Codigo)
             return TextoSegunTipo(Codigo, texto);
     }
     Variant valores;
-    const QString opciones = Codigo.isEmpty() ? QString() : QStringLiteral("DatoABuscar=") + Codigo;
-    if (!BuscarDatos(QStringLiteral("TEXTO"), 0, opciones, valores))
+    if (!BuscarDatosPorDefecto(QStringLiteral("TEXTO"), 0, QString(), Codigo, QString(), valores))
         return QString();
     const QString elegido = valores.IsArray() && valores.ArrayCount() > 0 ? valores[0].AsString()
                                                                                 : valores.AsString();

@@ -277,6 +277,9 @@ void TfGENEINIC::ConfigurarForm(TComponent* Sender, const QString& Opciones)
             campo->SetAlignment(taLeftJustify);
     });
 
+    // 14. Fields the user may not see.
+    OcultarControlesNoVisiblesUsuario(Sender);
+
     // 15. The user's decimal-point setting.
     if (ModuloDatosCreado)
         DesactivarPuntoPorComaDecimal =

@@ -6,6 +6,7 @@
 #include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Published.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/AnsiStrings.h"
 #include "platform/rtl/NumConv.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TForm.h"
 
 #include <QFileInfo>
@@ -290,6 +292,37 @@ bool EjecutarMetodoConObjeto(TComponent* Objeto, const QString& Nombre, TCompone
 bool ExisteMetodo(const TComponent* Objeto, const QString& Nombre)
 {
     return Objeto && HasPublishedMethod(Objeto->AsQObject(), Nombre);
+}
+
+void OcultarControlesNoVisiblesUsuario(TComponent* Componente)
+{
+    if (!Componente || ListaCamposNoVisiblesUsuario.isEmpty())
+        return;
+    const auto oculto = [](const QVariant& Valor) {
+        return Valor.isValid() && !Valor.toString().isEmpty() &&
+            TModuloDatos::EsCampoNoVisibleUsuarioActual(Valor.toString());
+    };
+    for (int i = 0; i < Componente->ComponentCount(); ++i) {
+        TComponent* c = Componente->Components(i);
+        QObject* objeto = c ? c->AsQObject() : nullptr;
+        if (!objeto)
+            continue;
+        if (auto* grid = dynamic_cast<TDBGrid*>(c)) {
+            for (int k = 0; k < grid->Columns()->Count(); ++k) {
+                TColumn* columna = grid->Columns()->Items(k);
+                if (TModuloDatos::EsCampoNoVisibleUsuarioActual(columna->FieldName()))
+                    columna->SetVisible(false);
+            }
+        } else if (auto* control = qobject_cast<QWidget*>(objeto)) {
+            if (oculto(objeto->property("DataField")))
+                control->setVisible(false);
+        } else if (c->ClassName().startsWith(QLatin1String("TQR"))) {
+            // A report label that would print the field is left out of the page.
+            if (oculto(objeto->property("DataField")) || oculto(objeto->property("Expression")) ||
+                TModuloDatos::EsCampoNoVisibleUsuarioActual(c->Name()))
+                objeto->setProperty("Enabled", false);
+        }
+    }
 }
 
 TForm* FormularioPropietario(const TComponent* Componente)

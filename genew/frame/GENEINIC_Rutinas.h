@@ -63,6 +63,12 @@ bool ExisteMetodo(const TComponent* Objeto, const QString& Nombre);
 // The first form up the owner chain, starting at the component's owner.
 TForm* FormularioPropietario(const TComponent* Componente);
 
+// --- Fields hidden from the current user ---
+// With ListaCamposNoVisiblesUsuario set: hides every control owned by
+// Componente that shows such a field (its "DataField"), the grid columns of
+// such fields, and disables the report labels that would print one.
+void OcultarControlesNoVisiblesUsuario(TComponent* Componente);
+
 // --- Forms of the record tools, made by their registered class name ---
 // A new form of the class, owned by the application; null when this program
 // has not registered it. With Avisar, a missing form is told in a warning.

@@ -477,8 +477,7 @@ void TfGENERESP::Asignar(const QString& Rol)
         if (OperarioUsuario != 0 && !OperarioEnLista(OperarioUsuario, lista))
             return;
         Variant valores;
-        if (!BuscarDatos(QStringLiteral("OPERARIO"), 0, QStringLiteral("FiltroRestrictivo=") + FiltroOperarios(lista),
-                         valores) ||
+        if (!BuscarDatosFiltrados(QStringLiteral("OPERARIO"), 0, FiltroOperarios(lista), QString(), valores) ||
             !valores.IsArray() || valores.ArrayCount() == 0)
             return;
         bool numero = false;

@@ -5,7 +5,8 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBOPC.h"
-#include "genew/tools/GENEBUSG.h"
+#include "genew/tools/GENEBUSC.h"
+#include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENEDETA.h"
 #include "genew/tools/GENEFILT.h"
@@ -79,6 +80,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBOPC>();
     // The web browser window.
     RegisterClass<TfGENEWEBB>();
+    // The record search form.
+    RegisterClass<TfGENEBUSQ>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
@@ -103,10 +106,12 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The long-lived record tools open their tables through the frame.
     CrearFormulario<TfGENEVMEM>();
     CrearFormulario<TfGENEFILT>();
+    // The record search form, reused by every search.
+    CrearFormulario<TfGENEBUSQ>();
     pantalla->Version->SetCaption(VersionPantallaInicio);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    // The record search of the tools; the classic search is not part of this build.
+    // The record search routines of the tools.
     RegistrarBusquedaDatos();
 
     new TModuloDatos(Application());

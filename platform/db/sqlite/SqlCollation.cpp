@@ -360,9 +360,10 @@ bool CollationLike(const QString& pattern, const QString& text, QChar escape, ui
             it.kind = LikeItem::Any;
         } else if (c == u'[') {
             const qsizetype close = pattern.indexOf(u']', i + 2);
-            if (close < 0) {
-                it.weight = weight(c);
-            } else {
+            // The server reads an unclosed set as a pattern nothing matches.
+            if (close < 0)
+                return false;
+            {
                 it.kind = LikeItem::Set;
                 qsizetype j = i + 1;
                 if (pattern[j] == u'^') {

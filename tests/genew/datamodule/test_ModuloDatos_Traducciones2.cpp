@@ -48,9 +48,10 @@ QString DialogoPrueba(const QString& Parametros, const QString& Datos)
 // The record search: the options it was given and the code it picks.
 QString opcionesBusqueda;
 Variant eleccionBusqueda;
-bool BusquedaPrueba(const QString& Tabla, int, const QString& Opciones, Variant& Valores)
+bool BusquedaPrueba(const QString& Tabla, int, const QString&, const QString& PorDefecto, const QString&,
+                    Variant& Valores)
 {
-    opcionesBusqueda = Tabla + "|" + Opciones;
+    opcionesBusqueda = Tabla + "|" + PorDefecto;
     Valores = eleccionBusqueda;
     return !Valores.IsNull();
 }
@@ -121,7 +122,7 @@ protected:
     {
         ServicioMensaje = servicioAnterior;
         TModuloDatos::ServicioMantenimientoRegistro = nullptr;
-        OnBuscarDatos = nullptr;
+        OnBuscarDatosFiltrados = nullptr;
         delete marco;
         IdiomaAplicacion.clear();
         IntercalacionBaseDatosGeneral.clear();
@@ -353,7 +354,7 @@ TEST_F(Traducciones, TextosGuardadosYPlantillas)
     Texto("NOTA", "Nota de entrega", "Entregar por la mañana\r\nLlamar antes", "Texto");
     Texto("CARTA", "Carta de pedido", "Cliente: nombre completo\r\n\r\nImporte:", "Plantilla");
     TModuloDatos::ServicioMantenimientoRegistro = &DialogoPrueba;
-    OnBuscarDatos = &BusquedaPrueba;
+    OnBuscarDatosFiltrados = &BusquedaPrueba;
 
     EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO("NOTA"), "Entregar por la mañana\r\nLlamar antes");
     EXPECT_TRUE(opcionesBusqueda.isEmpty()) << "an existing code needs no search";
@@ -368,7 +369,7 @@ TEST_F(Traducciones, TextosGuardadosYPlantillas)
     // An unknown code lets the user pick one, starting at it.
     eleccionBusqueda = VarArrayOf({"NOTA"});
     EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO("NO EXISTE"), "Entregar por la mañana\r\nLlamar antes");
-    EXPECT_EQ(opcionesBusqueda, "TEXTO|DatoABuscar=NO EXISTE");
+    EXPECT_EQ(opcionesBusqueda, "TEXTO|NO EXISTE");
     eleccionBusqueda = Variant::Null();
     EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO(""), "");
     EXPECT_EQ(opcionesBusqueda, "TEXTO|");

@@ -70,16 +70,17 @@ TEST_F(TextosFijos, ElTextoSeJuntaComoUltimaLinea)
 TEST_F(TextosFijos, UnCodigoDesconocidoAbreLaBusquedaYCancelarNoCambiaNada)
 {
     static QString pedida;
-    const TBuscarDatosProc anterior = OnBuscarDatos;
-    OnBuscarDatos = [](const QString& Tabla, int, const QString& Opciones, Variant& Valores) {
-        pedida = Tabla + "|" + Opciones;
+    const TBuscarDatosFiltradosProc anterior = OnBuscarDatosFiltrados;
+    OnBuscarDatosFiltrados = [](const QString& Tabla, int, const QString&, const QString& PorDefecto, const QString&,
+                                Variant& Valores) {
+        pedida = Tabla + "|" + PorDefecto;
         Valores = Variant::Null();
         return false;
     };
     form.Edit1->setFocus();
     form.Edit1->SetText("NADA");
     QTest::keyClick(form.Edit1, Qt::Key_T, Qt::ControlModifier);
-    OnBuscarDatos = anterior;
-    EXPECT_EQ(pedida, "TEXTO|DatoABuscar=NADA");
+    OnBuscarDatosFiltrados = anterior;
+    EXPECT_EQ(pedida, "TEXTO|NADA");
     EXPECT_EQ(form.Edit1->Text(), "NADA");
 }

@@ -265,6 +265,50 @@ TEST_F(FormularioFiltro, AConditionTheTableRefusesIsToldAndLeavesTheTableUnfilte
     EXPECT_EQ(Filas("EMPRESA1", "SELECT COUNT(*) FROM CLIPRUEBA"), QStringList({"4"}));
 }
 
+TEST_F(FormularioFiltro, ConditionsTypedOrSavedByUsersMayNotLeaveTheirExpression)
+{
+    struct Caso {
+        const char* condicion;
+        bool rechazada;
+        QStringList codigos;
+    };
+    const Caso casos[] = {
+        {"1=1; DELETE FROM CLIPRUEBA", true, {"5", "10", "12", "15"}},
+        {"Codigo = 1 --", true, {"5", "10", "12", "15"}},
+        {"1=1 /* x */", true, {"5", "10", "12", "15"}},
+        {"EXISTS (SELECT 1 FROM USUARIO)", true, {"5", "10", "12", "15"}},
+        {"Nombre = 'SELECT'", false, {}},
+        {"Nombre = 'O''Neil; DROP'", false, {}},
+    };
+    for (const bool guardada : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.condicion) + (guardada ? " (saved)" : " (typed)"));
+            mensajes.clear();
+            Ejecutar("EMPRESA1", "DELETE FROM FILTRO");
+            if (guardada)
+                Guardar("CLIPRUEBA", "Guardado", c.condicion);
+            Filtrar(tabla, [&](TfGENEFILT& f) {
+                if (guardada)
+                    EXPECT_EQ(f.TextoFiltro(), c.condicion) << "the saved filter is proposed";
+                else
+                    f.SetTextoFiltro(c.condicion);
+                f.pbAplicar->click();
+            });
+            if (c.rechazada) {
+                EXPECT_EQ(mensajes, QStringList({Incorrecta}));
+                EXPECT_FALSE(tabla->Filtered());
+            } else {
+                EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join(u'\n').toStdString();
+                EXPECT_TRUE(tabla->Filtered());
+            }
+            EXPECT_EQ(Codigos(tabla), c.codigos);
+            tabla->SetFiltered(false);
+            tabla->SetFiltroUsuario(QString());
+        }
+    }
+    EXPECT_EQ(Filas("EMPRESA1", "SELECT COUNT(*) FROM CLIPRUEBA"), QStringList({"4"}));
+}
+
 TEST_F(FormularioFiltro, CancelChangesNothingAndResetShowsEveryRecord)
 {
     tabla->SetFiltroUsuario(QStringLiteral("(Nombre = 'Ana')"));

@@ -8,6 +8,9 @@
 #include "genew/frame/GENEINIC_Responsabilidad.h"
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/kvo/KVOQuery.h"
+#include "genew/tools/GENEBUSC.h"
+#include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENERESP.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TField.h"
@@ -25,9 +28,10 @@ namespace {
 QStringList opcionesBusqueda;
 QList<int> elecciones;
 
-bool BusquedaPrueba(const QString& NombreTabla, int, const QString& Opciones, Variant& Valores)
+bool BusquedaPrueba(const QString& NombreTabla, int, const QString& Filtro, const QString&, const QString&,
+                    Variant& Valores)
 {
-    opcionesBusqueda << NombreTabla + u'|' + Opciones;
+    opcionesBusqueda << NombreTabla + u'|' + Filtro;
     if (elecciones.isEmpty())
         return false;
     Valores = VarArrayOf({Variant(QString::number(elecciones.takeFirst()))});
@@ -40,7 +44,7 @@ class FormularioResponsabilidad : public EntornoEstructura {
 protected:
     QString nivelAnterior, usuarioAnterior;
     bool activadaAnterior = false;
-    TBuscarDatosProc busquedaAnterior = nullptr;
+    TBuscarDatosFiltradosProc busquedaAnterior = nullptr;
 
     void SetUp() override
     {
@@ -48,12 +52,12 @@ protected:
         nivelAnterior = NivelCapturaIncidencias;
         usuarioAnterior = CodigoUsuarioActual;
         activadaAnterior = ResponsabilidadDocumentalActivada;
-        busquedaAnterior = OnBuscarDatos;
+        busquedaAnterior = OnBuscarDatosFiltrados;
         NivelCapturaIncidencias = QStringLiteral("Ninguno");
         PathBaseDatosGeneral = CarpetaInstalacion();
         CodigoUsuarioActual = QStringLiteral("ANA");
         ResponsabilidadDocumentalActivada = true;
-        OnBuscarDatos = &BusquedaPrueba;
+        OnBuscarDatosFiltrados = &BusquedaPrueba;
         opcionesBusqueda.clear();
         elecciones.clear();
         SetClock([] { return Hoy + 0.5; });
@@ -72,7 +76,7 @@ protected:
     {
         UnRegisterClass(QStringLiteral("TfGENERESP"));
         SetClock(nullptr);
-        OnBuscarDatos = busquedaAnterior;
+        OnBuscarDatosFiltrados = busquedaAnterior;
         NivelCapturaIncidencias = nivelAnterior;
         CodigoUsuarioActual = usuarioAnterior;
         ResponsabilidadDocumentalActivada = activadaAnterior;
@@ -106,6 +110,35 @@ protected:
         return v.join(u'|');
     }
 };
+
+TEST_F(FormularioResponsabilidad, TheSearchFormOffersOnlyTheListsOperators)
+{
+    Configurar("ARTIC", "RealizadoPor\r\nFechaRealizacion\r\nAprobadoPor:8,9\r\nFechaAprobacion");
+    Ejecutar("EMPRESA1", "INSERT INTO RESPDOC VALUES ('ARTIC', '1', 0, NULL, 0, NULL, 0, NULL)");
+    const TBuscarDatosFiltradosProc prueba = OnBuscarDatosFiltrados;
+    const TBuscarDatosProc buscar = OnBuscarDatos;
+    const TBuscarRegistroTablaProc registro = OnBuscarRegistroTabla;
+    RegistrarBusquedaDatos();
+    auto busqueda = std::make_unique<TfGENEBUSQ>(Application());
+    CodigoUsuarioActual = "LUIS";
+    auto form = Crear();
+    QStringList ofrecidos;
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm&) {
+        TKVOQuery* q = busqueda->Query1;
+        for (q->First(); !q->Eof(); q->Next())
+            ofrecidos << q->FieldByName("Codigo")->AsString();
+        q->Last();
+        busqueda->pbConformeClick();
+    });
+    form->pbAsignar_AprobadoPor->click();
+    OnBuscarDatosFiltrados = prueba;
+    OnBuscarDatos = buscar;
+    OnBuscarRegistroTabla = registro;
+    EXPECT_EQ(guiones.Shown(), 1);
+    EXPECT_EQ(ofrecidos, QStringList({"8", "9"}));
+    EXPECT_EQ(form->DBEditAprobadoPor->Text(), "Eva");
+}
 
 TEST_F(FormularioResponsabilidad, OnlyTheRegistrationIsWrittenAtCreationAndNothingIsShown)
 {
@@ -187,7 +220,7 @@ TEST_F(FormularioResponsabilidad, AssigningKeepsToTheRolesOperatorList)
     form = Crear();
     elecciones = {9};
     form->pbAsignar_AprobadoPor->click();
-    EXPECT_EQ(opcionesBusqueda, QStringList({"OPERARIO|FiltroRestrictivo=(Codigo=8) OR (Codigo=9)"}));
+    EXPECT_EQ(opcionesBusqueda, QStringList({"OPERARIO|(Codigo=8) OR (Codigo=9)"}));
     EXPECT_EQ(Valores(*form).section(u'|', 2), "9|" + F(Hoy));
     EXPECT_EQ(form->DBEditAprobadoPor->Text(), "Eva");
     // cancelling the search changes nothing

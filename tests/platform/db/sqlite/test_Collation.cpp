@@ -133,6 +133,13 @@ TEST_F(Collation, LikeReplaceAndCharindexFollowTheirOperands)
         {"GENERAL", "SELECT IIF('10%' LIKE '10!%' ESCAPE '!', 1, 0), "
                     "IIF('100' LIKE '10!%' ESCAPE '!', 1, 0)",
          "1|0"},
+        // sets and ranges; an unclosed "[" matches nothing, not even itself
+        {"GENERAL", "SELECT IIF('a[' LIKE 'a[', 1, 0), IIF('a' LIKE 'a[', 1, 0), IIF('a[x' LIKE 'a[%', 1, 0)",
+         "0|0|0"},
+        {"GENERAL", "SELECT IIF('perez' LIKE 'p[^a]rez', 1, 0), IIF('paraz' LIKE 'p[^a]r_z', 1, 0), "
+                    "IIF('oso' LIKE '[o-p]%', 1, 0), IIF('rosa' LIKE '[o-p]%', 1, 0), IIF('a[' LIKE 'a[[]', 1, 0)",
+         "1|0|1|0|1"},
+        {"GENERAL", "SELECT IIF(123 LIKE '1%', 1, 0), IIF(23 LIKE '1%', 1, 0)", "1|0"},
         // REPLACE and CHARINDEX compare as the collation of their text says
         {"GENERAL", "SELECT REPLACE('ABC', 'b', 'X'), REPLACE('ABC' COLLATE Latin1_General_CS_AS, 'b', 'X'), "
                     "REPLACE('AbC' COLLATE Latin1_General_CS_AS, 'b', 'X')",
