@@ -44,6 +44,9 @@ protected:
     {
         EntornoEstructura::SetUp();
         RegisterClass<TfGENEMLIS>();
+        Ejecutar("GENERAL", "CREATE TABLE dbo.CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
+                            "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
+                            "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY (NombreTabla, OrdenCampo))");
         nivelAnterior = NivelCapturaIncidencias;
         temporalesAnterior = AliasBaseDatosTemporales;
         NivelCapturaIncidencias = "Ninguno";
@@ -276,6 +279,9 @@ TEST_F(ListaEdicion, RangeValuesAreCheckedAndRestoredToTheirLimits)
 // an unstyled row with the same text keeps the grid's colours.
 TEST_F(ListaEdicion, RowStyleIsDrawnAsAsked)
 {
+    // Colours as named: without a theme the styled look has none to adjust them to.
+    const QString modosAnteriores = ModosAplicacion;
+    ModosAplicacion = "ADO,evo";
     QImage imagen;
     int filaAlto = 0, titulo = 0;
     dialogos.Add([&](TForm& f) {
@@ -289,10 +295,11 @@ TEST_F(ListaEdicion, RowStyleIsDrawnAsAsked)
     });
     marco->MantenimientoLista("NumeroCampos=2\r\nDefinicionCampos=Nombre,ftString,20;EstiloLinea,ftString,40",
                               "Mmmmm Wwwww\r\nMmmmm Wwwww|Rojo,Negrita,Amarillo\r\nMmmmm Wwwww");
+    ModosAplicacion = modosAnteriores;
     ASSERT_FALSE(imagen.isNull());
-    imagen.save(carpeta.path() + "/estilo_linea.png");
-    const QColor amarillo = ColorToQColor(marco->GetBetterColor(clYellow));
-    const QColor rojo = ColorToQColor(marco->GetBetterColor(clRed));
+    imagen.save("/tmp/estilo_linea41.png");
+    const QColor amarillo = ColorToQColor(clYellow);
+    const QColor rojo = ColorToQColor(clRed);
     auto cerca = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 90;
     };
