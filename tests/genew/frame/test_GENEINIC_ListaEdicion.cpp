@@ -9,6 +9,9 @@
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "genew/tools/GENEMLIS.h"
+#include "genew/tools/GENESELE.h"
+#include "genew/common/RutinasBusqueda.h"
+#include "platform/ui/TListBox.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
@@ -109,7 +112,7 @@ TEST_F(ListaEdicion, RulesRecomputeOnLeavingTheColumnAndTotalsFollow)
         "NumeroCampos=4\r\nDefinicionCampos=Cantidad,ftFloat,8,,Importe->Cantidad*Precio;"
         "Precio,ftFloat,8,,Reparto->Precio/Cantidad;Importe,ftFloat,10;Reparto,ftFloat,10\r\n"
         "CamposTotalizadores=Importe;Cantidad\r\n";
-    QString importe, columnaDespues, reparto, textos, totales;
+    QString importe, columnaDespues, reparto, textos, totales, totalesTrasBorrar;
     bool panel = false;
     int altoPanel = 0;
     dialogos.Add([&](TForm& f) {
@@ -128,6 +131,10 @@ TEST_F(ListaEdicion, RulesRecomputeOnLeavingTheColumnAndTotalsFollow)
         Campo(f, "Cantidad")->SetAsString("0");
         Salir(f); // leaving Precio
         reparto = Campo(f, "Reparto")->AsString();
+        l.Temporal->Post();
+        l.Temporal->Last();
+        l.Temporal->Delete(); // the totals follow
+        totalesTrasBorrar = l.LBTotales->Caption();
         l.pbAceptar->click();
     });
     const QString r = marco->MantenimientoLista(parametros, "1|2,5|0|0\r\n4|1000|10|0");
@@ -138,7 +145,8 @@ TEST_F(ListaEdicion, RulesRecomputeOnLeavingTheColumnAndTotalsFollow)
     EXPECT_EQ(altoPanel, 30);
     EXPECT_EQ(textos, "Total Importe: \nTotal Cantidad: ");
     EXPECT_EQ(totales, "10,00       \n5,00       ");
-    EXPECT_EQ(r, "0|2,5|7,5|0\r\n4|1000|10|0");
+    EXPECT_EQ(totalesTrasBorrar, "7,50       \n0,00       ");
+    EXPECT_EQ(r, "0|2,5|7,5|0");
     EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
 }
 
@@ -297,7 +305,7 @@ TEST_F(ListaEdicion, RowStyleIsDrawnAsAsked)
                               "Mmmmm Wwwww\r\nMmmmm Wwwww|Rojo,Negrita,Amarillo\r\nMmmmm Wwwww");
     ModosAplicacion = modosAnteriores;
     ASSERT_FALSE(imagen.isNull());
-    imagen.save("/tmp/estilo_linea41.png");
+    imagen.save(carpeta.path() + "/estilo_linea.png"); // the screenshot, while the test runs
     const QColor amarillo = ColorToQColor(clYellow);
     const QColor rojo = ColorToQColor(clRed);
     auto cerca = [](QColor a, QColor b) {
@@ -347,6 +355,64 @@ TEST_F(ListaEdicion, GeometryWrittenBackUnscaled)
     marco->MantenimientoLista(parametros, "Ana");
     EXPECT_EQ(QRect(GeometriaGENEMLIS.Left, GeometriaGENEMLIS.Top, GeometriaGENEMLIS.Width, GeometriaGENEMLIS.Height),
               QRect(10, 20, 400, 300));
+}
+
+// A double click on a column with a lookup: the column's values in the
+// table to choose from; the row is left being edited with the value.
+TEST_F(ListaEdicion, DoubleClickChoosesAmongTheColumnsValues)
+{
+    TModuloDatos modulo(Application());
+    mensajesEdicion.clear(); // what the data module said on starting
+    RegisterClass<TfGENESELE>();
+    QString titulo;
+    QStringList opciones;
+    TDataSetState estado = dsInactive;
+    dialogos.Add([&](TForm& f) {
+        Columna(f, "Codigo");
+        Lista(f).DBGrid1DblClick();
+        estado = Lista(f).Temporal->State();
+        Lista(f).pbAceptar->click();
+    });
+    dialogos.Add([&](TForm& f) {
+        titulo = f.Caption();
+        auto* lista = dynamic_cast<TListBox*>(f.FindComponent("ListBox1"));
+        for (int i = 0; i < lista->count(); ++i)
+            opciones << lista->item(i)->text();
+        lista->setCurrentRow(1);
+        f.SetModalResult(mrOk);
+    });
+    const QString elegido =
+        marco->MantenimientoLista("NumeroCampos=2\r\nDefinicionCampos=Codigo,ftInteger,6,,,,ARTIC;Nota,ftString,10", "1|a");
+    UnRegisterClass("TfGENESELE");
+    EXPECT_EQ(titulo, "Selección de Codigo");
+    EXPECT_EQ(opciones, QStringList({"1", "2"}));
+    EXPECT_EQ(estado, dsEdit);
+    EXPECT_EQ(elegido, "2|a");
+    EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
+}
+
+// In the range mode a lookup with "?" is the record search over the
+// field's table; the from value chosen goes to the to value too.
+TEST_F(ListaEdicion, DoubleClickSearchesARangeFieldsTable)
+{
+    const TBuscarDatosProc busquedaAnterior = OnBuscarDatos;
+    static QStringList buscadas;
+    buscadas.clear();
+    OnBuscarDatos = [](const QString& NombreTabla, int, const QString&, Variant& Valores) {
+        buscadas << NombreTabla;
+        Valores = VarArrayOf({Variant("7")});
+        return true;
+    };
+    dialogos.Add([&](TForm& f) {
+        Columna(f, "ValorDesde");
+        Lista(f).DBGrid1DblClick();
+        Lista(f).pbAceptar->click();
+    });
+    const QString rango = marco->SeleccionDesdeHasta("DefinicionCampos=Codigo,ftInteger,,,ARTIC>Codigo>?", "");
+    OnBuscarDatos = busquedaAnterior;
+    EXPECT_EQ(buscadas, QStringList({"ARTIC"}));
+    EXPECT_EQ(rango, "7|7||\r\n");
+    EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
 }
 
 } // namespace
