@@ -415,4 +415,32 @@ TEST_F(ListaEdicion, DoubleClickSearchesARangeFieldsTable)
     EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
 }
 
+// A filter from the context menu narrows the rows and the totals with
+// them; "&Cancelar Filtros" brings both back.
+TEST_F(ListaEdicion, FiltersNarrowTheTotalsAndCancellingRestoresThem)
+{
+    QString filtrado, cancelado;
+    int filasFiltradas = 0, filasTodas = 0;
+    dialogos.Add([&](TForm& f) {
+        TfGENEMLIS& l = Lista(f);
+        Columna(f, "Cantidad");
+        respuestaEdicion = "4"; // the value asked for
+        l.FiltrarRegistrosporValorIgualA->Click();
+        filtrado = l.LBTotales->Caption();
+        filasFiltradas = Filas(f).size();
+        l.CancelarFiltros->Click();
+        cancelado = l.LBTotales->Caption();
+        filasTodas = Filas(f).size();
+        f.SetModalResult(mrCancel);
+    });
+    respuestaEdicion = "NO";
+    marco->MantenimientoLista("NumeroCampos=2\r\nDefinicionCampos=Cantidad,ftFloat,8;Importe,ftFloat,10\r\n"
+                              "CamposTotalizadores=Importe",
+                              "1|2\r\n4|10\r\n4|5");
+    EXPECT_EQ(filasFiltradas, 2);
+    EXPECT_EQ(filtrado, "15,00       ");
+    EXPECT_EQ(filasTodas, 3);
+    EXPECT_EQ(cancelado, "17,00       ");
+}
+
 } // namespace
