@@ -267,7 +267,6 @@ TfGENEMLIS::TfGENEMLIS(TComponent* owner) : TForm(owner)
     pbAceptar->SetName(QStringLiteral("pbAceptar"));
     pbAceptar->SetCaption(QStringLiteral("&Aceptar"));
     pbAceptar->setToolTip(QStringLiteral("Aceptar los datos actuales"));
-    pbAceptar->setDefault(true);
     connect(pbAceptar, &QPushButton::clicked, this, [this] { Aceptar(); });
     pbRestablecer = new TButton(this, Panel1);
     pbRestablecer->SetName(QStringLiteral("pbRestablecer"));
