@@ -4,6 +4,7 @@
 #include "test_GENEINIC_Estructura.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasSQL.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_Dialogos.h"
 #include "genew/kvo/KVODBGrid.h"
@@ -441,6 +442,40 @@ TEST_F(ListaEdicion, FiltersNarrowTheTotalsAndCancellingRestoresThem)
     EXPECT_EQ(filtrado, "15,00       ");
     EXPECT_EQ(filasTodas, 3);
     EXPECT_EQ(cancelado, "17,00       ");
+}
+
+// On showing: the keypad's larger font, the information colour of a
+// read-only grid, fixed widths by the fields' display widths (the text's
+// data size, 13 for the integer whatever width the caller gave), and
+// abbreviated titles.
+TEST_F(ListaEdicion, ShowingSetsFontColourWidthsAndTitles)
+{
+    const QString tecladoAnterior = TecladoNumericoActivado;
+    TecladoNumericoActivado = "SI";
+    int puntos = 0, anchoTexto = 0, anchoEntero = 0, caracteresTexto = 0;
+    TColor color = 0;
+    QString titulo;
+    dialogos.Add([&](TForm& f) {
+        TfGENEMLIS& l = Lista(f);
+        puntos = l.DBGrid1->font().pointSize();
+        color = l.DBGrid1->Color();
+        anchoTexto = l.DBGrid1->Columns()->ColumnOfField("NombreCliente")->Width();
+        anchoEntero = l.DBGrid1->Columns()->ColumnOfField("Cantidad")->Width();
+        caracteresTexto = AnchoCampo(Campo(f, "NombreCliente"));
+        titulo = l.DBGrid1->Columns()->ColumnOfField("NombreCliente")->Title().Caption();
+        f.SetModalResult(mrCancel);
+    });
+    marco->MantenimientoLista("Modo=Consulta\r\nNumeroCampos=2\r\n"
+                              "DefinicionCampos=NombreCliente,ftString,20;Cantidad,ftInteger,6\r\n"
+                              "Opciones=NoRedimensionarGrid",
+                              "Ana|1");
+    TecladoNumericoActivado = tecladoAnterior;
+    EXPECT_EQ(puntos, TfGENEINIC::ScaleValue(14));
+    EXPECT_EQ(color, ColorFondoInfo);
+    ASSERT_GT(anchoEntero, 6);
+    EXPECT_GE(caracteresTexto, 20);
+    EXPECT_NEAR(double(anchoTexto) / anchoEntero, caracteresTexto / 13.0, 0.02);
+    EXPECT_EQ(titulo, "N.Cliente");
 }
 
 } // namespace
