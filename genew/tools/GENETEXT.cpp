@@ -21,6 +21,8 @@ TfGENETEXT::TfGENETEXT(TComponent* owner) : TForm(owner)
     Panel1->SetName(QStringLiteral("Panel1"));
     pbAceptar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbAceptar"), QStringLiteral("&Aceptar"), mrOk);
     pbCancelar = CrearBotonDialogo(this, Panel1, QStringLiteral("pbCancelar"), QStringLiteral("&Cancelar"), mrCancel);
+    pbAceptar->setToolTip(QStringLiteral("Aceptar los datos actuales"));
+    pbCancelar->setToolTip(QStringLiteral("Abandonar sin asignar los datos"));
     auto* botones = new QHBoxLayout(Panel1);
     botones->addWidget(pbAceptar);
     botones->addWidget(pbCancelar);
@@ -29,6 +31,10 @@ TfGENETEXT::TfGENETEXT(TComponent* owner) : TForm(owner)
     capas->addWidget(Panel1, 0, Qt::AlignHCenter);
 
     resize(500, 400);
+    OldLeft = GeometriaGENETEXT.Left;
+    OldTop = GeometriaGENETEXT.Top;
+    OldWidth = GeometriaGENETEXT.Width;
+    OldHeight = GeometriaGENETEXT.Height;
     AplicarGeometriaDialogo(this, GeometriaGENETEXT, true);
     if (fGENEINIC) {
         fGENEINIC->ConfigurarForm(this);
@@ -42,4 +48,16 @@ TfGENETEXT::~TfGENETEXT()
 {
     if (fGENETEXT == this)
         fGENETEXT = nullptr;
+}
+
+void TfGENETEXT::showEvent(QShowEvent* event)
+{
+    TForm::showEvent(event);
+    pbAceptar->setFocus();
+}
+
+void TfGENETEXT::hideEvent(QHideEvent* event)
+{
+    GeometriaGENETEXT = {OldLeft, OldTop, OldWidth, OldHeight};
+    TForm::hideEvent(event);
 }

@@ -6,6 +6,9 @@
 // not keep where the user left it.
 #include "platform/ui/TForm.h"
 
+class QHideEvent;
+class QShowEvent;
+
 class QPlainTextEdit;
 class TButton;
 class TPanel;
@@ -20,6 +23,17 @@ public:
     TPanel* Panel1;
     TButton* pbAceptar;
     TButton* pbCancelar;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The remembered geometry it was opened with, put back on closing.
+    int OldLeft = 0;
+    int OldTop = 0;
+    int OldWidth = 0;
+    int OldHeight = 0;
 };
 
 inline TfGENETEXT* fGENETEXT = nullptr;

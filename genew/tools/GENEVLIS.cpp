@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -71,8 +72,8 @@ protected:
             return;
         }
         const QString nombre = index.sibling(index.row(), 0).data().toString();
-        if (index.column() == 0 && !m_visor->Opciones.contains(QLatin1String("RespetarNombresCampos")))
-            option->text = NombreSeparado(option->text);
+        if (index.column() == 0)
+            option->text = m_visor->NombreMostrado(option->text);
         else if (index.column() == 1 && NoSeleccionable(nombre))
             option->palette.setColor(QPalette::Text, ColorToQColor(clBtnFace));
     }
@@ -110,6 +111,7 @@ TfGENEVLIS::TfGENEVLIS(TComponent* owner) : TForm(owner)
     StringGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     StringGrid->setItemDelegate(new DelegadoVisor(this));
     StringGrid->installEventFilter(this);
+    StringGrid->viewport()->installEventFilter(this);
     connect(StringGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int) { StringGridDblClick(); });
 
     Panel1 = new TPanel(this, this);
@@ -137,6 +139,10 @@ TfGENEVLIS::TfGENEVLIS(TComponent* owner) : TForm(owner)
     capas->addWidget(Panel1);
 
     resize(380, 400);
+    if (layout())
+        layout()->activate();
+    BordersHeight = height() - StringGrid->height() - Panel1->height() + 6;
+    OldWidth = width();
     AplicarGeometriaDialogo(this, GeometriaGENEVLIS, true);
     if (fGENEINIC) {
         fGENEINIC->ConfigurarForm(this);
@@ -147,11 +153,22 @@ TfGENEVLIS::TfGENEVLIS(TComponent* owner) : TForm(owner)
 
 TfGENEVLIS::~TfGENEVLIS()
 {
+    StringGrid->viewport()->removeEventFilter(this);
+    StringGrid->removeEventFilter(this);
     if (fGENEVLIS == this)
         fGENEVLIS = nullptr;
 }
 
 bool TfGENEVLIS::Editable() const { return !ModoVisorCampos.isEmpty() && !ModoEs("VisorCampos"); }
+
+QString TfGENEVLIS::NombreMostrado(const QString& Nombre) const
+{
+    if (Opciones.contains(QLatin1String("RespetarNombresCampos")))
+        return Nombre;
+    if (ModoEs("VisorInstrucciones"))
+        return AbreviarTexto(Nombre, 1);
+    return NombreSeparado(Nombre);
+}
 
 void TfGENEVLIS::PrepararCeldas()
 {
@@ -180,7 +197,7 @@ void TfGENEVLIS::AjustarAltura()
     if (layout())
         layout()->activate();
     const int alturaFila = StringGrid->verticalHeader()->defaultSectionSize();
-    const int bordes = height() - StringGrid->height() - (Panel1->isVisible() ? Panel1->height() : 0) + 6;
+    const int bordes = BordersHeight;
     const int panel = Editable() ? Panel1->sizeHint().height() : 0;
     MaxHeight = StringGrid->RowCount() * (alturaFila + 1) + bordes + panel;
     int limite = 0;
@@ -190,6 +207,7 @@ void TfGENEVLIS::AjustarAltura()
         limite = pantalla->availableGeometry().height() - 100;
     if (limite > 0 && MaxHeight > limite)
         MaxHeight = bordes + 20 * alturaFila + 20 + panel;
+    setMaximumHeight(MaxHeight);
     resize(width(), MaxHeight);
 }
 
@@ -201,7 +219,9 @@ void TfGENEVLIS::showEvent(QShowEvent* event)
         SetCaption(QStringLiteral("Visor de Campos"));
     StringGrid->SetOptions(editable ? StringGrid->Options() | TStringGrid::goEditing
                                     : StringGrid->Options() & ~TStringGrid::TGridOptions(TStringGrid::goEditing));
-    StringGrid->setColumnWidth(0, StringGrid->horizontalHeader()->defaultSectionSize());
+    // The instruction names are short: their values get the room.
+    StringGrid->setColumnWidth(0, StringGrid->horizontalHeader()->defaultSectionSize() +
+                                      (ModoEs("VisorInstrucciones") ? 50 : 0));
     PrepararCeldas();
     AjustarAltura();
     TForm::showEvent(event);
@@ -212,8 +232,46 @@ void TfGENEVLIS::showEvent(QShowEvent* event)
 
 void TfGENEVLIS::hideEvent(QHideEvent* event)
 {
-    GuardarGeometriaDialogo(this, GeometriaGENEVLIS);
+    // The width the viewer was created with: a widening to fit the names
+    // lasts for this showing only.
+    GeometriaGENEVLIS = {x(), y(), OldWidth, height()};
     TForm::hideEvent(event);
+}
+
+void TfGENEVLIS::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    // Never narrower than the names' column, never taller than its rows.
+    setMinimumWidth(std::min(StringGrid->columnWidth(0), maximumWidth()));
+    if (MaxHeight > 0 && height() > MaxHeight)
+        resize(width(), MaxHeight);
+}
+
+bool TfGENEVLIS::ArrastrarColumna(QEvent* event)
+{
+    auto* raton = static_cast<QMouseEvent*>(event);
+    const int x = static_cast<int>(raton->position().x());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const int borde = StringGrid->columnViewportPosition(0) + StringGrid->columnWidth(0);
+        if (raton->button() != Qt::LeftButton || std::abs(x - borde) > 3)
+            return false;
+        PosXInicio = x;
+        AnchoInicio = StringGrid->columnWidth(0);
+        return true;
+    }
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (PosXInicio < 0)
+            return false;
+        StringGrid->setColumnWidth(0, std::max(8, AnchoInicio + x - PosXInicio));
+        if (event->type() == QEvent::MouseButtonRelease) {
+            PosXInicio = -1;
+            setMinimumWidth(std::min(StringGrid->columnWidth(0), maximumWidth()));
+        }
+        return true;
+    default: return false;
+    }
 }
 
 void TfGENEVLIS::AjustarPrimeraColumna()
@@ -221,12 +279,11 @@ void TfGENEVLIS::AjustarPrimeraColumna()
     QFont negrita = StringGrid->font();
     negrita.setBold(true);
     int ancho = 0;
-    const bool respetar = Opciones.contains(QLatin1String("RespetarNombresCampos"));
     for (int fila = 0; fila < StringGrid->RowCount(); ++fila) {
         const QString nombre = StringGrid->Cells(0, fila);
         const bool titulo = fila < StringGrid->FixedRows();
         const QFontMetrics medida(titulo ? negrita : StringGrid->font());
-        ancho = qMax(ancho, medida.horizontalAdvance(titulo || respetar ? nombre : NombreSeparado(nombre)));
+        ancho = qMax(ancho, medida.horizontalAdvance(titulo ? nombre : NombreMostrado(nombre)));
     }
     ancho += 8;
     const int diferencia = ancho - StringGrid->columnWidth(0);
@@ -398,6 +455,12 @@ void TfGENEVLIS::keyPressEvent(QKeyEvent* event)
 
 bool TfGENEVLIS::eventFilter(QObject* watched, QEvent* event)
 {
+    // The first column's border dragged with the mouse.
+    if (watched == StringGrid->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        ArrastrarColumna(event))
+        return true;
     // An open cell editor keeps its own keys (Escape undoes the typing).
     if (watched == StringGrid && event->type() == QEvent::KeyPress && TeclaPropia(static_cast<QKeyEvent*>(event)))
         return true;

@@ -9,6 +9,7 @@
 
 class QHideEvent;
 class QKeyEvent;
+class QResizeEvent;
 class QShowEvent;
 class TButton;
 class TPanel;
@@ -36,10 +37,15 @@ public:
     void AjustarPrimeraColumna();
     // Whether the value column can be typed into.
     bool Editable() const;
+    // A name of the first column as drawn in the current mode.
+    QString NombreMostrado(const QString& Nombre) const;
+    // The height the viewer never goes beyond (set on showing).
+    int AlturaMaxima() const { return MaxHeight; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,7 +58,16 @@ private:
     void PrepararCeldas();
     void AjustarAltura();
 
+    bool ArrastrarColumna(QEvent* event);
+
+    // The form's height less the grid's and the buttons', and its width, as created.
+    int BordersHeight = 0;
+    int OldWidth = 0;
     int MaxHeight = 0;
+    // Where a drag of the first column's border started (-1: none) and the
+    // column's width then.
+    int PosXInicio = -1;
+    int AnchoInicio = 0;
 };
 
 inline TfGENEVLIS* fGENEVLIS = nullptr;

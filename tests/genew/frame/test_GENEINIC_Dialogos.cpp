@@ -207,6 +207,32 @@ TEST_F(Dialogos, EditarTextoReturnsTheEditedTextOnlyWhenAccepted)
     EXPECT_EQ(geometria, QRect(5, 6, 410, 310));
 }
 
+// The editor opens with "&Aceptar" focused and its hints; moved and resized
+// by the user, it opens next time where the caller's "Formato" put it.
+TEST_F(Dialogos, TextEditorFocusesAcceptAndPutsBackItsGeometry)
+{
+    QString foco, pistaAceptar, pistaCancelar;
+    QRect segunda;
+    dialogos.Add([&](TForm& f) {
+        foco = f.focusWidget() ? f.focusWidget()->objectName() : QString();
+        pistaAceptar = dynamic_cast<TButton*>(f.FindComponent("pbAceptar"))->toolTip();
+        pistaCancelar = dynamic_cast<TButton*>(f.FindComponent("pbCancelar"))->toolTip();
+        f.move(200, 150);
+        f.resize(600, 500);
+        f.SetModalResult(mrOk);
+    });
+    dialogos.Add([&](TForm& f) {
+        segunda = QRect(f.pos(), f.size());
+        f.SetModalResult(mrCancel);
+    });
+    marco.EditarTexto("Titulo=Notas\r\nFormato=15,25,420,320", "a");
+    marco.EditarTexto("Titulo=Notas", "a");
+    EXPECT_EQ(foco, "pbAceptar");
+    EXPECT_EQ(pistaAceptar, "Aceptar los datos actuales");
+    EXPECT_EQ(pistaCancelar, "Abandonar sin asignar los datos");
+    EXPECT_EQ(segunda, QRect(15, 25, 420, 320));
+}
+
 // The menu "Opciones" of a multiple-choice list opened with B and D marked:
 // what each of its items leaves selected, after what the user did first.
 TEST_F(Dialogos, TheOptionMenuSelectsDeselectsInvertsAndRestores)

@@ -389,6 +389,44 @@ TEST_F(Visores, RecordEditorFillsLooksUpAndAnswers)
     EXPECT_EQ(respuesta, "Codigo=2\r\nHoraCita=17:45:00\r\nNotas=uno·dos\r\nTipo=A\r\n");
 }
 
+// Saving the generic record editor: a value outside its allowed list or
+// missing from its table is refused; "NoValidar" lets any value through.
+TEST_F(Visores, RecordEditorRefusesValuesItsListsDoNotHold)
+{
+    const QString parametros = "DefinicionCampos=Tipo,ftString,5,,,A/B/C;Codigo,ftInteger,0,,ARTIC,,NoValidar;"
+                               "Otro,ftInteger,0,,ARTIC\r\n";
+    struct Caso {
+        const char* tipo;
+        const char* codigo;
+        const char* otro;
+        const char* aviso; // empty: saved
+    };
+    const Caso casos[] = {
+        {"D", "99", "1", "¡El valor para el campo Tipo es incorrecto!"},
+        {"C", "99", "5", "¡No existe el valor para el campo Otro!"},
+        {"C", "99", "1", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tipo + std::string(c.codigo) + c.otro);
+        ListaMensajes.clear();
+        TModalResult resultado = mrNone;
+        dialogos.Add([&](TForm& f) {
+            Escribir(f, 1, c.tipo);
+            Escribir(f, 2, c.codigo);
+            Escribir(f, 3, c.otro);
+            Grabar(f);
+            resultado = f.ModalResult();
+            if (resultado != mrOk)
+                f.close();
+        });
+        const QString respuesta = marco->MantenimientoRegistro(parametros, QString());
+        const bool grabado = QString(c.aviso).isEmpty();
+        EXPECT_EQ(resultado, grabado ? mrOk : mrNone);
+        EXPECT_EQ(Mensajes(), grabado ? QStringList() : QStringList({QString(c.aviso)}));
+        EXPECT_EQ(respuesta, grabado ? QString("Tipo=C\r\nCodigo=99\r\nOtro=1\r\n") : QString());
+    }
+}
+
 TEST_F(Visores, IncidentGateHonoursTheCaptureLevel)
 {
     NivelCapturaIncidencias = "Ninguno";

@@ -2,6 +2,7 @@
 // and the lookups of the generic record editor.
 #include "genew/common/RutinasBusqueda.h"
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasPalabras.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENESELE.h"
 #include "genew/tools/GENETEXT.h"
@@ -16,6 +17,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -230,6 +232,86 @@ TEST_F(Visor, ATallRecordOpensTwentyRowsHigh)
     const int fila = v->StringGrid->verticalHeader()->defaultSectionSize();
     EXPECT_LT(alto, 25 * fila);
     EXPECT_GT(alto, 20 * fila);
+}
+
+// A line of only the table and the field, as the record editors write
+// them, is a record search over that table.
+TEST_F(Visor, TwoElementLookupLinesSearchTheirTable)
+{
+    auto v = Crear("VisorAgregarDatos", {"Cliente|", "Nota|"});
+    v->ListaTablasConexion.Add("CLIENTE>Cliente");
+    busquedas = {"43"};
+    dialogos.Add([&](TForm& f) {
+        Tecla(*v, 1, Qt::Key_F2);
+        Tecla(*v, 2, Qt::Key_F2); // no line: nothing
+        f.close();
+    });
+    v->ShowModal();
+    EXPECT_EQ(tablasBuscadas, QStringList({"CLIENTE"}));
+    EXPECT_EQ(v->StringGrid->Cells(1, 1), "43");
+    EXPECT_EQ(v->StringGrid->Cells(1, 2), "");
+}
+
+// The instruction mode: names abbreviated (also when fitting the column),
+// the names' column 50 pixels wider; its border dragged with the mouse;
+// the form resized keeps its buttons centred and its height capped.
+TEST_F(Visor, InstructionModeColumnDragAndResizing)
+{
+    auto otro = Crear("VisorAgregarDatos", {"CodigoCliente|7"});
+    int anchoNormal = 0;
+    dialogos.Add([&](TForm& f) {
+        anchoNormal = otro->StringGrid->columnWidth(0);
+        f.close();
+    });
+    otro->ShowModal();
+
+    auto v = Crear("VisorInstrucciones", {"CodigoCliente|7", "NombreDelArticuloLargo|Ana"});
+    int anchoInicial = 0, anchoArrastrado = 0, anchoAjustado = 0;
+    int alto = 0, maximo = 0, anchoEstrecho = 0, columnaEstrecha = 0;
+    int hueco = 0, izquierda = 0, derecha = 0;
+    QString mostrado;
+    dialogos.Add([&](TForm& f) {
+        mostrado = v->NombreMostrado("CodigoCliente");
+        anchoInicial = v->StringGrid->columnWidth(0);
+        QWidget* vista = v->StringGrid->viewport();
+        const int borde = v->StringGrid->columnViewportPosition(0) + anchoInicial;
+        QTest::mousePress(vista, Qt::LeftButton, {}, QPoint(borde, 10));
+        QTest::mouseMove(vista, QPoint(borde + 15, 10));
+        QTest::mouseRelease(vista, Qt::LeftButton, {}, QPoint(borde + 30, 10));
+        anchoArrastrado = v->StringGrid->columnWidth(0);
+
+        v->AjustarPrimeraColumna();
+        anchoAjustado = v->StringGrid->columnWidth(0);
+
+        maximo = v->AlturaMaxima();
+        f.resize(f.width() + 100, maximo + 300);
+        QApplication::processEvents();
+        alto = f.height();
+        const QRect grabar = v->pbGrabar->geometry(), cancelar = v->pbCancelar->geometry();
+        hueco = cancelar.left() - grabar.right() - 1;
+        izquierda = grabar.left();
+        derecha = v->Panel1->width() - cancelar.right() - 1;
+        f.resize(20, f.height());
+        QApplication::processEvents();
+        anchoEstrecho = f.width();
+        columnaEstrecha = v->StringGrid->columnWidth(0);
+        f.close();
+    });
+    v->ShowModal();
+    EXPECT_EQ(mostrado, AbreviarTexto("CodigoCliente", 1));
+    EXPECT_EQ(mostrado, "C.Cliente");
+    EXPECT_EQ(anchoInicial, anchoNormal + 50);
+    EXPECT_EQ(anchoArrastrado, anchoInicial + 30);
+    QFont negrita = v->StringGrid->font();
+    negrita.setBold(true);
+    const int nombres = std::max(QFontMetrics(v->StringGrid->font()).horizontalAdvance(AbreviarTexto("NombreDelArticuloLargo", 1)),
+                                 QFontMetrics(negrita).horizontalAdvance(v->StringGrid->Cells(0, 0)));
+    EXPECT_EQ(anchoAjustado, nombres + 8);
+    EXPECT_GT(maximo, 0);
+    EXPECT_EQ(alto, maximo);
+    EXPECT_EQ(hueco, 2);
+    EXPECT_LE(std::abs(izquierda - derecha), 1);
+    EXPECT_GE(anchoEstrecho, columnaEstrecha);
 }
 
 } // namespace
