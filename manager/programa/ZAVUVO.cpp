@@ -7,6 +7,7 @@
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENECALC.h"
+#include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDETA.h"
 #include "genew/tools/GENEFILT.h"
 #include "genew/tools/GENEKPAD.h"
@@ -79,6 +80,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBOPC>();
     // The web browser window.
     RegisterClass<TfGENEWEBB>();
+    // The copy of records to other companies.
+    RegisterClass<TfGENECOPI>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
@@ -102,6 +105,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     }
     // The long-lived record tools open their tables through the frame.
     CrearFormulario<TfGENEVMEM>();
+    // The copy to other companies, which also chooses the companies of a
+    // consolidation for the data module.
+    CrearFormulario<TfGENECOPI>();
+    TModuloDatos::SeleccionarEmpresasAConsolidar = &SeleccionarEmpresasAConsolidar;
     CrearFormulario<TfGENEFILT>();
     pantalla->Version->SetCaption(VersionPantallaInicio);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
