@@ -540,8 +540,10 @@ public:
                                         const QString& Opciones);
     // The origin's rows (its range and filter) copied by SQL to the table of
     // the same structure: Modo "Agregar" (missing rows only), "Sustituir"
-    // (rows on both sides) or "Agregar/Sustituir" (all, replacing).
-    static void CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo);
+    // (rows on both sides) or "Agregar/Sustituir" (all, replacing). Rows go
+    // in by the columns both tables have. The result is empty when all went
+    // well, else the cause (the SQL service has told it already).
+    static QString CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo);
 
     // --- Search tables of controls (ModuloDatos_Busquedas.cpp) ---
     // BUSQUEDA.TXT of the installation folder: "control=table" lines. The

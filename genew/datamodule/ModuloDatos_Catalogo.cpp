@@ -122,9 +122,48 @@ QString TModuloDatos::TipoObjetoSQLServer(const QString& NombreObjeto, const QSt
     return QStringLiteral("Other");
 }
 
+namespace {
+
+// The columns of a table named "Catalogo.Esquema.Tabla" in its catalog's
+// order, one a line, or the error text.
+QString ColumnasEnCatalogo(const QString& Nombre)
+{
+    const QStringList partes = Nombre.split(u'.');
+    return TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ") +
+            EntrecomillarSQL(partes.last()) + QStringLiteral(" ORDER BY ORDINAL_POSITION"),
+        partes.first(), QStringLiteral("Silenciosa,No Crear Tabla"));
+}
+
+} // namespace
+
 QString TModuloDatos::GetCommonFields(const QString& NombreTabla1, const QString& NombreTabla2,
                                       const QString& CamposAExcluir)
 {
+    // Tables of two catalogs ("Catalogo.dbo.Tabla"): each catalog is asked
+    // for its own columns, kept in the order of the first table.
+    if (NombreTabla1.count(u'.') == 2 || NombreTabla2.count(u'.') == 2) {
+        const auto enCatalogo = [](const QString& Nombre) {
+            return Nombre.count(u'.') == 2 ? Nombre : QStringLiteral("Database.dbo.") + Nombre.section(u'.', -1);
+        };
+        const QString primeras = ColumnasEnCatalogo(enCatalogo(NombreTabla1));
+        if (EsError(primeras))
+            return primeras;
+        const QString segundas = ColumnasEnCatalogo(enCatalogo(NombreTabla2));
+        if (EsError(segundas))
+            return segundas;
+        QStringList excluidos;
+        for (const QString& c : CamposAExcluir.split(u','))
+            excluidos << c.trimmed().toUpper();
+        QStringList otras;
+        for (const QString& c : Lineas(segundas))
+            otras << c.toUpper();
+        QStringList campos;
+        for (const QString& c : Lineas(primeras))
+            if (!c.isEmpty() && otras.contains(c.toUpper()) && !excluidos.contains(c.toUpper()))
+                campos << c;
+        return campos.join(u',');
+    }
     const QString resultado = EjecutarSentenciaSQL(
         QStringLiteral("SELECT COLUMN_NAME   FROM INFORMATION_SCHEMA.COLUMNS   WHERE TABLE_NAME = ") +
             EntrecomillarSQL(NombreTabla1) + QStringLiteral("    AND COLUMN_NAME IN (SELECT COLUMN_NAME ") +

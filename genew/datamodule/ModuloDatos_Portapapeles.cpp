@@ -139,10 +139,10 @@ QString CatalogoTabla(const TKVOTable* Tabla)
 
 } // namespace
 
-void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo)
+QString TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDestino, const QString& Modo)
 {
     if (!TablaOrigen || !TablaDestino)
-        return;
+        return QStringLiteral("Error. Sin tabla de origen o de destino");
     const QString origen = TablaOrigen->TableName();
     const QString destino = TablaDestino->TableName();
     const QString baseOrigen = CatalogoTabla(TablaOrigen);
@@ -152,9 +152,10 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
     for (const QString& nombre : QStringList{origen, destino, baseOrigen, baseDestino} + claves)
         nombresValidos = nombresValidos && EsIdentificadorSQL(nombre);
     if (!nombresValidos) {
-        MensajeAviso(QStringLiteral("¡No es posible copiar los registros: los nombres de tabla o base de datos no son "
-                                    "válidos!"));
-        return;
+        const QString aviso = QStringLiteral(
+            "¡No es posible copiar los registros: los nombres de tabla o base de datos no son válidos!");
+        MensajeAviso(aviso);
+        return aviso;
     }
 
     // A cast without length keeps 30 characters: longer keys would collide.
@@ -173,6 +174,21 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
     };
     const QString destinoCompleto = completo(baseDestino, destino);
     const QString origenCompleto = completo(baseOrigen, origen);
+    // Rows go in by name: the same columns may stand in another order in
+    // the other company (user fields added at different times).
+    const QString comunes = GetCommonFields(origenCompleto, destinoCompleto, QString());
+    if (comunes.startsWith(QLatin1String("Error.")) || comunes.isEmpty()) {
+        const QString aviso =
+            QStringLiteral("¡No es posible copiar los registros: las tablas no tienen columnas comunes!") +
+            (comunes.isEmpty() ? QString() : QStringLiteral(" Motivo: ") + comunes);
+        MensajeAviso(aviso);
+        return aviso;
+    }
+    QStringList nombresComunes;
+    for (const QString& c : comunes.split(u','))
+        nombresComunes << u'[' + QString(c).replace(u']', QStringLiteral("]]")) + u']';
+    const QString listaColumnas = nombresComunes.join(QStringLiteral(", "));
+    QString resultado;
 
     const TCursorEspera cursor;
     MensajeProgreso(QStringLiteral("ON"), QStringLiteral("Copiando Registros"), QStringLiteral("Copiando Registros"),
@@ -181,13 +197,14 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
         // The deletion and the insertion go together: a failed insertion
         // must not leave the destination without its rows.
         const bool propia = fGENEINIC && !TransaccionActiva && fGENEINIC->IniciarTransaccion(nullptr);
-        QString resultado = EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + destinoCompleto + QStringLiteral(" WHERE ") +
+        resultado = EjecutarSentenciaSQL(QStringLiteral("DELETE FROM ") + destinoCompleto + QStringLiteral(" WHERE ") +
                                                      K + QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") +
                                                      origenCompleto + u' ' + W + u')',
                                                  QStringLiteral("Database"), QString());
         if (resultado.isEmpty())
-            resultado = EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto +
-                                                 QStringLiteral(" SELECT * FROM ") + origen + QStringLiteral(" WHERE ") + K +
+            resultado = EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto + QStringLiteral(" (") +
+                                                 listaColumnas + QStringLiteral(") SELECT ") + listaColumnas +
+                                                 QStringLiteral(" FROM ") + origen + QStringLiteral(" WHERE ") + K +
                                                  QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") + origen +
                                                  u' ' + W + u')',
                                              QStringLiteral("Database"), QString());
@@ -202,29 +219,31 @@ void TModuloDatos::CopiarRegistros(TKVOTable* TablaOrigen, TKVOTable* TablaDesti
     } else if (Modo == QLatin1String("Sustituir")) {
         // Each column from the origin's row of the same key, written with
         // correlated subqueries, which both engines run.
-        TStringList columnas;
-        columnas.SetText(ListaCamposTabla(origen.contains(u'.') ? origen.section(u'.', 1) : origen, QString()));
+        const QStringList& columnas = nombresComunes;
         const QString alias = NombreTablaOriginal(destino);
         QStringList condiciones;
         for (const QString& campo : claves)
             condiciones << QStringLiteral("I.") + campo + QStringLiteral(" = ") + alias + u'.' + campo;
         QStringList asignaciones;
-        for (int i = 0; i < columnas.Count(); ++i)
+        for (qsizetype i = 0; i < columnas.size(); ++i)
             asignaciones << columnas[i] + QStringLiteral(" = (SELECT I.") + columnas[i] + QStringLiteral(" FROM ") +
                                 origenCompleto + QStringLiteral(" I WHERE ") + condiciones.join(QStringLiteral(" AND ")) +
                                 u')';
         if (!asignaciones.isEmpty())
-            EjecutarSentenciaSQL(QStringLiteral("UPDATE ") + destino + QStringLiteral(" SET ") +
+            resultado = EjecutarSentenciaSQL(QStringLiteral("UPDATE ") + destino + QStringLiteral(" SET ") +
                                      asignaciones.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + K +
                                      QStringLiteral(" IN (SELECT ") + K + QStringLiteral(" FROM ") + origenCompleto +
                                      u' ' + W + u')',
                                  baseDestino, QString());
     } else if (Modo == QLatin1String("Agregar")) {
-        EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto + QStringLiteral(" SELECT * FROM ") + origen +
-                                 QStringLiteral(" WHERE ") + K + QStringLiteral(" NOT IN (SELECT ") + K +
-                                 QStringLiteral(" FROM ") + destinoCompleto + QStringLiteral(" WHERE (1 = 1) ") + W2 +
-                                 QStringLiteral(") ") + W2,
-                             QStringLiteral("Database"), QString());
+        resultado = EjecutarSentenciaSQL(QStringLiteral("INSERT INTO ") + destinoCompleto + QStringLiteral(" (") +
+                                             listaColumnas + QStringLiteral(") SELECT ") + listaColumnas +
+                                             QStringLiteral(" FROM ") + origen + QStringLiteral(" WHERE ") + K +
+                                             QStringLiteral(" NOT IN (SELECT ") + K + QStringLiteral(" FROM ") +
+                                             destinoCompleto + QStringLiteral(" WHERE (1 = 1) ") + W2 +
+                                             QStringLiteral(") ") + W2,
+                                         QStringLiteral("Database"), QString());
     }
     MensajeProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+    return resultado;
 }

@@ -8,6 +8,7 @@
 #include "genew/tools/GENEBUSC.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
+#include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDETA.h"
 #include "genew/tools/GENEFILT.h"
 #include "genew/tools/GENEKPAD.h"
@@ -82,6 +83,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEWEBB>();
     // The record search form.
     RegisterClass<TfGENEBUSQ>();
+    // The copy of records to other companies.
+    RegisterClass<TfGENECOPI>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
@@ -105,6 +108,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     }
     // The long-lived record tools open their tables through the frame.
     CrearFormulario<TfGENEVMEM>();
+    // The copy to other companies, which also chooses the companies of a
+    // consolidation for the data module.
+    CrearFormulario<TfGENECOPI>();
+    TModuloDatos::SeleccionarEmpresasAConsolidar = &SeleccionarEmpresasAConsolidar;
     CrearFormulario<TfGENEFILT>();
     // The record search form, reused by every search.
     CrearFormulario<TfGENEBUSQ>();
