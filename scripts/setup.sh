@@ -29,6 +29,8 @@ PACKAGES=(
   python3-aiosmtpd
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer, llvm-symbolizer for stacks
   clang-14 libclang-rt-14-dev llvm-14
+  # documents: PDF pages rendered by Qt Pdf, RTF converted by unrtf
+  qt6-pdf-dev unrtf
   # benchmarks: Qt's SQLite driver for the grid beside QTableView
   libqt6sql6-sqlite
   # charts (Qt Charts); PDF checks of printed pages (pdfinfo, pdftotext, qpdf)

@@ -56,3 +56,17 @@ struct TAjustesDispositivo {
 // The ones set last; until then, the process-wide printer's own.
 TAjustesDispositivo AjustesDispositivoImpresora();
 void SetAjustesDispositivoImpresora(const TAjustesDispositivo& Ajustes);
+
+// --- Page measures of the printer the next job goes to ---
+// Resolution in dots per inch, the unprintable margin left and top and the
+// whole sheet, all in the printer's dots.
+struct TMedidasImpresora {
+    int ResolucionX = 0, ResolucionY = 0;
+    int DesplazamientoX = 0, DesplazamientoY = 0;
+    int AnchoPagina = 0, AltoPagina = 0;
+};
+TMedidasImpresora MedidasImpresora();
+// Tests install fixed measures (null: the process-wide printer's again);
+// returns the previous ones.
+using TMedidorImpresora = TMedidasImpresora (*)();
+TMedidorImpresora SetMedidorImpresora(TMedidorImpresora Medidor);

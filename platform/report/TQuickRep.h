@@ -1,0 +1,199 @@
+#pragma once
+// The object model of banded reports: a report, its bands and the elements
+// printed on them, each kind a class of its own with the properties the
+// report forms set. Positions and sizes are in the report's page units.
+// Owner (TComponent) is the report form; the QObject parent is where an
+// element sits: its band, or the report for a band.
+#include "platform/component/TComponent.h"
+#include "platform/rtl/TStringList.h"
+#include "platform/ui/Graphics.h"
+
+#include <QImage>
+#include <QString>
+
+class TQuickRep;
+
+struct TQRFont {
+    QString Name = QStringLiteral("Arial");
+    int Size = 10;
+    TColor Color = clBlack;
+    bool Bold = false, Italic = false, Underline = false;
+};
+
+// The lines drawn around an element.
+struct TQRFrame {
+    bool DrawLeft = false, DrawTop = false, DrawRight = false, DrawBottom = false;
+    TColor Color = clBlack;
+    int Width = 1;
+};
+
+struct TQRPen {
+    TColor Color = clBlack;
+    int Width = 1;
+};
+
+struct TQRBrush {
+    TColor Color = clWhite;
+    bool Clear = false; // nothing filled
+};
+
+// Anything printed: a place, a size, colours and a font.
+class TQRPrintable : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    // Parent: the band (or report) it sits on.
+    TQRPrintable(TComponent* Owner, TQRPrintable* Parent);
+
+    // The band or report it sits on; null for a report.
+    TQRPrintable* ParentControl() const { return qobject_cast<TQRPrintable*>(parent()); }
+    // The report it belongs to, itself for a report.
+    TQuickRep* Report() const;
+
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool Enabled = true;
+    TColor Color = clWhite; // background
+    bool Transparent = false;
+    TQRFont Font;
+    TQRFrame Frame;
+};
+
+// --- Bands ---
+enum class TQRBandType {
+    rbTitle, rbPageHeader, rbDetail, rbPageFooter, rbSummary,
+    rbGroupHeader, rbGroupFooter, rbColumnHeader, rbSubDetail, rbChild
+};
+
+class TQRCustomBand : public TQRPrintable {
+    Q_OBJECT
+public:
+    TQRCustomBand(TComponent* Owner, TQRPrintable* Parent, TQRBandType Tipo)
+        : TQRPrintable(Owner, Parent), BandType(Tipo)
+    {
+    }
+    TQRBandType BandType;
+    // Asked before the band prints: PrintBand false leaves it out.
+    TEvent<TComponent*, bool&> BeforePrint;
+};
+
+class TQRBand : public TQRCustomBand {
+    Q_OBJECT
+public:
+    TQRBand(TComponent* Owner, TQRPrintable* Parent, TQRBandType Tipo = TQRBandType::rbDetail)
+        : TQRCustomBand(Owner, Parent, Tipo)
+    {
+    }
+};
+
+// Prints right after its parent band.
+class TQRChildBand : public TQRCustomBand {
+    Q_OBJECT
+public:
+    TQRChildBand(TComponent* Owner, TQRPrintable* Parent) : TQRCustomBand(Owner, Parent, TQRBandType::rbChild) {}
+    TQRCustomBand* ParentBand = nullptr;
+};
+
+// A detail band of a second data set, once per record of it.
+class TQRSubDetail : public TQRCustomBand {
+    Q_OBJECT
+public:
+    TQRSubDetail(TComponent* Owner, TQRPrintable* Parent) : TQRCustomBand(Owner, Parent, TQRBandType::rbSubDetail)
+    {
+    }
+    QString DataSetName;
+};
+
+// --- Texts ---
+class TQRCustomLabel : public TQRPrintable {
+    Q_OBJECT
+public:
+    using TQRPrintable::TQRPrintable;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+    bool AutoSize = true;
+    bool WordWrap = false;
+};
+
+// A fixed text.
+class TQRLabel : public TQRCustomLabel {
+    Q_OBJECT
+public:
+    using TQRCustomLabel::TQRCustomLabel;
+    QString Caption;
+};
+
+// The value of a field of a data set (named, so the model knows no data access).
+class TQRDBText : public TQRCustomLabel {
+    Q_OBJECT
+public:
+    using TQRCustomLabel::TQRCustomLabel;
+    QString DataSetName;
+    QString DataField;
+};
+
+// The value of an expression over fields and functions.
+class TQRExpr : public TQRCustomLabel {
+    Q_OBJECT
+public:
+    using TQRCustomLabel::TQRCustomLabel;
+    QString Expression;
+};
+
+// Data of the report itself: date, time, page number...
+enum class TQRSysDataType { qrsTime, qrsDate, qrsDateTime, qrsPageNumber, qrsReportTitle, qrsDetailCount,
+                            qrsDetailNo };
+
+class TQRSysData : public TQRCustomLabel {
+    Q_OBJECT
+public:
+    using TQRCustomLabel::TQRCustomLabel;
+    TQRSysDataType Data = TQRSysDataType::qrsDate;
+    QString Text; // printed before the data
+};
+
+// Lines of text.
+class TQRMemo : public TQRCustomLabel {
+    Q_OBJECT
+public:
+    TQRMemo(TComponent* Owner, TQRPrintable* Parent) : TQRCustomLabel(Owner, Parent) { AutoSize = false; }
+    TStringList Lines;
+    bool AutoStretch = false;
+};
+
+// --- Drawings ---
+enum class TQRShapeType { qrsRectangle, qrsCircle, qrsVertLine, qrsHorLine, qrsTopAndBottom, qrsRightAndLeft };
+
+class TQRShape : public TQRPrintable {
+    Q_OBJECT
+public:
+    using TQRPrintable::TQRPrintable;
+    TQRShapeType Shape = TQRShapeType::qrsRectangle;
+    TQRPen Pen;
+    TQRBrush Brush;
+};
+
+class TQRImage : public TQRPrintable {
+    Q_OBJECT
+public:
+    using TQRPrintable::TQRPrintable;
+    QImage Picture;
+    bool Stretch = false; // the picture fills the element
+    bool Center = false;
+    bool AutoSize = false;
+};
+
+// --- The report ---
+enum class TQRPrinterOrientation { poPortrait, poLandscape };
+
+struct TQRPage {
+    TQRPrinterOrientation Orientation = TQRPrinterOrientation::poPortrait;
+    double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
+    double Width = 210, Length = 297; // the sheet, portrait
+};
+
+// The report: its bands are its children, in printing order.
+class TQuickRep : public TQRPrintable {
+    Q_OBJECT
+public:
+    explicit TQuickRep(TComponent* Owner) : TQRPrintable(Owner, nullptr) {}
+    TQRPage Page;
+    QString ReportTitle;
+};
