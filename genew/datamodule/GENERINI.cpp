@@ -166,9 +166,6 @@ void TfGENERINI::showEvent(QShowEvent* event)
         MaxHeight = 20 * (alturaFila + 1) + BordersHeight + panel + etiqueta;
     if (HeightGENERINI == 0 || height() > MaxHeight)
         resize(width(), MaxHeight);
-    if (Position() == TPosition::poScreenCenter)
-        if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-            move(pantalla->availableGeometry().center() - rect().center());
     TfGENEINIC::SetInternacionalizacion(this, QString());
     TForm::showEvent(event);
     for (int fila = StringGrid->FixedRows(); fila < StringGrid->RowCount(); ++fila)

@@ -110,9 +110,13 @@ QString HastaNulo(const QString& Texto)
 void TModuloDatos::DocumentacionElectronica(const QString& Tabla, const QString& Clave)
 {
     // The frame's service, found by name: the document form comes with it.
-    if (fGENEINIC)
-        QMetaObject::invokeMethod(fGENEINIC, "TratamientoDocumentacionElectronica", Q_ARG(QString, Tabla),
-                                  Q_ARG(QString, Clave));
+    const char* metodo = "TratamientoDocumentacionElectronica(QString,QString)";
+    if (!fGENEINIC || fGENEINIC->metaObject()->indexOfMethod(metodo) < 0) {
+        MensajeAviso(QStringLiteral("¡La documentación electrónica no está disponible en este programa!"));
+        return;
+    }
+    QMetaObject::invokeMethod(fGENEINIC, "TratamientoDocumentacionElectronica", Q_ARG(QString, Tabla),
+                              Q_ARG(QString, Clave));
 }
 
 bool TModuloDatos::TieneDocumentacionElectronica(const QString& Tabla, const QString& Clave)
