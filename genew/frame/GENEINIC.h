@@ -46,6 +46,25 @@ class TKVODBGrid;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
 class TTreeView;    // tree views (GENEINIC_Arbol.cpp)
+class TRichEdit;    // documents (GENEINIC_Documentos.cpp)
+class TQuickRep; // report presentation (GENEINIC_Informes.cpp)
+class TQRMemo;
+// The company's printing parameters of listings (PARAGENE).
+struct TParametrosListados {
+    double MargenIzquierdoImpresora = 0; // 0: the report's own margin
+    QString TipoCombinacionTramas = QStringLiteral("Standard"); // "Standard", "Basica", "Blanco y Negro"
+    double FCompresionListados = 0;        // positions and widths; 0: no compression
+    double FCompresionTLetraListados = 0;  // font sizes; 0: no compression
+    QString TipoLetraListados = QStringLiteral("Por Defecto");
+};
+// The page header of the listing being printed, set by its report form
+// (which clears MemoRestriccionesListado before the memo goes): the memo of
+// restrictions, the labels' designed tops (Name=top lines), the band's
+// designed height, and whether the first page header is still to print.
+inline TQRMemo* MemoRestriccionesListado = nullptr;
+inline QString PosicionesCabeceraListado;
+inline int AlturaCabeceraListado = 0;
+inline bool PrimeraCabeceraListado = true;
 
 // --- Standard keyboard handlers: unit variables (GENEINIC_Teclado.cpp) ---
 // Enter moves to the next control (user setting).
@@ -854,6 +873,68 @@ public:
     // A new message to DireccionEMailSoporte in the user's mail program.
     Q_INVOKABLE void EnviarEMailASoporte(TComponent* Sender);
 
+    // --- Word and RTF text, the document tool (GENEINIC_Documentos.cpp) ---
+    // The .docx document's text, one line per paragraph, joined by CR LF;
+    // other formats and file errors raise.
+    static QString GetTextFromWordDocument(const QString& FullPathDocumento);
+    // The RTF document's plain text (through unrtf); file errors raise.
+    static QString GetTextFromRTFDocument(const QString& FullPathDocumento);
+    // The control's page rectangle from margins in "Centimeters" (any other
+    // non-empty type: inches) and the printer's measures; an empty type
+    // changes nothing. Always true.
+    static bool SetRichEditPageRect(TRichEdit* TheRichEdit, long double RTLeftMargin, long double RTRightMargin,
+                                    long double RTTopMargin, long double RTBottomMargin,
+                                    const QString& MeasurementType);
+    // Margins of 3 pixels, scaled.
+    static void SetStandardMargins(QWidget* Control);
+    // The document tool KVOLEXTDX beside the program, driven by exchange
+    // files in the temporary folder (removed afterwards in every case).
+    void ReemplazarValoresDocumentoWord(const QString& PathDocumento, const QString& Valores);
+    void AbrirDocumentoWord(const QString& PathDocumento, const QString& Valores);
+    // TipoDocumento "DOC" or "PDF"; any other type goes with an empty command word.
+    void ImprimirDocumentoExt(const QString& PathDocumento, const QString& NombreImpresora,
+                              const QString& TipoDocumento);
+    // True, with the result file's text in DatosFirma, only when the tool
+    // rewrote it with signature data (a second line other than "Error").
+    bool VerificarFirmaElectronica(const QString& PathDocumento, QString& DatosFirma);
+
+    // --- PDF services (GENEINIC_PDF.cpp) ---
+    // Signs through the outside signer of the INI line "ProgramaFirmaPDF"
+    // (a command line; given the source, the destination, the certificate's
+    // thumbprint, "True" and the box X1, Y1, X2, Y2 in that order), at the
+    // company's PosicionCertificadoFirma with its signing certificate. A
+    // failed run, a non-zero exit or any error output is told as a warning
+    // (logged when silent) and gives false; no signer set: not available here.
+    bool FirmarPDF(const QString& PathPDFOrigen, const QString& PathPDFDestino);
+    static bool FirmarPDF(const QString& PathPDFOrigen, const QString& PathPDFDestino,
+                          const QString& PosicionCertificadoFirma, const QString& HuellaDigitalCertificado);
+    // The PDF printer's registry values under ClaveRegistro (empty: the INI
+    // line "ClaveRegistroPDFCreator", else its usual key). Writing: Name=Value
+    // lines, empty values skipped; always true. Reading: names separated by
+    // ",", answered as Name=Value lines joined by CR LF (empty when missing).
+    static bool SetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro);
+    static QString GetConfigPDFCreator(const QString& Opciones, const QString& ClaveRegistro);
+    // Each page of the file as a print job of its own on the printer named
+    // (unknown: the default one), or on the one chosen in the print dialog
+    // when none is named; a cancelled dialog prints nothing. A file that
+    // cannot be loaded raises.
+    void ImprimirPDF(const QString& NombreArchivo, const QString& NombreImpresora);
+    // --- Report presentation services (GENEINIC_Informes.cpp) ---
+    // The company's printing parameters (PARAGENE, refreshed first) applied
+    // to a report form: left margin, shaded cells, compression, font. Any
+    // error ends it silently.
+    void AplicarParametrosQuickReport(TComponent* Sender, TQuickRep* QuickReport);
+    // The same with the parameters given.
+    static void AplicarParametrosListado(TComponent* Sender, TQuickRep* QuickReport,
+                                         const TParametrosListados& Parametros);
+    // The page header's before-print event: on the first page the listing's
+    // restrictions (MemoRestriccionesListado) show and the band's labels
+    // move down below them; on the others the band keeps its designed size.
+    static void PageHeaderBeforePrint(TComponent* Sender, bool& PrintBand);
+    // A layout (IMPRESO) of the document type and its printer for this
+    // computer (QMIMPRES), else the one chosen in the print dialog: the
+    // layout code, or code + "|" + printer; "Cancelar" when nothing chosen.
+    QString SeleccionarImpreso(const QString& TipoDocumento);
 private:
     // A timer of the frame whose timeout runs Manejador (GENEINIC_Actividad.cpp).
     QTimer* CrearTemporizador(const QString& Nombre, int Intervalo, void (TfGENEINIC::*Manejador)(TComponent*));

@@ -86,3 +86,37 @@ bool ImprimirLineasTexto(const QStringList& Lineas, const QFont& Fuente, const Q
     }
     return lienzo.end();
 }
+
+// ---- Page measures ----
+
+namespace {
+
+TMedidasImpresora MedidasImpresoraActual()
+{
+    const QPrinter& impresora = Impresora();
+    const int resolucion = impresora.resolution();
+    QPageLayout pagina = impresora.pageLayout();
+    const QRect hoja = pagina.fullRectPixels(resolucion);
+    pagina.setUnits(QPageLayout::Point);
+    const QMarginsF minimos = pagina.minimumMargins();
+    TMedidasImpresora m;
+    m.ResolucionX = m.ResolucionY = resolucion;
+    m.DesplazamientoX = qRound(minimos.left() * resolucion / 72.0);
+    m.DesplazamientoY = qRound(minimos.top() * resolucion / 72.0);
+    m.AnchoPagina = hoja.width();
+    m.AltoPagina = hoja.height();
+    return m;
+}
+
+TMedidorImpresora g_medidor = nullptr;
+
+} // namespace
+
+TMedidasImpresora MedidasImpresora() { return g_medidor ? g_medidor() : MedidasImpresoraActual(); }
+
+TMedidorImpresora SetMedidorImpresora(TMedidorImpresora Medidor)
+{
+    const TMedidorImpresora anterior = g_medidor;
+    g_medidor = Medidor;
+    return anterior;
+}

@@ -43,3 +43,17 @@ QPrinter& PrepararTrabajoImpresion(const QString& Titulo);
 // when one is full; a line wider than the page goes on below it. False
 // when the printer cannot start, continue or end the job.
 bool ImprimirLineasTexto(const QStringList& Lineas, const QFont& Fuente, const QString& Titulo);
+
+// --- Page measures of the printer the next job goes to ---
+// Resolution in dots per inch, the unprintable margin left and top and the
+// whole sheet, all in the printer's dots.
+struct TMedidasImpresora {
+    int ResolucionX = 0, ResolucionY = 0;
+    int DesplazamientoX = 0, DesplazamientoY = 0;
+    int AnchoPagina = 0, AltoPagina = 0;
+};
+TMedidasImpresora MedidasImpresora();
+// Tests install fixed measures (null: the process-wide printer's again);
+// returns the previous ones.
+using TMedidorImpresora = TMedidasImpresora (*)();
+TMedidorImpresora SetMedidorImpresora(TMedidorImpresora Medidor);
