@@ -937,6 +937,12 @@ public:
     // is none or it cannot be read. No file stays behind.
     static void GetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
                                  TImage* Imagen);
+    // The record's Word document ("DocumentoWord", keyed by the record's key
+    // text): extracted, or made from a template the user picks (after a
+    // "SI") and filled with the values of the header's fields and of every
+    // line ("Linea=" lines); opened in the document tool and stored back.
+    // The working copy is removed afterwards.
+    void CreacionRevisionDocumentoWord(TKVOTable* TablaCabecera, TKVOTable* TablaLineas);
 
     // --- Record editors (ModuloDatos_EditoresRegistro.cpp, GENERINI.cpp) ---
     // One row of the table in the field viewer: a new one ("Insertar", also

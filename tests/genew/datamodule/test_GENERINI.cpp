@@ -262,8 +262,10 @@ TEST_F(EditorINI, WindowFollowsFormatAndRemembersOnlyItsSize)
 {
     const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
     QRect geometria;
+    QPoint posicion;
     auto medir = [&](TForm& f) {
         geometria = f.geometry();
+        posicion = f.pos();
         Editor(f).pbCancelar->click();
     };
     // Four zeros: centred, at the design width.
@@ -276,7 +278,7 @@ TEST_F(EditorINI, WindowFollowsFormatAndRemembersOnlyItsSize)
     // A position and a width; a bad height counts as not set.
     dialogos.Add(medir);
     TModuloDatos::EditarRegistroINI("A=1\r\n", "", "", ";", "", "Formato=30,40,500,x");
-    EXPECT_EQ(geometria.topLeft(), QPoint(30, 40));
+    EXPECT_EQ(posicion, QPoint(30, 40));
     EXPECT_EQ(geometria.width(), 500);
     EXPECT_EQ(LeftGENERINI, 0);
     EXPECT_EQ(TopGENERINI, 0);

@@ -9,7 +9,11 @@
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
+#include "platform/os/FakesOs.h"
+#include "platform/os/Procesos.h"
+#include "platform/rtl/NumConv.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/TDBImage.h"
 #include "platform/ui/TImage.h"
 
@@ -23,6 +27,7 @@
 #include <QRandomGenerator>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -147,21 +152,21 @@ TEST_F(ObjetosRegistro, ExtractionPathsAndMissingObjects)
     const QString origen = Archivo("x.bin", "datos");
     struct Caso {
         const char* tipo;
-        const char* terminacion; // of the extracted copy's name
+        const char* extension; // of the extracted copy
     };
     const Caso casos[] = {
-        {"PDF", ".pdf"},
-        {"Imagen", ".imagen"},
-        {"", "_ANA"},         // no type: no extension
-        {"../x", "_ANA"},     // a type that is no plain extension is not used
-        {"a/b", "_ANA"},
+        {"PDF", "pdf"},
+        {"Imagen", "imagen"},
+        {"", ""},     // no type: no extension
+        {"../x", ""}, // a type that is no plain extension is not used
+        {"a/b", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);
         TModuloDatos::SetArchivoEnBLOBTAB("CLIENTES", "1|A7", "Objeto", c.tipo, origen, "", "");
         const QString copia = TModuloDatos::GetArchivoEnBLOBTAB("CLIENTES", "1|A7", "Objeto", QString());
         EXPECT_EQ(QFileInfo(copia).absolutePath(), QFileInfo(temporal.path()).absoluteFilePath());
-        EXPECT_TRUE(copia.endsWith(c.terminacion)) << copia.toStdString();
+        EXPECT_EQ(QFileInfo(copia).suffix(), c.extension) << copia.toStdString();
         EXPECT_EQ(Leer(copia), QByteArray("datos"));
         QFile::remove(copia);
     }
@@ -279,6 +284,122 @@ TEST_F(ObjetosRegistro, DocumentationIsALinkOrAStoredObject)
             Ejecutar("EMPRESA1", c.sentencia);
         EXPECT_EQ(TModuloDatos::TieneDocumentacionElectronica("dbo.CLIENTES", "1|A7"), c.tiene);
     }
+}
+
+// The document tool: keeps the document and the values it was given, and
+// adds a revision to the document as the user would.
+class HerramientaFalsa : public TLanzadorProcesos {
+public:
+    HerramientaFalsa() : m_anterior(SetLanzadorProcesos(this)) {}
+    ~HerramientaFalsa() override { SetLanzadorProcesos(m_anterior); }
+    int Iniciar(const QString&, const QStringList&) override { return 0; }
+    int IniciarYEsperar(const QString&, const QStringList& argumentos) override
+    {
+        comandos << argumentos.value(0);
+        QFile ini(argumentos.value(1));
+        if (!ini.open(QIODevice::ReadOnly))
+            return 0;
+        TStringList parametros;
+        parametros.SetText(QString::fromLatin1(ini.readAll()));
+        const QString documento = parametros.Values("PathDocumento");
+        documentos << documento;
+        QFile val(parametros.Values("PathArchivoValores"));
+        valores << (val.open(QIODevice::ReadOnly) ? QString::fromLatin1(val.readAll()) : QString("<none>"));
+        QFile doc(documento);
+        if (doc.open(QIODevice::Append))
+            doc.write(" revisado");
+        return 0;
+    }
+    QStringList comandos, documentos, valores;
+
+private:
+    TLanzadorProcesos* m_anterior;
+};
+
+std::optional<QString> respuestaConfirmacion;
+QStringList confirmaciones;
+
+void ResponderWord(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
+{
+    if (Tipo == "C") {
+        confirmaciones << Texto;
+        Respuesta = respuestaConfirmacion.value_or("NO");
+    }
+}
+
+TEST_F(ObjetosRegistro, WordDocumentOfARecordIsMadeFromATemplateAndRevised)
+{
+    Ejecutar("EMPRESA1", "CREATE TABLE dbo.PEDIDOS (Serie INT NOT NULL, Codigo VARCHAR(10) NOT NULL, Importe FLOAT NULL, "
+                         "Total FLOAT NULL, Alta DATETIME NULL, CONSTRAINT PEDIDOS_Clave1 PRIMARY KEY (Serie, Codigo))");
+    Ejecutar("EMPRESA1", "INSERT INTO PEDIDOS VALUES (1, 'A7', 0, 1234.5, NULL), (1, 'B2', 0, 0, NULL)");
+    Ejecutar("EMPRESA1", "CREATE TABLE dbo.PEDLIN (Serie INT NOT NULL, Codigo VARCHAR(10) NOT NULL, Linea INT NOT NULL, "
+                         "Texto VARCHAR(40) NULL, CONSTRAINT PEDLIN_Clave1 PRIMARY KEY (Serie, Codigo, Linea))");
+    Ejecutar("EMPRESA1", "INSERT INTO PEDLIN VALUES (1, 'A7', 1, 'uno' + CHAR(13) + CHAR(10) + 'dos'), "
+                         "(1, 'A7', 2, 'tres')");
+    auto pedidos = std::make_unique<TKVOTable>(marco);
+    pedidos->SetDatabaseName("EMPRESA1");
+    pedidos->SetTableName("PEDIDOS");
+    pedidos->Open();
+    auto lineas = std::make_unique<TKVOTable>(marco);
+    lineas->SetDatabaseName("EMPRESA1");
+    lineas->SetTableName("PEDLIN");
+    lineas->Open();
+    lineas->Last();
+    const QString plantilla = Archivo("plantilla.docx", "plantilla");
+
+    HerramientaFalsa herramienta;
+    TDialogosFalsos dialogos;
+    ServicioMensaje = &ResponderWord;
+    confirmaciones.clear();
+    const QString pregunta =
+        "No existe un documento Word adjunto. ¿Desea adjuntar uno nuevo ahora a partir de una plantilla?";
+
+    // Anything but "SI", or no template chosen: nothing opens, nothing is stored.
+    for (const char* respuesta : {"NO", "", "SI"}) {
+        respuestaConfirmacion = respuesta;
+        modulo->CreacionRevisionDocumentoWord(pedidos.get(), lineas.get());
+    }
+    EXPECT_EQ(confirmaciones, QStringList(3, pregunta));
+    ASSERT_EQ(dialogos.dialogosArchivo.size(), 1);
+    EXPECT_EQ(dialogos.dialogosArchivo[0].Titulo, "Buscar una plantilla de Word");
+    EXPECT_EQ(modulo->OpenDialog1->Filter(),
+              "Archivos de Word 97-2003 (*.doc)|*.doc|Archivos de Word 2007 (*.docx)|*.docx");
+    EXPECT_EQ(herramienta.comandos, QStringList());
+    EXPECT_EQ(Objetos(), QStringList());
+
+    // From the template: the values of the header and of each line.
+    respuestaConfirmacion = "SI";
+    dialogos.elecciones = {plantilla};
+    modulo->CreacionRevisionDocumentoWord(pedidos.get(), lineas.get());
+    ASSERT_EQ(herramienta.documentos.size(), 1);
+    EXPECT_EQ(herramienta.comandos, QStringList{"AbrirDocumentoWord"});
+    EXPECT_TRUE(herramienta.documentos[0].endsWith(".DOCX")) << herramienta.documentos[0].toStdString();
+    EXPECT_EQ(herramienta.valores[0],
+              "Serie=1\r\nCodigo=A7\r\nImporte=\r\nTotal=" + FormatFloat("#,###.##", 1234.5) +
+                  "\r\nAlta=\r\n"
+                  "Linea=Serie=1|Codigo=A7|Linea=1|Texto=uno\u00B7dos|\r\n"
+                  "Linea=Serie=1|Codigo=A7|Linea=2|Texto=tres|\r\n");
+    EXPECT_EQ(lineas->FieldByName("Linea")->AsInteger(), 2);
+    EXPECT_FALSE(QFile::exists(herramienta.documentos[0]));
+    EXPECT_EQ(Objetos(), QStringList{"PEDIDOS|1|A7|DocumentoWord|DOC||"});
+
+    // Opened again: the stored revision, no values, no question; stored back.
+    modulo->CreacionRevisionDocumentoWord(pedidos.get(), nullptr);
+    ASSERT_EQ(herramienta.documentos.size(), 2);
+    EXPECT_EQ(herramienta.valores[1], "");
+    EXPECT_FALSE(QFile::exists(herramienta.documentos[1]));
+    EXPECT_EQ(confirmaciones.size(), 4);
+    EXPECT_EQ(Leer(TModuloDatos::GetArchivoEnBLOBTAB("PEDIDOS", "1|A7", "DocumentoWord", carpeta.filePath("d.doc"))),
+              QByteArray("plantilla revisado revisado"));
+
+    // A record sharing the first key value has a document of its own.
+    pedidos->Next();
+    ASSERT_EQ(pedidos->FieldByName("Codigo")->AsString(), "B2");
+    respuestaConfirmacion = "NO";
+    modulo->CreacionRevisionDocumentoWord(pedidos.get(), nullptr);
+    EXPECT_EQ(confirmaciones.size(), 5);
+    EXPECT_EQ(herramienta.documentos.size(), 2);
+    EXPECT_EQ(Temporales(), QStringList());
 }
 
 } // namespace

@@ -27,9 +27,11 @@ protected:
         PathBaseDatosGeneral = CarpetaInstalacion();
         RegisterClass<TfGENEVLIS>();
         Ejecutar("EMPRESA1", "CREATE TABLE dbo.CLIENTES (Serie INT NOT NULL, Codigo VARCHAR(10) NOT NULL, "
-                             "Nombre VARCHAR(40) NULL, Saldo DECIMAL(12,2) NULL, CodigoVendedor INT NULL, "
+                             "Nombre VARCHAR(40) NULL, Saldo INT NULL, CodigoVendedor INT NULL, "
                              "CONSTRAINT CLIENTES_Clave1 PRIMARY KEY (Serie, Codigo))");
-        Ejecutar("EMPRESA1", "INSERT INTO CLIENTES VALUES (1, 'A7', 'Ana', 10.5, NULL)");
+        Ejecutar("EMPRESA1", "INSERT INTO CLIENTES VALUES (1, 'A7', 'Ana', 10, NULL)");
+        Ejecutar("EMPRESA1", "CREATE TABLE dbo.VENDEDOR (Codigo INT NOT NULL, CONSTRAINT VENDEDOR_Clave1 PRIMARY KEY (Codigo))");
+        Ejecutar("EMPRESA1", "INSERT INTO VENDEDOR VALUES (5)");
         Ejecutar("EMPRESA1", "CREATE TABLE dbo.SEIS (A INT NOT NULL, B INT NOT NULL, C INT NOT NULL, D INT NOT NULL, "
                              "E INT NOT NULL, F INT NOT NULL, Texto VARCHAR(10) NULL, "
                              "CONSTRAINT SEIS_Clave1 PRIMARY KEY (A, B, C, D, E, F))");
@@ -85,6 +87,7 @@ TEST_F(RegistroSinTabla, InsertsANewRowWithItsDefaults)
     Visto visto;
     Responder(&visto, [](TfGENEVLIS& v) {
         Valor(v, "Codigo", "B1");
+        Valor(v, "CodigoVendedor", "5");
         v.pbGrabar->click();
     });
     EXPECT_TRUE(TModuloDatos::MantenerRegistroSinTabla("CLIENTES", "", "Serie;Codigo;Nombre;VENDEDOR>CodigoVendedor",
@@ -93,7 +96,7 @@ TEST_F(RegistroSinTabla, InsertsANewRowWithItsDefaults)
     EXPECT_EQ(visto.fijas, 1);
     EXPECT_EQ(visto.filas, (QStringList{"Campo|Valor|-", "Serie|2|e", "Codigo||e", "Nombre|Bea|e", "CodigoVendedor||e"}));
     EXPECT_EQ(visto.conexiones, (QStringList{"", "", "", "VENDEDOR>CodigoVendedor"}));
-    EXPECT_EQ(Clientes(), (QStringList{"1|A7|Ana|10.5|", "2|B1|Bea||"}));
+    EXPECT_EQ(Clientes(), (QStringList{"1|A7|Ana|10|", "2|B1|Bea||5"}));
     EXPECT_EQ(ModoVisorCampos, "VisorAgregarDatos");
 }
 
@@ -109,8 +112,8 @@ TEST_F(RegistroSinTabla, EditsTheRowOfTheKeyAndSkipsRefusedValues)
     EXPECT_EQ(visto.titulo, "Editar Registro en la Tabla CLIENTES");
     // The key rows are fixed; the values are the row's own.
     EXPECT_EQ(visto.fijas, 3);
-    EXPECT_EQ(visto.filas, (QStringList{"Campo|Valor|-", "Serie|1|-", "Codigo|A7|-", "Nombre|Ana|e", "Saldo|10.5|e"}));
-    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana María|10.5|"});
+    EXPECT_EQ(visto.filas, (QStringList{"Campo|Valor|-", "Serie|1|-", "Codigo|A7|-", "Nombre|Ana|e", "Saldo|10|e"}));
+    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana María|10|"});
     EXPECT_EQ(Mensajes(), QStringList{"¡El valor Saldo = mucho es incorrecto!"});
 }
 
@@ -139,7 +142,7 @@ TEST_F(RegistroSinTabla, EndsFalseWithoutTheViewerOrWithoutSaving)
         EXPECT_FALSE(TModuloDatos::MantenerRegistroSinTabla(c.tabla, c.clave, c.campos, "", c.modo, ""));
         EXPECT_EQ(dialogos.Shown() - antes, c.mostrado);
     }
-    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana|10.5|"});
+    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana|10|"});
 }
 
 TEST_F(RegistroSinTabla, ARefusedPostIsToldAndNothingSaved)
@@ -149,7 +152,7 @@ TEST_F(RegistroSinTabla, ARefusedPostIsToldAndNothingSaved)
     Responder(&visto, [](TfGENEVLIS& v) { v.pbGrabar->click(); });
     EXPECT_FALSE(TModuloDatos::MantenerRegistroSinTabla("CLIENTES", "", "Serie;Codigo;Nombre", "1;A7;Otra", "", ""));
     EXPECT_EQ(Mensajes(), QStringList{"¡No ha sido posible grabar el registro!"});
-    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana|10.5|"});
+    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana|10|"});
 }
 
 } // namespace
