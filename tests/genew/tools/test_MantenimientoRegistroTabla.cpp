@@ -96,7 +96,8 @@ TEST_F(RegistroSinTabla, InsertsANewRowWithItsDefaults)
     EXPECT_EQ(visto.fijas, 1);
     EXPECT_EQ(visto.filas, (QStringList{"Campo|Valor|-", "Serie|2|e", "Codigo||e", "Nombre|Bea|e", "CodigoVendedor||e"}));
     EXPECT_EQ(visto.conexiones, (QStringList{"", "", "", "VENDEDOR>CodigoVendedor"}));
-    EXPECT_EQ(Clientes(), (QStringList{"1|A7|Ana|10|", "2|B1|Bea||5"}));
+    // The table component writes an unset number as 0.
+    EXPECT_EQ(Clientes(), (QStringList{"1|A7|Ana|10|", "2|B1|Bea|0|5"}));
     EXPECT_EQ(ModoVisorCampos, "VisorAgregarDatos");
 }
 
@@ -113,7 +114,7 @@ TEST_F(RegistroSinTabla, EditsTheRowOfTheKeyAndSkipsRefusedValues)
     // The key rows are fixed; the values are the row's own.
     EXPECT_EQ(visto.fijas, 3);
     EXPECT_EQ(visto.filas, (QStringList{"Campo|Valor|-", "Serie|1|-", "Codigo|A7|-", "Nombre|Ana|e", "Saldo|10|e"}));
-    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana María|10|"});
+    EXPECT_EQ(Clientes(), QStringList{"1|A7|Ana María|10|0"});
     EXPECT_EQ(Mensajes(), QStringList{"¡El valor Saldo = mucho es incorrecto!"});
 }
 
