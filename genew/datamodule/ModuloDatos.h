@@ -37,6 +37,7 @@ class TCanvas;
 class QRect;
 class QSslCertificate; // certificate lists (ModuloDatos_Correo.cpp)
 class TMediaPlayer;    // audio recorder (ModuloDatos_Audio.cpp)
+class TImage;          // stored pictures (ModuloDatos_BLOBTAB.cpp)
 struct TConfiguracionAudio;
 
 class TModuloDatos : public QObject, public TComponent {
@@ -916,6 +917,77 @@ public:
     static void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
     // The lines ImprimirTexto prints.
     static QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
+
+    // --- Stored objects of records and their electronic documentation (ModuloDatos_BLOBTAB.cpp) ---
+    // BLOBTAB keeps a record's objects by table (unqualified), record key
+    // text (the key values joined by "|") and object name; DOCUTRON its
+    // links. Every write is followed by an UPDATE that changes nothing, so
+    // the table's update trigger runs for the row.
+    // The document form of the record (the frame's service).
+    static void DocumentacionElectronica(const QString& Tabla, const QString& Clave);
+    // A link or a stored object (a failing statement also answers true).
+    static bool TieneDocumentacionElectronica(const QString& Tabla, const QString& Clave);
+    // The picture of Tabla's current record (its key text from the primary
+    // index), written through Blobtab, open on that record's picture row:
+    // the row is replaced by one loaded from the file Archivo (up to a NUL),
+    // or just removed when Archivo is empty. A data-bound image Foto is
+    // bound to Blobtab's Objeto and writes it when the row is posted.
+    static void SetFotoEnBLOBTAB(TDataSet* Tabla, TDataSet* Blobtab, QObject* Foto, const QString& Archivo);
+    // The same by table name and key text, through a query of its own.
+    static void SetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, TImage* Foto,
+                                 const QString& Path);
+    static void SetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, TImage* Foto,
+                                 const QChar* Buffer);
+    // Stores the file as the object, replacing one of the same name. The
+    // file is read first: one that cannot be read raises EFOpenError and
+    // leaves the previous object.
+    static bool SetArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
+                                    const QString& TipoObjeto, const QString& PathArchivo, const QString& Nombre,
+                                    const QString& Descripcion);
+    static QString GetTipoObjetoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla,
+                                          const QString& IdObjeto);
+    // Writes the object to PathArchivoPorDefecto, else to the module's
+    // temporary name in DirectorioTemporalWindows with TipoObjeto in lower
+    // case as extension (only when it is letters and digits); the path, or
+    // empty without an object. "CATALOGO.dbo.TABLA" reads that catalog's
+    // BLOBTAB. EFCreateError when the file cannot be written.
+    static QString GetArchivoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla,
+                                       const QString& IdObjeto, const QString& PathArchivoPorDefecto);
+    // The stored picture (BMP, JPEG or PNG) into Imagen; empty when there
+    // is none or it cannot be read. No file stays behind.
+    static void GetFotoEnBLOBTAB(const QString& NombreTabla, const QString& ClaveTabla, const QString& IdObjeto,
+                                 TImage* Imagen);
+    // The record's Word document ("DocumentoWord", keyed by the record's key
+    // text): extracted, or made from a template the user picks (after a
+    // "SI") and filled with the values of the header's fields and of every
+    // line ("Linea=" lines); opened in the document tool and stored back.
+    // The working copy is removed afterwards.
+    void CreacionRevisionDocumentoWord(TKVOTable* TablaCabecera, TKVOTable* TablaLineas);
+
+    // --- Record editors (ModuloDatos_EditoresRegistro.cpp, GENERINI.cpp) ---
+    // One row of the table in the field viewer: a new one ("Insertar", also
+    // when Modo is empty) or the one whose key is Clave ("Editar"; values
+    // ";"-separated in index order, at most 5). CamposASolicitar: field
+    // names separated by ";" ("TABLA>Campo" offers a lookup in TABLA);
+    // ValoresPorDefecto: their values, ";"-separated (in "Editar" the row's
+    // when empty). A value a field refuses is told and skipped. True when
+    // the row was saved; never raises.
+    static bool MantenerRegistroSinTabla(const QString& NombreTabla, const QString& Clave,
+                                         const QString& CamposASolicitar, const QString& ValoresPorDefecto,
+                                         const QString& Modo, const QString& NombreBaseDatos);
+    // The INI-record editor over instruction lines.
+    static QString MantenerRegistroInstrucciones(const QString& LineasInstrucciones, const QString& ValoresPorDefecto);
+    // Name=Value lines in the INI-record editor: the default lines give the
+    // rows, with the values of LineasRegistroINI (other lines of it are
+    // dropped). OpcionesLineas: name=option lines (see TfGENERINI);
+    // Parametros: "Formato=left,top,width,height", "Descripcion=",
+    // "Accion=CancelacionEfectiva". The edited lines; after a cancel the
+    // merged ones, or "Cancelada" with that action. Each line ends in CR LF.
+    static QString EditarRegistroINI(const QString& LineasRegistroINIPorDefecto, const QString& LineasRegistroINI,
+                                     const QString& Titulo, const QString& TituloColumnas,
+                                     const QString& OpcionesLineas, const QString& Parametros);
+    // The default lines with the values LineasRegistroINI gives their names.
+    static QStringList LineasRegistroINIMezcladas(const QString& LineasPorDefecto, const QString& Lineas);
 };
 
 inline TModuloDatos* ModuloDatos = nullptr;
