@@ -109,14 +109,11 @@ QString HastaNulo(const QString& Texto)
 
 void TModuloDatos::DocumentacionElectronica(const QString& Tabla, const QString& Clave)
 {
-    // The frame's service, found by name: the document form comes with it.
-    const char* metodo = "TratamientoDocumentacionElectronica(QString,QString)";
-    if (!fGENEINIC || fGENEINIC->metaObject()->indexOfMethod(metodo) < 0) {
+    if (!fGENEINIC) {
         MensajeAviso(QStringLiteral("¡La documentación electrónica no está disponible en este programa!"));
         return;
     }
-    QMetaObject::invokeMethod(fGENEINIC, "TratamientoDocumentacionElectronica", Q_ARG(QString, Tabla),
-                              Q_ARG(QString, Clave));
+    fGENEINIC->TratamientoDocumentacionElectronica(Tabla, Clave);
 }
 
 bool TModuloDatos::TieneDocumentacionElectronica(const QString& Tabla, const QString& Clave)

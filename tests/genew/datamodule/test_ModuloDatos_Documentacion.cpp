@@ -1,32 +1,31 @@
-// The opening of a record's electronic documentation goes to the frame's
-// service, found by name, with the table and key as given.
+// A record's electronic documentation opens through the frame's service
+// (tested with the frame); without a frame the program says it has none.
+#include "genew/common/RutinasMensajes.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
-#include "platform/component/TApplication.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
 
-class MarcoDocumentos : public TfGENEINIC {
-    Q_OBJECT
-public:
-    using TfGENEINIC::TfGENEINIC;
-    Q_INVOKABLE void TratamientoDocumentacionElectronica(const QString& NombreTabla, const QString& ClaveTabla)
-    {
-        llamadas << NombreTabla + "#" + ClaveTabla;
-    }
-    QStringList llamadas;
-};
+QStringList avisos;
 
-TEST(DocumentacionElectronica, OpensThroughTheFramesService)
+void Recoger(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
 {
-    MarcoDocumentos marco(Application());
+    avisos << Tipo + "|" + Texto;
+    Respuesta.clear();
+}
+
+TEST(DocumentacionElectronica, WithoutTheFrameItIsToldNotAvailable)
+{
+    ASSERT_EQ(fGENEINIC, nullptr);
+    const TServicioMensaje anterior = ServicioMensaje;
+    ServicioMensaje = &Recoger;
+    avisos.clear();
     TModuloDatos::DocumentacionElectronica("dbo.CLIENTES", "1|A7");
-    EXPECT_EQ(marco.llamadas, QStringList{"dbo.CLIENTES#1|A7"});
+    ServicioMensaje = anterior;
+    EXPECT_EQ(avisos, QStringList{"A|¡La documentación electrónica no está disponible en este programa!"});
 }
 
 } // namespace
-
-#include "test_ModuloDatos_Documentacion.moc"

@@ -4,6 +4,7 @@
 #include "../datamodule/UsuariosPrueba.h"
 
 #include "genew/common/VariablesGlobales.h"
+#include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
@@ -243,7 +244,8 @@ TEST_F(MenuUsuario, ElectronicDocumentsOpenOnTheRecord)
     for (const Caso& c : casos) {
         abiertos.clear();
         CodigoUsuarioActual = c.usuario;
-        marco.TratamientoDocumentacionElectronica("EMPRESA1.dbo.CLIENTE", "7|A");
+        // the data module's entry leads here
+        TModuloDatos::DocumentacionElectronica("EMPRESA1.dbo.CLIENTE", "7|A");
         EXPECT_EQ(abiertos, c.abiertos) << c.usuario;
     }
     // without the documents form in the program: its warning, nothing else
