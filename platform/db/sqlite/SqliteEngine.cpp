@@ -530,21 +530,39 @@ void CatalogHandle::InvalidateSchema()
     m_viewVersions.clear();
     m_collations.clear();
     m_identities.clear();
-    for (CachedStatement* cs : std::as_const(m_statements))
+    for (CachedStatement* cs : std::as_const(m_statements)) {
         cs->metaReady = false;
+        cs->stale = true;
+    }
 }
 
-void CatalogHandle::CheckSchemaVersion()
+int CatalogHandle::SchemaVersionOf(const QString& schema)
 {
-    CachedStatement* cs = Prepare(QStringLiteral("PRAGMA main.schema_version"));
+    CachedStatement* cs = Prepare(QStringLiteral("PRAGMA ") + schema + QStringLiteral(".schema_version"));
     int version = -1;
     if (sqlite3_step(cs->stmt) == SQLITE_ROW)
         version = sqlite3_column_int(cs->stmt, 0);
     sqlite3_reset(cs->stmt);
+    return version;
+}
+
+void CatalogHandle::CheckSchemaVersion()
+{
+    const int version = SchemaVersionOf(QStringLiteral("main"));
     if (version != m_schemaVersion) {
         if (m_schemaVersion != -1)
             InvalidateSchema();
         m_schemaVersion = version;
+    }
+    // Another session may change an attached catalog's tables as well.
+    std::vector<int> attached;
+    attached.reserve(m_attached.size());
+    for (const Attached& a : m_attached)
+        attached.push_back(SchemaVersionOf(QuoteName(a.alias)));
+    if (attached != m_attachedVersions) {
+        if (!m_attachedVersions.empty())
+            InvalidateSchema();
+        m_attachedVersions = std::move(attached);
     }
 }
 
@@ -553,8 +571,14 @@ CatalogHandle::CachedStatement* CatalogHandle::Prepare(const QString& sql)
     auto it = m_statements.find(sql);
     if (it != m_statements.end()) {
         CachedStatement* cs = it.value();
-        m_statementLru.splice(m_statementLru.begin(), m_statementLru, cs->lru);
-        return cs;
+        if (!cs->stale) {
+            m_statementLru.splice(m_statementLru.begin(), m_statementLru, cs->lru);
+            return cs;
+        }
+        m_statementLru.erase(cs->lru);
+        m_statements.erase(it);
+        sqlite3_finalize(cs->stmt);
+        delete cs;
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray u = sql.toUtf8();

@@ -128,6 +128,9 @@ private:
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
         bool metaReady = false;
+        // prepared before the last change of structure: its columns may be
+        // the old ones until it is stepped, so it is prepared again
+        bool stale = false;
         std::vector<SqlColumn> columns;
         std::vector<int> kinds;
         std::list<QString>::iterator lru;
@@ -150,6 +153,7 @@ private:
     CachedStatement* Prepare(const QString& sql);
     void FinalizeAll();
     void CheckSchemaVersion();
+    int SchemaVersionOf(const QString& schema);
     void RefreshView(const SystemViewUse& use);
     void ComputeMeta(CachedStatement& cs, const Statement& st);
     void BindParams(sqlite3_stmt* stmt, ParamCursor& params, const std::vector<Variant>& literals);
@@ -167,6 +171,7 @@ private:
     quint64 m_txGeneration = 1;
     DateOrder m_literalOrder = DateOrder::MDY; // the order the cached translations were made in
     int m_schemaVersion = -1;
+    std::vector<int> m_attachedVersions; // of m_attached, in order
 
     struct Attached {
         QString catalog;

@@ -392,6 +392,20 @@ TEST_F(ListaEdicion, DoubleClickChoosesAmongTheColumnsValues)
     EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
 }
 
+// A list dialog and then a range dialog, one after the other with the data
+// module running: each works on a working table of its own structure.
+TEST_F(ListaEdicion, ARangeDialogAfterAListDialogHasItsOwnColumns)
+{
+    TModuloDatos modulo(Application());
+    mensajesEdicion.clear(); // what the data module said on starting
+    dialogos.Add([&](TForm& f) { f.SetModalResult(mrOk); });
+    EXPECT_EQ(marco->MantenimientoLista("NumeroCampos=2\r\nDefinicionCampos=Codigo,ftInteger,6;Nota,ftString,10", "1|a"),
+              "1|a");
+    dialogos.Add([&](TForm& f) { f.SetModalResult(mrOk); });
+    EXPECT_EQ(marco->SeleccionDesdeHasta("DefinicionCampos=Codigo,ftInteger", "3|5"), "3|5||\r\n");
+    EXPECT_TRUE(mensajesEdicion.isEmpty()) << mensajesEdicion.join("\n").toStdString();
+}
+
 // In the range mode a lookup with "?" is the record search over the
 // field's table; the from value chosen goes to the to value too.
 TEST_F(ListaEdicion, DoubleClickSearchesARangeFieldsTable)

@@ -135,3 +135,30 @@ TEST_F(Catalogs, ObjectsAndDatabases)
     db->Execute("USE EMPRESA1 ALTER TABLE PAIS ADD Prefijo VARCHAR(5) DEFAULT '' NULL");
     EXPECT_EQ(Rows(TypeQuery("PAIS")), "Codigo|varchar\nNombre|varchar\nPrefijo|varchar");
 }
+
+TEST_F(Catalogs, ATableMadeAgainByAnotherSessionIsReadWithItsNewColumns)
+{
+    // Read here, dropped and made again with other columns by another
+    // session: read here again, directly and through another catalog.
+    CreateDatabase("GENERAL");
+    auto general = Connect("GENERAL");
+    general->Execute("CREATE TABLE dbo.TRABAJO (Codigo INT NULL, Nota VARCHAR(10) NULL)");
+    auto lector = Connect("GENERAL");
+    const auto nombres = [](const SqlResult& r) {
+        QStringList n;
+        for (const SqlColumn& c : r.Columns)
+            n << c.Name;
+        return n.join(u',');
+    };
+    EXPECT_EQ(nombres(lector->Execute("SELECT * FROM TRABAJO")), "Codigo,Nota");
+    EXPECT_EQ(nombres(db->Execute("SELECT * FROM GENERAL.dbo.TRABAJO")), "Codigo,Nota");
+    lector->Execute("INSERT INTO TRABAJO (Codigo, Nota) VALUES (1, 'a')");
+    db->Execute("INSERT INTO GENERAL.dbo.TRABAJO (Codigo, Nota) VALUES (2, 'b')");
+    general->Execute("IF OBJECT_ID('TRABAJO', 'U') IS NOT NULL DROP TABLE TRABAJO");
+    general->Execute("CREATE TABLE dbo.TRABAJO (Campo VARCHAR(10) NULL, ValorDesde VARCHAR(10) NULL)");
+    EXPECT_EQ(nombres(lector->Execute("SELECT * FROM TRABAJO")), "Campo,ValorDesde");
+    EXPECT_EQ(nombres(db->Execute("SELECT * FROM GENERAL.dbo.TRABAJO")), "Campo,ValorDesde");
+    lector->Execute("INSERT INTO TRABAJO (Campo, ValorDesde) VALUES ('x', '1')");
+    db->Execute("INSERT INTO GENERAL.dbo.TRABAJO (Campo, ValorDesde) VALUES ('y', '2')");
+    EXPECT_EQ(RowsText(general->Execute("SELECT Campo, ValorDesde FROM TRABAJO ORDER BY Campo")), "x|1\ny|2");
+}
