@@ -110,9 +110,23 @@ void TPdfVectorialWriter::DrawText(double XMM, double YMM, const QString& Text)
     if (!FCurrentPage)
         return;
     const double Y = FCurrentPage->HeightPt - YMM * kPuntosPorMM - 0.82 * FCurrentFontSize;
-    AddContent("BT /" + CurrentFontResource() + ' ' + Entero(FCurrentFontSize) + " Tf " + ColorToPdf(FCurrentFontColor)
-               + " rg " + FormatNumber(XMM * kPuntosPorMM) + ' ' + FormatNumber(Y) + " Td " + EscapePdfString(Text)
-               + " Tj ET");
+    // One buffer per line: pages of many short lines are the common case.
+    QByteArray Linea;
+    Linea.reserve(64 + Text.size() * 4);
+    Linea += "BT /";
+    Linea += CurrentFontResource();
+    Linea += ' ';
+    Linea += Entero(FCurrentFontSize);
+    Linea += " Tf ";
+    Linea += ColorToPdf(FCurrentFontColor);
+    Linea += " rg ";
+    Linea += FormatNumber(XMM * kPuntosPorMM);
+    Linea += ' ';
+    Linea += FormatNumber(Y);
+    Linea += " Td ";
+    Linea += EscapePdfString(Text);
+    Linea += " Tj ET";
+    AddContent(Linea);
 }
 
 void TPdfVectorialWriter::DrawLine(double X1MM, double Y1MM, double X2MM, double Y2MM, int WidthPx, int DPI,
