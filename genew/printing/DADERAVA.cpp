@@ -116,7 +116,9 @@ void TfDADERAVA::AplicarFormato(const QString& Formato, const QString& Modo)
     bool AnchoOk = false, AltoOk = false;
     const int Primero = Piezas.value(0).toInt(&AnchoOk);
     const int Segundo = Piezas.value(1).toInt(&AltoOk);
-    if (!AnchoOk || !AltoOk) {
+    // A side of 0 mm or less would divide every pixel conversion by zero:
+    // such a size falls back to A4 like any unreadable one.
+    if (!AnchoOk || !AltoOk || Primero <= 0 || Segundo <= 0) {
         PaginaWidth = Apaisado ? 297 : 210;
         PaginaHeight = Apaisado ? 210 : 297;
     } else if (Apaisado) {

@@ -203,6 +203,8 @@ TEST_F(Motor, PageFormats)
         {"Apaisadox100", "", 297, 210, false},
         {"Sin Formato", "texto", 210, 297, false},
         {"100x150x7", "", 100, 150, false},
+        {"0x150", "", 210, 297, false},
+        {"-100x150 Apaisado", "", 297, 210, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.formato.toStdString());
