@@ -245,7 +245,7 @@ bool TfGENEBUSG::ValidarFiltroCampos()
         for (const QString& v : valores) {
             bool ok = true;
             if (tipo == QLatin1String("ftDateTime"))
-                ok = campo.contains(QLatin1String("Hora")) ? ValidarHora(v, nombre) || ValidarFecha(v, QString())
+                ok = campo.contains(QLatin1String("Hora")) ? ValidarHora(v, QString()) || ValidarFecha(v, nombre)
                                                            : ValidarFecha(v, nombre);
             else if (tipo == QLatin1String("ftSmallInt"))
                 ok = ValidarEnteroCorto(v, nombre);
