@@ -93,3 +93,9 @@ TRowPtr TRecordset::FindRow(qint64 id) const
             return r;
     return nullptr;
 }
+
+void TRecordset::SortRows(const std::function<bool(const TRecordRow&, const TRecordRow&)>& Less)
+{
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TRowPtr& a, const TRowPtr& b) { return Less(*a, *b); });
+    ++m_version;
+}

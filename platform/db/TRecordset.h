@@ -8,6 +8,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     void RemoveRow(const TRowPtr& row);
     int IndexOf(const TRecordRow* row) const;
     TRowPtr FindRow(qint64 id) const;
+    // Puts the rows in the order of Less (stable); datasets on them follow.
+    void SortRows(const std::function<bool(const TRecordRow&, const TRecordRow&)>& Less);
 
     // Changes on every edit: datasets sharing the rows resynchronise.
     quint64 Version() const { return m_version; }

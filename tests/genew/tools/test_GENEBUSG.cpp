@@ -1,0 +1,390 @@
+// The general search: the statement from the text, its mode and the column
+// filters; the searches on the embedded engine (accents, quotes, injected
+// text); validation of the filters; the mode switch; the user's settings.
+#include "genew/datamodule/UsuariosPrueba.h"
+
+#include "genew/tools/GENEBUSG.h"
+#include "platform/db/TADOQuery.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TLabel.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class BusquedaGeneral : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TfGENEINIC> marco;
+    std::unique_ptr<EntornoUsuarios> usuarios;
+    std::unique_ptr<TfGENEBUSG> form;
+    QString aliasAnterior, formatoAnterior;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        aliasAnterior = AliasBaseDatosGeneral;
+        formatoAnterior = FormatoFechaSQLGeneral;
+        AliasBaseDatosGeneral = "GENERAL";
+        FormatoFechaSQLGeneral = "mm/dd/yyyy";
+        marco = std::make_unique<TfGENEINIC>(Application());
+        usuarios = std::make_unique<EntornoUsuarios>(*marco, dir.path());
+        usuarios->Alta("ANA", "Usuario");
+        usuarios->CrearModulo();
+        CodigoUsuarioActual = "ANA";
+        Empresa("CREATE TABLE CLIENTES (Codigo INT NOT NULL, Nombre VARCHAR(40) NULL, Direccion VARCHAR(40) NULL, "
+                "Notas TEXT NULL, Planta SMALLINT NULL, Precio FLOAT NULL, CONSTRAINT CLIENTES_Clave1 PRIMARY KEY "
+                "(Codigo))");
+        Empresa("CREATE INDEX CLIENTES_Clave2 ON CLIENTES (Nombre, Direccion)");
+        Empresa("INSERT INTO CLIENTES (Codigo, Nombre, Direccion, Notas) VALUES (1, 'Pérez', 'Sol', NULL), "
+                "(2, 'PEREZ', NULL, 'x'), (3, 'Casado', 'Luna', 'perez' + CHAR(13) + CHAR(10) + 'nota'), (4, 'O''Neil', 'Mar', NULL), "
+                "(5, 'Ruiz', 'Casa perez', NULL), (6, 'Gómez', 'Río', NULL)");
+        Empresa("CREATE TABLE ARTICULO (Codigo VARCHAR(10) NOT NULL, Descripcion VARCHAR(40) NULL, "
+                "CONSTRAINT ARTICULO_Clave1 PRIMARY KEY (Codigo))");
+        Empresa("CREATE INDEX ARTICULO_Clave2 ON ARTICULO (Descripcion)");
+        mensajesUsuarios.clear();
+        form = std::make_unique<TfGENEBUSG>(Application());
+        Preparar("CLIENTES", {"Codigo,ftInteger,0", "Nombre,ftString,40", "Direccion,ftString,40",
+                              "Notas,ftMemo,0", "Planta,ftSmallInt,0", "Precio,ftFloat,0"});
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DesactivarIndicesPorUsuarioEnBusquedas = false;
+        usuarios.reset();
+        marco.reset();
+        AliasBaseDatosGeneral = aliasAnterior;
+        FormatoFechaSQLGeneral = formatoAnterior;
+    }
+    static QString Empresa(const QString& Sentencia) { return EntornoUsuarios::Sql(Sentencia, "Database"); }
+
+    void Preparar(const QString& Tabla, const QStringList& Campos)
+    {
+        form->NombreTabla = Tabla;
+        form->ListaCampos = Campos;
+        QStringList inicial;
+        for (const QString& c : Campos)
+            inicial << c.section(u',', 0, 0) + "=";
+        form->FiltroCamposInicial = inicial.join("\r\n");
+        form->AsignarValoresDirectos(QString(), form->FiltroCamposInicial, form->FiltroCampos);
+        form->CargarConfiguracion();
+        form->TextoABuscar->SetText(QString());
+    }
+    void Filtro(const QString& Campo, const QString& Valor)
+    {
+        for (QString& l : form->FiltroCampos)
+            if (l.section(u'=', 0, 0) == Campo)
+                l = Campo + "=" + Valor;
+    }
+    // Codes of the rows found, in order.
+    QStringList Codigos()
+    {
+        QStringList codigos;
+        TClientDataSet* q = form->ClientDataSet1;
+        if (!q->Active())
+            return {"cerrada"};
+        for (q->First(); !q->Eof(); q->Next())
+            codigos << q->FieldByName("Codigo")->AsString();
+        return codigos;
+    }
+};
+
+const QString TextoCodigoNombre = " ISNULL(CAST(Codigo AS VARCHAR(MAX)), '') + ' ' +  ISNULL(CAST(Nombre AS "
+                                  "VARCHAR(MAX)), '')";
+const QString TextoNombreDireccion = " ISNULL(CAST(Nombre AS VARCHAR(MAX)), '') + ' ' +  ISNULL(CAST(Direccion AS "
+                                     "VARCHAR(MAX)), '')";
+
+TEST_F(BusquedaGeneral, LaSentenciaDelTextoLosFiltrosYLosAjustes)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList campos;
+        QString texto;
+        QStringList filtros; // "Campo=valor"
+        QString maximo, visibles, restrictivo;
+        QString esperada;
+    };
+    const QStringList codigoNombre = {"Codigo,ftInteger,0", "Nombre,ftString,40"};
+    const QStringList nombreDireccion = {"Nombre,ftString,40", "Direccion,ftString,40"};
+    const QStringList todos = {"Codigo,ftInteger,0", "Nombre,ftString,40", "Notas,ftMemo,0"};
+    const Caso casos[] = {
+        {"una palabra", codigoNombre, "perez", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoCodigoNombre +
+             " LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"dos palabras con OR", nombreDireccion, "casa,perez", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion + " LIKE '%c[aá]s[aá]%') OR  (" +
+             TextoNombreDireccion + " LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"& une con AND", nombreDireccion, "&Casa,PÉREZ", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion + " LIKE '%c[aá]s[aá]%') AND  (" +
+             TextoNombreDireccion + " LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"¬ da NOT LIKE", nombreDireccion, "¬perez", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion +
+             " NOT LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"** es %", nombreDireccion, "c**s", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion + " LIKE '%c%s%'))  ORDER BY Codigo"},
+        {"una comilla queda en su literal", nombreDireccion, "x') OR 1=1 --", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion +
+             " LIKE '%x'') [oó]r 1=1 --%'))  ORDER BY Codigo"},
+        {"palabras vacías no cuentan", nombreDireccion, "&perez,,", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ((" + TextoNombreDireccion +
+             " LIKE '%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"filtro desde", codigoNombre, "", {"Codigo=>100"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Codigo >= '100') )  ORDER BY Codigo"},
+        {"filtro hasta", codigoNombre, "", {"Codigo=<100"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Codigo <= '100') )  ORDER BY Codigo"},
+        {"filtro desde-hasta", codigoNombre, "", {"Codigo=1..9"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Codigo >= '1') AND  (Codigo <= '9') )  ORDER BY Codigo"},
+        {"filtro patrón", codigoNombre, "", {"Nombre=A**Z"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Nombre LIKE 'A%Z') )  ORDER BY Codigo"},
+        {"filtro negado", codigoNombre, "", {"Codigo=¬5"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( NOT ( (Codigo >= '5') AND  (Codigo <= '5')) )  ORDER BY Codigo"},
+        {"¬ ante un desde", codigoNombre, "", {"Codigo=¬>5"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( NOT ( (Codigo >= '5')) )  ORDER BY Codigo"},
+        {"filtro con comilla", codigoNombre, "", {"Nombre=O'N**"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Nombre LIKE 'O''N%') )  ORDER BY Codigo"},
+        {"dos filtros y palabra", codigoNombre, "ana", {"Codigo=>1", "Nombre=B"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Codigo >= '1') AND  (Nombre >= 'B') AND  (Nombre <= 'B') ) "
+         "AND ((" + TextoCodigoNombre + " LIKE '%[aá]n[aá]%'))  ORDER BY Codigo"},
+        {"texto directo", codigoNombre, "*7,X", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( (Codigo >= '7') AND  (Codigo <= '7') AND  (Nombre >= 'X') AND "
+         " (Nombre <= 'X') )  ORDER BY Codigo"},
+        {"Todos sin TOP", codigoNombre, "", {}, "Todos", "", "", "SELECT  *  FROM CLIENTES  ORDER BY Codigo"},
+        {"máximo que no es número", codigoNombre, "", {}, "mil", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES  ORDER BY Codigo"},
+        {"columnas visibles y filtro restrictivo", codigoNombre, "", {}, "1000", "Codigo,Nombre", "Codigo < 9",
+         "SELECT  TOP 1000 Codigo,Nombre  FROM CLIENTES WHERE (Codigo < 9)  ORDER BY Codigo"},
+        {"columna memo", todos, "", {"Notas=a**"}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE ( ( CAST( Notas AS VARCHAR(MAX))  LIKE 'a%') )  ORDER BY Codigo"},
+        {"limitada en una columna", todos, "Buscar en Nombre>> perez", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES WHERE (( ISNULL(CAST(Nombre AS VARCHAR(MAX)), '') LIKE "
+         "'%p[eé]r[eé]z%'))  ORDER BY Codigo"},
+        {"limitada en una columna no listada", todos, "Buscar en Otra>> perez", {}, "100", "", "",
+         "SELECT  TOP 100 *  FROM CLIENTES  ORDER BY Codigo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Preparar("CLIENTES", c.campos);
+        for (const QString& f : c.filtros)
+            Filtro(f.section(u'=', 0, 0), f.section(u'=', 1));
+        form->TextoABuscar->SetText(c.texto);
+        if (c.texto.startsWith(u'*'))
+            form->AsignarValoresDirectos(c.texto, form->FiltroCamposInicial, form->FiltroCampos);
+        form->AsignarConfiguracion("Número Máximo de Registros a Mostrar", c.maximo);
+        form->CamposVisibles = c.visibles;
+        form->FiltroRestrictivo = c.restrictivo;
+        EXPECT_EQ(form->SentenciaBusqueda(), c.esperada);
+    }
+}
+
+TEST_F(BusquedaGeneral, BuscaEnElMotorIntegradoSinQueElTextoSalgaDeSusLiterales)
+{
+    struct Caso {
+        QString texto;
+        QStringList codigos;
+    };
+    // Accents and case ignored by the vowel classes and the collation; the
+    // quote searched for; the injected text finds nothing and runs nothing.
+    const Caso casos[] = {
+        {"perez", {"1", "2", "3", "5"}},
+        {"¬perez", {"4", "6"}},
+        {"&casa,perez", {"3", "5"}},
+        {"casa,perez", {"1", "2", "3", "5"}},
+        {"GOMEZ", {"6"}},
+        {"o'n", {"4"}},
+        {"x') OR 1=1 --", {}},
+        {"x'); DELETE FROM CLIENTES --", {}},
+        {"*4", {"4"}},
+        {"Buscar en Nombre>> perez", {"1", "2"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        form->TextoABuscar->SetText(c.texto);
+        EXPECT_TRUE(form->pbBuscarClick());
+        EXPECT_EQ(Codigos(), c.codigos) << form->Query1->SQL().Text().toStdString();
+    }
+    // The waiting time bounds the statement; "Ilimitado" sets no bound.
+    for (const auto& [espera, segundos] : {std::pair{"15", 15}, std::pair{"Ilimitado", 0}}) {
+        form->AsignarConfiguracion("Tiempo de Espera Máximo", espera);
+        form->TextoABuscar->SetText("perez");
+        EXPECT_TRUE(form->pbBuscarClick());
+        EXPECT_EQ(form->Query1->CommandTimeout(), segundos) << espera;
+    }
+    // After a direct search the filters are empty again.
+    for (const QString& l : form->FiltroCampos)
+        EXPECT_TRUE(l.endsWith(u'=')) << l.toStdString();
+    EXPECT_EQ(Empresa("SELECT COUNT(*) FROM CLIENTES"), "6");
+    EXPECT_TRUE(mensajesUsuarios.isEmpty()) << mensajesUsuarios.join("\n").toStdString();
+}
+
+TEST_F(BusquedaGeneral, ElResultadoDaLaClaveOLasColumnasDeLaFila)
+{
+    // The embedded engine has no views: the kind is what the caller says.
+    struct Caso {
+        const char* nombre;
+        QString tabla, tipo, visibles, texto;
+        QString resultado;
+    };
+    const Caso casos[] = {
+        {"la clave de una tabla", "CLIENTES", "Table", "", "casado", "3"},
+        {"una clave que no se muestra", "CLIENTES", "Table", "Nombre,Direccion", "casado", "NULL"},
+        {"las columnas de una vista", "CLIENTES", "View", "Codigo,Nombre,Notas", "casado",
+         "Codigo=3\r\nNombre=Casado\r\nNotas=perez·nota"},
+        {"un valor vacío de una vista", "CLIENTES", "View", "Codigo,Notas", "ruiz", "Codigo=5\r\nNotas=NULL"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Preparar(c.tabla, {"Codigo,ftInteger,0", "Nombre,ftString,40"});
+        form->CamposVisibles = c.visibles;
+        form->TextoABuscar->SetText(c.texto);
+        ASSERT_TRUE(form->pbBuscarClick()) << form->Query1->SQL().Text().toStdString()
+                                           << mensajesUsuarios.join("\n").toStdString();
+        EXPECT_EQ(form->TextoResultado(c.tipo, {}), c.resultado);
+    }
+
+    // Three selected rows: one line each, in the order they were selected.
+    Preparar("CLIENTES", form->ListaCampos);
+    ASSERT_TRUE(form->pbBuscarClick());
+    QList<QByteArray> marcas;
+    for (int codigo : {5, 1, 3}) {
+        ASSERT_TRUE(form->ClientDataSet1->Locate("Codigo", Variant(codigo)));
+        marcas << form->ClientDataSet1->GetBookmark();
+    }
+    form->ClientDataSet1->First();
+    EXPECT_EQ(form->TextoResultado("Table", marcas), "5\r\n1\r\n3");
+    EXPECT_EQ(form->ClientDataSet1->FieldByName("Codigo")->AsString(), "1") << "the current row stays";
+}
+
+TEST_F(BusquedaGeneral, LosFiltrosSeValidanPorTipoDeColumna)
+{
+    struct Caso {
+        const char* campo;
+        QString valor;
+        QString aviso; // empty: valid
+    };
+    const QString mal = "A|¡El valor de %1 es incorrecto! Repita por favor.";
+    const Caso casos[] = {
+        {"Codigo", "abc", mal.arg("Codigo")},
+        {"Codigo", "1..x", mal.arg("Codigo")},
+        {"Codigo", "1**", mal.arg("Codigo")},
+        {"Codigo", "¬>7", ""},
+        {"Planta", "40000", mal.arg("Planta")},
+        {"Planta", "-32768..32767", ""},
+        {"Precio", "1.5", ""},
+        {"Precio", "uno", mal.arg("Precio")},
+        {"Nombre", "A**", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.valor.toStdString());
+        Preparar("CLIENTES", form->ListaCampos);
+        Filtro(c.campo, c.valor);
+        mensajesUsuarios.clear();
+        EXPECT_EQ(form->ValidarFiltroCampos(), c.aviso.isEmpty());
+        EXPECT_EQ(mensajesUsuarios.join("\n"), c.aviso);
+    }
+    // A failed validation runs nothing.
+    Preparar("CLIENTES", form->ListaCampos);
+    Filtro("Codigo", "abc");
+    EXPECT_FALSE(form->pbBuscarClick());
+    EXPECT_FALSE(form->ClientDataSet1->Active());
+}
+
+TEST_F(BusquedaGeneral, ElBotonDeModoCambiaElTextoYLaEtiqueta)
+{
+    struct Paso {
+        QString tipo, texto, esperado, etiqueta, modalidad;
+    };
+    const Paso pasos[] = {
+        {"D", "perez", "*perez", "Búsqueda Directa", "Directa"},
+        {"R", "*perez", "&perez", "Búsqueda Restrictiva", "Restrictiva"},
+        {"L>>Direccion", "&perez", "Buscar en Direccion>> ", "Búsqueda Limitada", "Limitada"},
+        {"D", "Buscar en Direccion>> sol", "*", "Búsqueda Directa", "Directa"},
+        {"C", "&perez", "perez", "Búsqueda Comprehensiva", "Comprehensiva"},
+    };
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.tipo.toStdString());
+        form->TextoABuscar->SetText(p.texto);
+        form->ConmutarATipoBusqueda(p.tipo);
+        EXPECT_EQ(form->TextoABuscar->Text(), p.esperado);
+        EXPECT_EQ(form->lbTipoBusqueda->Caption(), p.etiqueta);
+        EXPECT_EQ(form->pb_ConmutarBusqueda->text(), p.tipo.left(1));
+        EXPECT_EQ(form->CfgModalidadBusqueda, p.modalidad);
+    }
+
+    // "L" alone takes the "Clave2" index: one column limits, two are refused.
+    Preparar("ARTICULO", {"Codigo,ftString,10", "Descripcion,ftString,40"});
+    form->ConmutarATipoBusqueda("L");
+    EXPECT_EQ(form->TextoABuscar->Text(), "Buscar en Descripcion>> ");
+    Preparar("CLIENTES", form->ListaCampos);
+    form->ConmutarATipoBusqueda("L");
+    EXPECT_EQ(form->TextoABuscar->Text(), "Buscar en Nombre;Direccion>> ");
+    EXPECT_FALSE(form->pbBuscarClick());
+    EXPECT_EQ(mensajesUsuarios,
+              QStringList({"A|No es posible utilizar la Búsqueda Limitada en esta tabla. Cambie a otra modalidad."}));
+}
+
+TEST_F(BusquedaGeneral, LosAjustesSeGuardanYSeLeenPorUsuarioYObjeto)
+{
+    struct Caso {
+        const char* nombre;
+        QStringList ajustes; // "Nombre=valor"
+        QString modalidad, limitada;
+        QStringList rejilla;
+        QString guardado;
+    };
+    const Caso casos[] = {
+        {"por defecto", {}, "Comprehensiva", "", {},
+         "(NMRMostrar:100)(TEMáximo:5)(MBDefecto:Auto>>Comprehensiva)(MRSiempre:NO)(FRejilla:Auto)"},
+        {"auto limitada",
+         {"Número Máximo de Registros a Mostrar=Todos", "Tiempo de Espera Máximo=Ilimitado",
+          "Mostrar Resultados Siempre=SI"},
+         "Limitada", "Nombre", {},
+         "(NMRMostrar:Todos)(TEMáximo:Ilimitado)(MBDefecto:Auto>>Limitada>>Nombre)(MRSiempre:SI)(FRejilla:Auto)"},
+        {"limitada fija", {"Modalidad de Búsqueda por Defecto=Limitada"}, "Comprehensiva", "Direccion", {},
+         "(NMRMostrar:100)(TEMáximo:5)(MBDefecto:Limitada>>Direccion)(MRSiempre:NO)(FRejilla:Auto)"},
+        {"rejilla personalizada", {"Formato de Rejilla=Personalizado", "Modalidad de Búsqueda por Defecto=Filtrado"},
+         "Comprehensiva", "", {"Nombre 120", "Codigo 40"},
+         "(NMRMostrar:100)(TEMáximo:5)(MBDefecto:Filtrado)(MRSiempre:NO)(FRejilla:Nombre 120;Codigo 40)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Preparar("CLIENTES", form->ListaCampos);
+        for (const QString& a : c.ajustes)
+            form->AsignarConfiguracion(a.section(u'=', 0, 0), a.section(u'=', 1));
+        form->CfgModalidadBusqueda = c.modalidad;
+        form->CfgBusquedaLimitada = c.limitada;
+        if (!c.limitada.isEmpty() && c.modalidad != "Limitada")
+            form->TextoABuscar->SetText("Buscar en " + c.limitada + ">> x");
+        form->CfgDBGridColumns = c.rejilla;
+        const QStringList antes = form->Configuracion;
+        EXPECT_EQ(form->TextoConfiguracion(), c.guardado);
+        form->GuardarConfiguracion();
+        // Another object's entry stays beside it.
+        Preparar("FUNCION(1)", form->ListaCampos);
+        form->GuardarConfiguracion();
+        EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", ""),
+                  "CLIENTES:" + c.guardado + ",FUNCION:" + form->TextoConfiguracion());
+
+        Preparar("CLIENTES", form->ListaCampos);
+        EXPECT_EQ(form->Configuracion, antes);
+        EXPECT_EQ(form->CfgModalidadBusqueda, c.modalidad);
+        EXPECT_EQ(form->CfgBusquedaLimitada, c.limitada);
+        EXPECT_EQ(form->CfgDBGridColumns, c.rejilla);
+        TModuloDatos::GrabarConfiguracionUsuario("ANA", "DatosBusquedaG", "");
+    }
+
+    // Nothing is saved for a general-database table, nor with the per-user
+    // settings turned off.
+    Preparar("GENERAL.dbo.USUARIO", {"Codigo,ftString,50"});
+    form->GuardarConfiguracion();
+    DesactivarIndicesPorUsuarioEnBusquedas = true;
+    Preparar("CLIENTES", form->ListaCampos);
+    form->GuardarConfiguracion();
+    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", ""), "");
+}
+
+} // namespace
