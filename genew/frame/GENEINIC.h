@@ -46,6 +46,8 @@ class TKVODBGrid;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
 class TTreeView;    // tree views (GENEINIC_Arbol.cpp)
+class QTreeWidgetItem;         // tree routines and message hook (GENEINIC_ServiciosAyuda.cpp)
+struct TMensajeAplicacion;
 class TGroup;       // side menu (GENEINIC_MenuLateral.cpp)
 class TGroupBar;
 class TImageList;
@@ -865,6 +867,34 @@ public:
     // service, so the answer is always empty.
     QString ObtenerRespuestaWebKVO(const QString& Peticion);
 
+    // --- Installation, help and browser services (GENEINIC_ServiciosAyuda.cpp) ---
+    // Library registrations of the other platform: nothing here to register,
+    // so each raises Exception "no disponible en esta plataforma".
+    void RegistrarLibreriaCAPICOM();
+    void RegistrarLibreriaQuorixERPnet();
+    // The version's news: "Lo Nuevo de Quorix " + ERP or Trevlo + " " +
+    // EtiquetaVersion + ".pdf" of the program's folder, opened with the
+    // desktop's default program; a warning when that fails.
+    void VerLoNuevoDe(const QString& Parametros);
+    // The PDF VerLoNuevoDe opens.
+    static QString ArchivoLoNuevoDe();
+    // The help video of a speed button: the hint's text in parentheses,
+    // blanks as "_", looked up in ListaZAVUVOVDE; only web addresses open.
+    void MostrarVideoAyuda(TComponent* Sender);
+    // The dashboard entries of the main form's "Aplicacion" menu and, by the
+    // user's start state, the dashboard form.
+    void AbrirMiDashboard(TComponent* MainMenu);
+    // Texto as a page in WebBrowser (through a file in the temporary folder).
+    void MostrarTextoEnWebBrowser(const QString& Texto, TEdgeBrowser* WebBrowser);
+    void NavegarAPaginaEnBlanco(TEdgeBrowser* WebBrowser);
+    // The texts from the root down to Nodo, joined by a backslash.
+    static QString DesarrolloCompletoNodo(const QTreeWidgetItem* Nodo);
+    // The first node in index order whose text is Texto (case-sensitive); null when none.
+    static QTreeWidgetItem* GetNodoTreeView(const TTreeView* TreeView, const QString& Texto);
+    // A message hook the program does not install: F1 in "Lateral" mode,
+    // Alt+F11, and the access record of the active window.
+    void ApplicationOnMessage(const TMensajeAplicacion& Msg, bool& Handled);
+
     // --- XML reading (GENEINIC_XML.cpp) ---
     // The records below the dotted tag path, one per line ending in CR LF;
     // the three separators, absent from the document, are handed back.
@@ -1010,6 +1040,20 @@ private:
 };
 
 inline TfGENEINIC* fGENEINIC = nullptr;
+
+// --- The application message hook (GENEINIC_ServiciosAyuda.cpp) ---
+// A message as the hook sees it: its number, the key (Qt::Key) and the keys held.
+struct TMensajeAplicacion {
+    unsigned Mensaje = 0;
+    int Tecla = 0;
+    TShiftState Shift;
+};
+constexpr unsigned WM_KEYDOWN = 0x0100;
+constexpr unsigned WM_SYSKEYDOWN = 0x0104;
+// The request to record an access "Free" of the active window.
+constexpr unsigned WM_REGISTRARACCESOLIBRE = 0x8000 + 12321;
+// The dashboard's start state ("SituacionInicialMiDashboard"); empty until read.
+inline QString SituacionInicialMiDashboard;
 
 // --- The user's menu entries (GENEINIC_MenuUsuario.cpp) ---
 // The custom report the report runner (TfGENEUINF) opens, set before it is created.
