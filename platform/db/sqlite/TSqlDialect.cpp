@@ -3623,6 +3623,39 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
             st.table = ref.table;
             return st;
         }
+        if (proc == QLatin1String("sp_rename")) {
+            // A table, or a table's primary key: the engine names a key after
+            // its table ("<table>_Clave1"), so renaming the key to that name
+            // is already done by renaming the table.
+            if (args.size() < 2 || args.size() > 3 || args[0].kind != TokKind::String ||
+                args[1].kind != TokKind::String)
+                Fail(QStringLiteral("sp_rename necesita el nombre actual y el nuevo como textos."));
+            const QString kind = args.size() == 3 ? args[2].value.toUpper() : QString();
+            if (!kind.isEmpty() && kind != QLatin1String("OBJECT"))
+                Unsupported(QStringLiteral("sp_rename de tipo ") + kind);
+            const std::vector<SqlToken> oldTokens = TokenizeSql(args[0].value);
+            size_t j = 0;
+            const QStringList parts = QualifiedNameAt(oldTokens, j);
+            const QString newName = args[1].value.trimmed();
+            if (j != oldTokens.size() || parts.isEmpty() || newName.isEmpty() || newName.contains(u'.'))
+                Fail(QStringLiteral("Sintaxis incorrecta en sp_rename."));
+            const QString schema = catalog.SchemaOfCatalog(parts.size() == 3 ? parts[0] : QString());
+            if (catalog.TableColumns(schema, parts.last())) {
+                if (catalog.TableColumns(schema, newName))
+                    Fail(QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(newName));
+                st.kind = StatementKind::Query;
+                st.sqls << QStringLiteral("ALTER TABLE %1%2 RENAME TO %3")
+                               .arg(SchemaPrefix(schema), QuoteName(parts.last()), QuoteName(newName));
+                return st;
+            }
+            const QString suffix = QStringLiteral("_Clave1");
+            if (parts.last().endsWith(suffix, Qt::CaseInsensitive) && newName.endsWith(suffix, Qt::CaseInsensitive) &&
+                catalog.TableColumns(schema, newName.chopped(suffix.size()))) {
+                st.kind = StatementKind::Ignored;
+                return st;
+            }
+            Fail(QStringLiteral("No se encuentra el objeto '%1' en la base de datos actual.").arg(parts.join(u'.')));
+        }
         Unsupported(QStringLiteral("el procedimiento almacenado ") + proc);
     }
     if (k.IsWord("BACKUP")) {

@@ -303,3 +303,33 @@ TEST_F(BatchConstructs, VariablesWithParametersAndCachedStatements)
                   QStringList({"FAC", "FAC", "ALB", "PED"}).at(n - 1));
     }
 }
+
+// A table renamed inside a transaction keeps its rows and its key, which
+// takes the table's name; a rollback gives the old name back.
+TEST_F(BatchConstructs, SpRenameOfATableAndItsKey)
+{
+    db->Execute("BEGIN TRANSACTION");
+    db->Execute("EXEC sp_rename 'TARIFA', 'TEMP_TARIFA'");
+    ExpectRows("SELECT Tipo FROM TEMP_TARIFA ORDER BY Tipo", "ALB\nFAC");
+    db->Execute("ROLLBACK TRANSACTION");
+    ExpectRows("SELECT Tipo FROM TARIFA ORDER BY Tipo", "ALB\nFAC");
+
+    db->Execute("CREATE TABLE TEMP_PRECIO (Tipo VARCHAR(10), CONSTRAINT TEMP_PRECIO_Clave1 PRIMARY KEY (Tipo))");
+    db->Execute("INSERT INTO TEMP_PRECIO VALUES ('X')");
+    db->Execute("EXEC sp_rename 'TEMP_PRECIO', 'PRECIO'");
+    db->Execute("EXEC sp_rename 'TEMP_PRECIO_Clave1', 'PRECIO_Clave1'");
+    ExpectRows("SELECT Tipo FROM PRECIO", "X");
+    ExpectRows("EXEC sp_helpindex 'PRECIO'", "PRECIO_Clave1|clustered, unique, primary key located on PRIMARY|Tipo");
+    ExpectRows("SELECT COUNT(*) FROM sysobjects WHERE name = 'TEMP_PRECIO'", "0");
+
+    const Case refused[] = {
+        {"EXEC sp_rename 'NOHAY', 'OTRA'", "No se encuentra el objeto 'NOHAY'"},
+        {"EXEC sp_rename 'PRECIO', 'TARIFA'", "Ya hay un objeto con el nombre 'TARIFA'"},
+        {"EXEC sp_rename 'NOHAY_Clave1', 'OTRA_Clave1'", "No se encuentra el objeto 'NOHAY_Clave1'"},
+        {"EXEC sp_rename 'PRECIO'", "sp_rename necesita"},
+        {"EXEC sp_rename 'PRECIO.Tipo', 'Clase', 'COLUMN'", "COLUMN"},
+    };
+    for (const Case& c : refused)
+        ExpectError(c.sql, c.rows);
+    ExpectRows("SELECT Tipo FROM PRECIO", "X");
+}
