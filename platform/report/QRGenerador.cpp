@@ -99,8 +99,10 @@ public:
         }
         TerminarPagina();
         r.m_paginas = r.m_pagina;
-        const bool bien = !m_fallo && (!m_pintor.isActive() || m_pintor.end());
-        return bien && !m_fallo;
+        // No page in the range asked leaves the device unpainted: no job at all.
+        const bool pintado = m_pintor.isActive();
+        const bool bien = !m_fallo && pintado && m_pintor.end();
+        return bien;
     }
 
 private:
@@ -369,6 +371,10 @@ bool TQuickRep::Print(QString* Error)
         return false;
     }
     QPrinter& impresora = PrepararTrabajoImpresion(ReportTitle);
+    // The program's printer is shared: what the report changes goes back after the job.
+    const bool hojaEntera = impresora.fullPage();
+    const QPageLayout formato = impresora.pageLayout();
+    const int copias = impresora.copyCount();
     impresora.setCopyCount(qMax(1, PrinterSettings.Copies));
     impresora.setDuplex(PrinterSettings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
     impresora.setColorMode(PrinterSettings.Color ? QPrinter::Color : QPrinter::GrayScale);
@@ -378,6 +384,9 @@ bool TQuickRep::Print(QString* Error)
     const bool bien = TQRGenerador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
                                    PrinterSettings.LastPage)
                           .Generar();
+    impresora.setFullPage(hojaEntera);
+    impresora.setPageLayout(formato);
+    impresora.setCopyCount(copias);
     if (!bien) {
         if (Error)
             *Error = QStringLiteral("La impresora no ha podido imprimir el informe");

@@ -119,3 +119,18 @@ TEST(GeneracionInforme, ImpresionConRangoYAjustes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeneracionInforme, IntervaloFueraDelInformeNoImprimeNada)
+{
+    TImpresorasFalsas impresoras;
+    TInformePrueba f(3); // one page
+    f.informe.PrinterSettings.FirstPage = 2;
+    QString error;
+    EXPECT_FALSE(f.informe.Print(&error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(impresoras.trabajos.value(0).archivo));
+}
+
+} // namespace
