@@ -38,6 +38,8 @@ class QRect;
 class QSslCertificate; // certificate lists (ModuloDatos_Correo.cpp)
 class TMediaPlayer;    // audio recorder (ModuloDatos_Audio.cpp)
 class TImage;          // stored pictures (ModuloDatos_BLOBTAB.cpp)
+class TQuickRep;       // reports (ModuloDatos_Informes.cpp)
+class TOutline;
 struct TConfiguracionAudio;
 
 class TModuloDatos : public QObject, public TComponent {
@@ -917,6 +919,39 @@ public:
     static void ImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
     // The lines ImprimirTexto prints.
     static QStringList LineasImprimirTexto(const QString& Texto, const QString& Titulo, const QString& Opciones);
+
+    // --- Reports on paper and in PDF files (ModuloDatos_Informes.cpp) ---
+    // With ImpresoraPorDefecto: on the first installed printer whose name
+    // contains it, which becomes the report's and the program's (no match:
+    // nothing prints); else directly when the company's
+    // SolicitarDialogoImpresora is "NO", otherwise after DialogoImpresoraQR.
+    // The device's duplex, colour and paper source go with the report.
+    // True when the report went to a printer.
+    bool ImprimirQR(TQuickRep* QuickRep, const QString& ImpresoraPorDefecto);
+    // The print dialog; accepted, the report takes its printer, copies,
+    // orientation, page range and duplex.
+    bool DialogoImpresoraQR(TQuickRep* QuickRep);
+    // The report as a PDF file, its folder made when missing, under the
+    // progress window; the listing's restrictions print on its first page
+    // header. A failure is a warning and false.
+    static bool ExportarQR(TQuickRep* QuickRep, const QString& NombreArchivo);
+    // The tree as text after the print dialog: "LISTADO DE " and the title
+    // upper-cased, an empty line, each item indented ten blanks a level.
+    bool ListarOutline(TOutline* Outline, const QString& Titulo);
+    static QStringList LineasListarOutline(const TOutline& Outline, const QString& Titulo);
+    // The deepest level of the tree's items; 0 for an empty tree.
+    static int MaxNivelOutline(const TOutline* Outline);
+    // Every item without children is named "hoja", then every item so
+    // named goes, its children with it.
+    static void EliminaHojasOutline(TOutline* Outline);
+    // The RTF file after the print dialog, with margins of an inch, in a job
+    // titled with its name; true when it went to the printer.
+    bool ImprimirDocumentoRTF(const QString& FullPathDocumento, const QString& Opciones);
+    static void ImprimirDocumentoMSWord(const QString& Documento) { Q_UNUSED(Documento); }
+    // The name printed in listing headers: the current company's.
+    static QString NombreLicenciaListados();
+    // The chart window over both texts, modal.
+    static void VisualizarGrafico(const QString& Parametros, const QString& Datos);
 
     // --- Stored objects of records and their electronic documentation (ModuloDatos_BLOBTAB.cpp) ---
     // BLOBTAB keeps a record's objects by table (unqualified), record key

@@ -12,6 +12,7 @@
 #include <QString>
 
 class TQuickRep;
+class TDataSet;
 
 struct TQRFont {
     QString Name = QStringLiteral("Arial");
@@ -183,10 +184,25 @@ public:
 // --- The report ---
 enum class TQRPrinterOrientation { poPortrait, poLandscape };
 
+enum class TQRPaperSize { A4, A3, Custom };
+
+// Margins and sheet in millimetres; A4 and A3 fix the sheet, Custom takes Width and Length.
 struct TQRPage {
     TQRPrinterOrientation Orientation = TQRPrinterOrientation::poPortrait;
     double LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
     double Width = 210, Length = 297; // the sheet, portrait
+    TQRPaperSize PaperSize = TQRPaperSize::A4;
+};
+
+// How the report goes to the printer (its orientation is the page's). An empty PrinterName: the one the
+// program has chosen; FirstPage and LastPage 0: from the first, to the last.
+struct TQRPrinterSettings {
+    QString PrinterName;
+    int Copies = 1;
+    int FirstPage = 0, LastPage = 0;
+    bool Duplex = false;
+    bool Color = true;
+    int OutputBin = 0; // the printer's paper source (QPrinter::PaperSource), 0: automatic
 };
 
 // The report: its bands are its children, in printing order.
@@ -196,4 +212,25 @@ public:
     explicit TQuickRep(TComponent* Owner) : TQRPrintable(Owner, nullptr) {}
     TQRPage Page;
     QString ReportTitle;
+
+    // Rendering (QRGenerador.cpp). Element positions and sizes are screen
+    // pixels (96 an inch) from the band's corner; a band's Height likewise.
+    // The detail bands print once per record of DataSet from its first, once
+    // when there is none, never when it is closed.
+    TDataSet* DataSet = nullptr;
+    TQRPrinterSettings PrinterSettings;
+    // After the report went to the printer or a file.
+    TEvent<TComponent*> AfterPrint;
+    // One job on the program's printer (PrinterSettings.PrinterName chosen
+    // first when given); false with the reason in Error when it failed.
+    bool Print(QString* Error = nullptr);
+    // The pages as a PDF file; false with the reason in Error.
+    bool ExportToPDF(const QString& Archivo, QString* Error = nullptr);
+    // The page being generated (from 1) and the pages generated last.
+    int PageNumber() const { return m_pagina; }
+    int PageCount() const { return m_paginas; }
+
+private:
+    friend class TQRGenerador;
+    int m_pagina = 0, m_paginas = 0;
 };

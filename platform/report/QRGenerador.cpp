@@ -1,0 +1,397 @@
+// Page generation of banded reports with QPainter, and its two outputs: a
+// job on the program's printer and a PDF file.
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/os/Impresoras.h"
+#include "platform/report/TQuickRep.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace {
+
+constexpr double kPixelesPorMm = 96.0 / 25.4;
+
+QList<TQRCustomBand*> Bandas(const TQuickRep& Informe, TQRBandType Tipo)
+{
+    QList<TQRCustomBand*> bandas;
+    for (QObject* hijo : Informe.children())
+        if (auto* banda = qobject_cast<TQRCustomBand*>(hijo); banda && banda->BandType == Tipo)
+            bandas.append(banda);
+    return bandas;
+}
+
+QSizeF HojaMm(const TQRPage& Page)
+{
+    switch (Page.PaperSize) {
+    case TQRPaperSize::A4:
+        return {210, 297};
+    case TQRPaperSize::A3:
+        return {297, 420};
+    case TQRPaperSize::Custom:
+        break;
+    }
+    return {Page.Width, Page.Length};
+}
+
+QPageLayout Formato(const TQRPage& Page, TQRPrinterOrientation Orientacion)
+{
+    const QPageSize tamano = Page.PaperSize == TQRPaperSize::A4   ? QPageSize(QPageSize::A4)
+                             : Page.PaperSize == TQRPaperSize::A3 ? QPageSize(QPageSize::A3)
+                                                                  : QPageSize(HojaMm(Page), QPageSize::Millimeter);
+    return QPageLayout(tamano,
+                       Orientacion == TQRPrinterOrientation::poLandscape ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QFont Fuente(const TQRFont& F)
+{
+    QFont fuente(F.Name);
+    fuente.setPixelSize(qMax(1, qRound(F.Size * 96.0 / 72.0)));
+    fuente.setBold(F.Bold);
+    fuente.setItalic(F.Italic);
+    fuente.setUnderline(F.Underline);
+    return fuente;
+}
+
+} // namespace
+
+// Walks the report page by page; paints only the pages of the range asked.
+class TQRGenerador {
+public:
+    TQRGenerador(TQuickRep& Informe, QPagedPaintDevice* Dispositivo, TQRPrinterOrientation Orientacion, int Primera,
+                 int Ultima)
+        : r(Informe), m_dispositivo(Dispositivo), m_primera(Primera), m_ultima(Ultima)
+    {
+        QSizeF hoja = HojaMm(r.Page);
+        if (Orientacion == TQRPrinterOrientation::poLandscape)
+            hoja.transpose();
+        m_ancho = hoja.width() * kPixelesPorMm;
+        m_alto = hoja.height() * kPixelesPorMm;
+    }
+
+    // False when the device could not be painted on.
+    bool Generar()
+    {
+        r.m_pagina = 0;
+        m_detalles = 0;
+        NuevaPagina();
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbTitle))
+            ImprimirBanda(banda, false);
+        const QList<TQRCustomBand*> detalles = Bandas(r, TQRBandType::rbDetail);
+        if (!r.DataSet) {
+            ImprimirDetalle(detalles);
+        } else if (r.DataSet->Active()) {
+            r.DataSet->First();
+            while (!r.DataSet->Eof()) {
+                ImprimirDetalle(detalles);
+                r.DataSet->Next();
+            }
+        }
+        TerminarPagina();
+        r.m_paginas = r.m_pagina;
+        // No page in the range asked leaves the device unpainted: no job at all.
+        const bool pintado = m_pintor.isActive();
+        const bool bien = !m_fallo && pintado && m_pintor.end();
+        return bien;
+    }
+
+private:
+    bool Pintando() const
+    {
+        return r.m_pagina >= m_primera && (m_ultima <= 0 || r.m_pagina <= m_ultima) && m_dispositivo;
+    }
+
+    void NuevaPagina()
+    {
+        ++r.m_pagina;
+        if (Pintando()) {
+            if (!m_pintor.isActive()) {
+                if (!m_pintor.begin(m_dispositivo)) {
+                    m_fallo = true;
+                } else {
+                    const double escala = m_dispositivo->logicalDpiX() / 96.0;
+                    m_pintor.scale(escala, m_dispositivo->logicalDpiY() / 96.0);
+                }
+            } else if (!m_dispositivo->newPage()) {
+                m_fallo = true;
+            }
+        }
+        m_y = r.Page.TopMargin * kPixelesPorMm;
+        m_limite = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageHeader))
+            ImprimirBanda(banda, false);
+        m_inicioDetalle = m_y;
+    }
+
+    double AlturaPie() const
+    {
+        double altura = 0;
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageFooter))
+            if (banda->Enabled)
+                altura += banda->Height;
+        return altura;
+    }
+
+    void TerminarPagina()
+    {
+        m_y = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageFooter))
+            ImprimirBanda(banda, false);
+    }
+
+    void ImprimirDetalle(const QList<TQRCustomBand*>& Detalles)
+    {
+        ++m_detalles;
+        for (TQRCustomBand* banda : Detalles)
+            ImprimirBanda(banda, true);
+    }
+
+    void ImprimirBanda(TQRCustomBand* Banda, bool Salta)
+    {
+        if (!Banda->Enabled)
+            return;
+        bool imprimir = true;
+        Banda->BeforePrint(Banda, imprimir);
+        if (!imprimir || !Banda->Enabled)
+            return;
+        // A band taller than a whole page goes alone on a fresh one.
+        if (Salta && m_y + Banda->Height > m_limite && m_y > m_inicioDetalle) {
+            TerminarPagina();
+            NuevaPagina();
+        }
+        if (Pintando() && m_pintor.isActive())
+            PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
+        m_y += Banda->Height;
+    }
+
+    void PintarFondo(const TQRPrintable& E, const QRectF& Rect)
+    {
+        if (!E.Transparent && E.Color != clWhite)
+            m_pintor.fillRect(Rect, ColorToQColor(E.Color));
+    }
+
+    void PintarMarco(const TQRPrintable& E, const QRectF& Rect)
+    {
+        const TQRFrame& f = E.Frame;
+        if (!(f.DrawLeft || f.DrawTop || f.DrawRight || f.DrawBottom))
+            return;
+        m_pintor.setPen(QPen(ColorToQColor(f.Color), f.Width));
+        if (f.DrawLeft)
+            m_pintor.drawLine(Rect.topLeft(), Rect.bottomLeft());
+        if (f.DrawTop)
+            m_pintor.drawLine(Rect.topLeft(), Rect.topRight());
+        if (f.DrawRight)
+            m_pintor.drawLine(Rect.topRight(), Rect.bottomRight());
+        if (f.DrawBottom)
+            m_pintor.drawLine(Rect.bottomLeft(), Rect.bottomRight());
+    }
+
+    void PintarBanda(const TQRCustomBand& Banda, QPointF Origen)
+    {
+        const double ancho = m_ancho - (r.Page.LeftMargin + r.Page.RightMargin) * kPixelesPorMm;
+        const QRectF rectBanda(Origen, QSizeF(Banda.Width > 0 ? Banda.Width : ancho, Banda.Height));
+        PintarFondo(Banda, rectBanda);
+        PintarMarco(Banda, rectBanda);
+        for (QObject* hijo : Banda.children()) {
+            auto* e = qobject_cast<TQRPrintable*>(hijo);
+            if (!e || !e->Enabled || qobject_cast<TQRCustomBand*>(hijo))
+                continue;
+            const QRectF rect(Origen + QPointF(e->Left, e->Top), QSizeF(e->Width, e->Height));
+            if (auto* texto = qobject_cast<TQRCustomLabel*>(e))
+                PintarTexto(*texto, rect);
+            else if (auto* forma = qobject_cast<TQRShape*>(e))
+                PintarForma(*forma, rect);
+            else if (auto* imagen = qobject_cast<TQRImage*>(e))
+                PintarImagen(*imagen, rect);
+        }
+    }
+
+    QString Texto(const TQRCustomLabel& E) const
+    {
+        if (auto* l = qobject_cast<const TQRLabel*>(&E))
+            return l->Caption;
+        if (auto* m = qobject_cast<const TQRMemo*>(&E))
+            return m->Lines.Text().chopped(m->Lines.Text().endsWith(QLatin1String("\r\n")) ? 2 : 0);
+        if (auto* d = qobject_cast<const TQRDBText*>(&E)) {
+            TDataSet* ds = r.DataSet;
+            if (!d->DataSetName.isEmpty() && (!ds || ds->Name() != d->DataSetName) && d->Owner())
+                ds = ComponentCast<TDataSet>(d->Owner()->FindComponent(d->DataSetName));
+            TField* campo = ds && ds->Active() ? ds->FindField(d->DataField) : nullptr;
+            return campo ? campo->AsString() : QString();
+        }
+        if (auto* s = qobject_cast<const TQRSysData*>(&E)) {
+            const QDateTime ahora = QDateTime::currentDateTime();
+            QString dato;
+            switch (s->Data) {
+            case TQRSysDataType::qrsTime:
+                dato = ahora.toString(QStringLiteral("HH:mm:ss"));
+                break;
+            case TQRSysDataType::qrsDate:
+                dato = ahora.toString(QStringLiteral("dd/MM/yyyy"));
+                break;
+            case TQRSysDataType::qrsDateTime:
+                dato = ahora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                break;
+            case TQRSysDataType::qrsPageNumber:
+                dato = QString::number(r.m_pagina);
+                break;
+            case TQRSysDataType::qrsReportTitle:
+                dato = r.ReportTitle;
+                break;
+            case TQRSysDataType::qrsDetailCount:
+                dato = QString::number(r.DataSet && r.DataSet->Active() ? r.DataSet->RecordCount() : 0);
+                break;
+            case TQRSysDataType::qrsDetailNo:
+                dato = QString::number(m_detalles);
+                break;
+            }
+            return s->Text + dato;
+        }
+        return QString(); // expressions are not evaluated yet
+    }
+
+    void PintarTexto(const TQRCustomLabel& E, QRectF Rect)
+    {
+        const QString texto = Texto(E);
+        const QFont fuente = Fuente(E.Font);
+        m_pintor.setFont(fuente);
+        int banderas = int(E.Alignment) | Qt::AlignTop;
+        if (E.WordWrap || qobject_cast<const TQRMemo*>(&E))
+            banderas |= Qt::TextWordWrap;
+        if (E.AutoSize) {
+            const QRectF medida = QFontMetricsF(fuente).boundingRect(
+                QRectF(0, 0, E.WordWrap && Rect.width() > 0 ? Rect.width() : 1e6, 1e6), banderas, texto);
+            Rect.setWidth(qMax(Rect.width(), medida.width()));
+            Rect.setHeight(qMax(Rect.height(), medida.height()));
+        }
+        PintarFondo(E, Rect);
+        m_pintor.setPen(ColorToQColor(E.Font.Color));
+        m_pintor.drawText(Rect, banderas, texto);
+        PintarMarco(E, Rect);
+    }
+
+    void PintarForma(const TQRShape& E, const QRectF& Rect)
+    {
+        m_pintor.setPen(QPen(ColorToQColor(E.Pen.Color), E.Pen.Width));
+        m_pintor.setBrush(E.Brush.Clear ? QBrush(Qt::NoBrush) : QBrush(ColorToQColor(E.Brush.Color)));
+        switch (E.Shape) {
+        case TQRShapeType::qrsRectangle:
+            m_pintor.drawRect(Rect);
+            break;
+        case TQRShapeType::qrsCircle:
+            m_pintor.drawEllipse(Rect);
+            break;
+        case TQRShapeType::qrsVertLine:
+            m_pintor.drawLine(QPointF(Rect.center().x(), Rect.top()), QPointF(Rect.center().x(), Rect.bottom()));
+            break;
+        case TQRShapeType::qrsHorLine:
+            m_pintor.drawLine(QPointF(Rect.left(), Rect.center().y()), QPointF(Rect.right(), Rect.center().y()));
+            break;
+        case TQRShapeType::qrsTopAndBottom:
+            m_pintor.drawLine(Rect.topLeft(), Rect.topRight());
+            m_pintor.drawLine(Rect.bottomLeft(), Rect.bottomRight());
+            break;
+        case TQRShapeType::qrsRightAndLeft:
+            m_pintor.drawLine(Rect.topLeft(), Rect.bottomLeft());
+            m_pintor.drawLine(Rect.topRight(), Rect.bottomRight());
+            break;
+        }
+        m_pintor.setBrush(Qt::NoBrush);
+    }
+
+    void PintarImagen(const TQRImage& E, const QRectF& Rect)
+    {
+        if (E.Picture.isNull())
+            return;
+        if (E.Stretch || E.AutoSize) {
+            m_pintor.drawImage(E.Stretch ? Rect : QRectF(Rect.topLeft(), E.Picture.size()), E.Picture);
+            return;
+        }
+        QRectF destino(Rect.topLeft(), E.Picture.size());
+        if (E.Center)
+            destino.moveCenter(Rect.center());
+        m_pintor.save();
+        m_pintor.setClipRect(Rect);
+        m_pintor.drawImage(destino, E.Picture);
+        m_pintor.restore();
+    }
+
+    TQuickRep& r;
+    QPagedPaintDevice* m_dispositivo;
+    int m_primera, m_ultima;
+    QPainter m_pintor;
+    bool m_fallo = false;
+    double m_ancho = 0, m_alto = 0;
+    double m_y = 0, m_limite = 0, m_inicioDetalle = 0;
+    int m_detalles = 0;
+};
+
+bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
+{
+    QFile archivo(Archivo);
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (Error)
+            *Error = archivo.errorString();
+        return false;
+    }
+    bool bien = false;
+    {
+        QPdfWriter pdf(&archivo);
+        pdf.setTitle(ReportTitle);
+        pdf.setCreator(QString());
+        pdf.setPageLayout(Formato(Page, Page.Orientation));
+        bien = TQRGenerador(*this, &pdf, Page.Orientation, 1, 0).Generar();
+    }
+    archivo.close();
+    if (!bien || archivo.error() != QFileDevice::NoError) {
+        if (Error)
+            *Error = archivo.error() != QFileDevice::NoError ? archivo.errorString()
+                                                             : QStringLiteral("no se pudo generar el documento");
+        return false;
+    }
+    AfterPrint(this);
+    return true;
+}
+
+bool TQuickRep::Print(QString* Error)
+{
+    if (!PrinterSettings.PrinterName.isEmpty() && !SeleccionarImpresora(PrinterSettings.PrinterName)) {
+        if (Error)
+            *Error = QStringLiteral("La impresora ") + PrinterSettings.PrinterName + QStringLiteral(" no existe");
+        return false;
+    }
+    QPrinter& impresora = PrepararTrabajoImpresion(ReportTitle);
+    // The program's printer is shared: what the report changes goes back after the job.
+    const bool hojaEntera = impresora.fullPage();
+    const QPageLayout formato = impresora.pageLayout();
+    const int copias = impresora.copyCount();
+    impresora.setCopyCount(qMax(1, PrinterSettings.Copies));
+    impresora.setDuplex(PrinterSettings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+    impresora.setColorMode(PrinterSettings.Color ? QPrinter::Color : QPrinter::GrayScale);
+    impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
+    impresora.setFullPage(true);
+    impresora.setPageLayout(Formato(Page, Page.Orientation));
+    const bool bien = TQRGenerador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
+                                   PrinterSettings.LastPage)
+                          .Generar();
+    impresora.setFullPage(hojaEntera);
+    impresora.setPageLayout(formato);
+    impresora.setCopyCount(copias);
+    if (!bien) {
+        if (Error)
+            *Error = QStringLiteral("La impresora no ha podido imprimir el informe");
+        return false;
+    }
+    AfterPrint(this);
+    return true;
+}
