@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTP server for the web-client tests: listens on 127.0.0.1 at a
 // free port, answers each method and path with scripted answers and records
-// every request as it arrived (headers, raw body, multipart fields in order).
+// every request as it arrived (headers, raw body; a multipart body as its
+// fields in order).
 #include <httplib.h>
 
 #include <QString>
@@ -25,7 +26,7 @@ struct TPeticionRecibida {
     std::string metodo;
     std::string ruta;   // path and query as sent
     httplib::Headers cabeceras;
-    std::string cuerpo; // raw bytes
+    std::string cuerpo; // raw bytes; empty for a multipart body
     std::vector<TCampoRecibido> campos;
 
     std::string Cabecera(const std::string& nombre) const
@@ -52,6 +53,21 @@ public:
         const auto leer = [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& lector) {
             std::string cuerpo;
+            if (req.is_multipart_form_data()) {
+                // The library parses multipart bodies itself: the fields come in order.
+                std::vector<TCampoRecibido> campos;
+                lector(
+                    [&campos](const httplib::MultipartFormData& parte) {
+                        campos.push_back({parte.name, parte.filename, parte.content_type, {}});
+                        return true;
+                    },
+                    [&campos](const char* datos, size_t n) {
+                        campos.back().valor.append(datos, n);
+                        return true;
+                    });
+                Atender(req, cuerpo, res, &campos);
+                return;
+            }
             lector([&cuerpo](const char* datos, size_t n) {
                 cuerpo.append(datos, n);
                 return true;
@@ -108,60 +124,17 @@ public:
         return lista;
     }
 
-    // The fields of a multipart/form-data body, in order.
-    static std::vector<TCampoRecibido> CamposMultipart(const std::string& tipoContenido, const std::string& cuerpo)
-    {
-        std::vector<TCampoRecibido> campos;
-        const std::string marca = "boundary=";
-        const size_t p = tipoContenido.find(marca);
-        if (tipoContenido.rfind("multipart/form-data", 0) != 0 || p == std::string::npos)
-            return campos;
-        const std::string limite = "--" + tipoContenido.substr(p + marca.size());
-        size_t inicio = cuerpo.find(limite);
-        while (inicio != std::string::npos) {
-            inicio += limite.size();
-            if (cuerpo.compare(inicio, 2, "--") == 0)
-                break;
-            inicio += 2; // CR LF
-            const size_t finCabeceras = cuerpo.find("\r\n\r\n", inicio);
-            const size_t siguiente = cuerpo.find("\r\n" + limite, inicio);
-            if (finCabeceras == std::string::npos || siguiente == std::string::npos)
-                break;
-            TCampoRecibido campo;
-            const std::string cabeceras = cuerpo.substr(inicio, finCabeceras - inicio);
-            campo.nombre = Atributo(cabeceras, "name=\"");
-            campo.archivo = Atributo(cabeceras, "filename=\"");
-            const size_t t = cabeceras.find("Content-Type: ");
-            if (t != std::string::npos)
-                campo.tipo = cabeceras.substr(t + 14, cabeceras.find("\r\n", t) - (t + 14));
-            campo.valor = cuerpo.substr(finCabeceras + 4, siguiente - (finCabeceras + 4));
-            campos.push_back(std::move(campo));
-            inicio = siguiente + 2;
-        }
-        return campos;
-    }
-
 private:
-    static std::string Atributo(const std::string& cabeceras, const std::string& marca)
-    {
-        size_t p = cabeceras.find(marca);
-        // "name=" also ends "filename=": take the one that stands alone.
-        while (p != std::string::npos && marca == "name=\"" && p > 0 && cabeceras[p - 1] != ' ')
-            p = cabeceras.find(marca, p + 1);
-        if (p == std::string::npos)
-            return {};
-        const size_t inicio = p + marca.size();
-        return cabeceras.substr(inicio, cabeceras.find('"', inicio) - inicio);
-    }
-
-    void Atender(const httplib::Request& req, const std::string& cuerpo, httplib::Response& res)
+    void Atender(const httplib::Request& req, const std::string& cuerpo, httplib::Response& res,
+                 std::vector<TCampoRecibido>* campos = nullptr)
     {
         TPeticionRecibida peticion;
         peticion.metodo = req.method;
         peticion.ruta = req.target;
         peticion.cabeceras = req.headers;
         peticion.cuerpo = cuerpo;
-        peticion.campos = CamposMultipart(req.get_header_value("Content-Type"), cuerpo);
+        if (campos)
+            peticion.campos = std::move(*campos);
         TRespuestaGuion respuesta{404, R"({"error":{"message":"sin respuesta preparada"}})"};
         {
             std::lock_guard bloqueo(m_mutex);
