@@ -158,3 +158,6 @@ inline TStringList LineasLog;
 // How the print-layout maintenance opens: "Contexto" when a layout-code
 // control opened it for its own layout (Ctrl+P); the layout form reads it.
 inline QString ModoAperturaImpresos;
+
+// The OpenAI API's base address (setting DireccionAPIOpenAI of ZAVUVO.INI).
+inline QString DireccionAPIOpenAI = QStringLiteral("https://api.openai.com");

@@ -297,6 +297,11 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
                                                  QStringLiteral("soporte@quorixerp.es")).trimmed();
     PermitirClaveSMTPSinTLS = lectura.Indicador(QStringLiteral("PermitirClaveSMTPSinTLS"), QStringLiteral("NO"));
     ArchivoAutoridadesSMTP = ini.LeerRuta(C, QStringLiteral("ArchivoAutoridadesSMTP"), DirectorioTrabajo);
+    // The AI assistant's API address; a local stand-in may take its place.
+    DireccionAPIOpenAI = lectura.TextoNoVacio(C, QStringLiteral("DireccionAPIOpenAI"),
+                                              QStringLiteral("https://api.openai.com")).trimmed();
+    while (DireccionAPIOpenAI.endsWith(QLatin1Char('/')))
+        DireccionAPIOpenAI.chop(1);
     bool numero = false;
     const qint64 segundos = lectura.Texto(C, QStringLiteral("RetardoGrabacionPDF")).toLongLong(&numero);
     RetardoGrabacionPDF = int(std::clamp<qint64>(numero ? segundos : 5, INT_MIN / 1000, INT_MAX / 1000)) * 1000;

@@ -4,7 +4,9 @@
 
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -164,6 +166,28 @@ TDateTime IncMonth(TDateTime dt, int months)
 void SetClock(TClock clock)
 {
     clockSlot() = std::move(clock);
+}
+
+namespace {
+TSleep& sleepSlot()
+{
+    static TSleep sleep;
+    return sleep;
+}
+} // namespace
+
+void SetSleep(TSleep sleep)
+{
+    sleepSlot() = std::move(sleep);
+}
+
+void SleepMs(int milliseconds)
+{
+    const TSleep& sleep = sleepSlot();
+    if (sleep)
+        sleep(milliseconds);
+    else if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 TDateTime Now()

@@ -41,6 +41,12 @@ TDateTime Now();
 TDateTime Date();
 TDateTime Time();
 
+// The wait of polling loops, beside the clock: a plain sleep of the calling
+// thread (no events). Tests replace it with an instant one; nullptr restores it.
+using TSleep = std::function<void(int milliseconds)>;
+void SetSleep(TSleep sleep);
+void SleepMs(int milliseconds);
+
 // Local date and time without time-zone conversion.
 QDateTime DateTimeToQDateTime(TDateTime dt);
 TDateTime QDateTimeToDateTime(const QDateTime& value); // 0 for an invalid value
