@@ -406,17 +406,8 @@ void TfGENEGRAF::FormKeyPress(TComponent* Sender, QChar& Key)
 
 void TfGENEGRAF::keyPressEvent(QKeyEvent* event)
 {
-    int tecla = event->key();
-    FormKeyDown(this, tecla, ShiftStateOf(event));
-    if (tecla == 0)
-        return;
-    QChar caracter = event->text().isEmpty() ? QChar() : event->text().at(0);
-    if (!caracter.isNull()) {
-        FormKeyPress(this, caracter);
-        if (caracter.isNull())
-            return;
-    }
-    TForm::keyPressEvent(event);
+    if (!TfGENEINIC::TeclaEstandarForm(this, event))
+        TForm::keyPressEvent(event);
 }
 
 void TfGENEGRAF::pbImprimirClick(TComponent*)

@@ -102,17 +102,8 @@ void TfGENEWCRM::FormKeyPress(TComponent* Sender, QChar& Key)
 
 void TfGENEWCRM::keyPressEvent(QKeyEvent* event)
 {
-    int tecla = event->key();
-    FormKeyDown(this, tecla, ShiftStateOf(event));
-    if (tecla == 0)
-        return;
-    QChar caracter = event->text().isEmpty() ? QChar() : event->text().at(0);
-    if (!caracter.isNull()) {
-        FormKeyPress(this, caracter);
-        if (caracter.isNull())
-            return;
-    }
-    TForm::keyPressEvent(event);
+    if (!TfGENEINIC::TeclaEstandarForm(this, event))
+        TForm::keyPressEvent(event);
 }
 
 void TfGENEWCRM::pbRefrescarClick(TComponent*)

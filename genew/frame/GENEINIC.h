@@ -43,6 +43,7 @@ class TEdgeBrowser; // the web browser window (GENEINIC_Navegador.cpp)
 #include "platform/ui/TApplicationEvents.h" // hints
 class TField;
 class TKVODBGrid;
+class QKeyEvent;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
 class TTreeView;    // tree views (GENEINIC_Arbol.cpp)
@@ -564,6 +565,9 @@ public:
     // Key is a key code (letters and digits as their characters); it may be changed.
     void FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState Shift, const QString& Parametros = QString(),
                              const QString& Opciones = QString());
+    // A form's key through the standard key-down and key-press handlers;
+    // true when they used it up (the form passes it on otherwise).
+    static bool TeclaEstandarForm(TComponent* Sender, QKeyEvent* Event);
     void FormKeyPressStandard(TComponent* Sender, QChar& Key, const QString& Parametros = QString(),
                               const QString& Opciones = QString());
     // Clicks the enabled, visible item with that shortcut (Item or below it, depth first).

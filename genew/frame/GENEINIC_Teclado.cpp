@@ -8,6 +8,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVODBGrid.h"
+#include "platform/ui/KeyEvents.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/db/TDataSource.h"
@@ -437,4 +438,19 @@ void TfGENEINIC::FormKeyPressStandard(TComponent* Sender, QChar& Key, const QStr
         else if (hora)
             Key = u':';
     }
+}
+
+bool TfGENEINIC::TeclaEstandarForm(TComponent* Sender, QKeyEvent* Event)
+{
+    if (!fGENEINIC)
+        return false;
+    int tecla = Event->key();
+    fGENEINIC->FormKeyDownStandard(Sender, tecla, ShiftStateOf(Event));
+    if (tecla == 0)
+        return true;
+    QChar caracter = Event->text().isEmpty() ? QChar() : Event->text().at(0);
+    if (caracter.isNull())
+        return false;
+    fGENEINIC->FormKeyPressStandard(Sender, caracter);
+    return caracter.isNull();
 }

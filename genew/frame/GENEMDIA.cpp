@@ -152,17 +152,8 @@ void TfGENEMDIA::FormKeyPress(TComponent* Sender, QChar& Key)
 
 void TfGENEMDIA::keyPressEvent(QKeyEvent* event)
 {
-    int tecla = event->key();
-    FormKeyDown(this, tecla, ShiftStateOf(event));
-    if (tecla == 0)
-        return;
-    QChar caracter = event->text().isEmpty() ? QChar() : event->text().at(0);
-    if (!caracter.isNull()) {
-        FormKeyPress(this, caracter);
-        if (caracter.isNull())
-            return;
-    }
-    TForm::keyPressEvent(event);
+    if (!TfGENEINIC::TeclaEstandarForm(this, event))
+        TForm::keyPressEvent(event);
 }
 
 void TfGENEMDIA::MyPlayerClick(QObject*, TMPBtnType Button, bool&)
