@@ -6,6 +6,8 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEACER.h"
+#include "manager/GENEBSQL.h"
+#include "manager/GENETVNE.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/FormMenu.h"
@@ -89,10 +91,9 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Utilidades1", "ConversordeJuegosdeCaracteres1", "Conversor de Juegos de Caracteres", 0, TAccion::Administrador},
     {"Utilidades1", "ConversindeTiposdeIVA1", "Conversión de Tipos de IVA", 0, TAccion::Ninguna},
     {"Utilidades1", "ConversindeCCCaIBANyBIC1", "Conversión de CCC a IBAN y BIC", 0, TAccion::Propia},
-    {"Utilidades1", "GestindeTareasVelnaNetExchange1", "Gestión de Tareas Velna Net Exchange", 0,
-     TAccion::Administrador},
+    {"Utilidades1", "GestindeTareasVelnaNetExchange1", "Gestión de Tareas Velna Net Exchange", 0, TAccion::Propia},
     {"Utilidades1", "N5", "-", 0, TAccion::Ninguna},
-    {"Utilidades1", "GestindeCopiasdeSeguridad1", "Gestión de Copias de Seguridad", 0, TAccion::Administrador},
+    {"Utilidades1", "GestindeCopiasdeSeguridad1", "Gestión de Copias de Seguridad", 0, TAccion::Propia},
     {"Utilidades1", "CopiadeSeguridadInstantneadeunaEmpresa1", "Copia de Seguridad Instantánea de una Empresa", 0,
      TAccion::Administrador},
     {"Utilidades1", "RestaurarCopiadeSeguridadsobreunaEmpresa1", "Restaurar Copia de Seguridad sobre una Empresa", 0,
@@ -259,6 +260,9 @@ void TfSMQEMENU::CrearMenu()
         {"AplicacionEspecial4", &TfSMQEMENU::AplicacionEspecial4Click},
         {"AplicacionEspecial5", &TfSMQEMENU::AplicacionEspecial5Click},
         {"AcercadelGestordeAplicaciones1", &TfSMQEMENU::AcercadelGestordeAplicaciones1Click},
+        // Scheduled backups and the exchange platform's status task.
+        {"GestindeCopiasdeSeguridad1", &TfSMQEMENU::GestindeCopiasdeSeguridad1Click},
+        {"GestindeTareasVelnaNetExchange1", &TfSMQEMENU::GestindeTareasVelnaNetExchange1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -415,4 +419,21 @@ void TfSMQEMENU::RefrescarFormularioActivo()
     if (MDIChildCount() > 0)
         if (TForm* hijo = ActiveMDIChild())
             hijo->update();
+}
+
+// Administrator only: the forms of the scheduled tasks, modal.
+void TfSMQEMENU::GestindeCopiasdeSeguridad1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENEBSQL forma(Application());
+    forma.ShowModal();
+}
+
+void TfSMQEMENU::GestindeTareasVelnaNetExchange1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENETVNE forma(Application());
+    forma.ShowModal();
 }

@@ -115,6 +115,8 @@ public slots:
     void AplicacionEspecial4Click(TComponent* Sender);
     void AplicacionEspecial5Click(TComponent* Sender);
     void AcercadelGestordeAplicaciones1Click(TComponent* Sender);
+    void GestindeCopiasdeSeguridad1Click(TComponent* Sender);
+    void GestindeTareasVelnaNetExchange1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

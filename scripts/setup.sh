@@ -37,6 +37,8 @@ PACKAGES=(
   qt6-charts-dev poppler-utils qpdf
   # web services: JSON texts; the loopback HTTP server of the tests
   nlohmann-json3-dev libcpp-httplib-dev
+  # scheduled tasks: the daily backup and status entries of the user's crontab
+  cron
 )
 
 missing=()

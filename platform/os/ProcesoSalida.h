@@ -21,3 +21,8 @@ struct TResultadoProceso {
 // a program still running then is killed.
 TResultadoProceso EjecutarConSalida(const QString& Programa, const QStringList& Argumentos,
                                     const QString& Carpeta = QString(), int Espera = -1);
+
+// The same with Entrada written to the program's standard input, which is
+// then closed.
+TResultadoProceso EjecutarConEntrada(const QString& Programa, const QStringList& Argumentos, const QByteArray& Entrada,
+                                     int Espera = -1);

@@ -203,7 +203,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     };
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
-                          {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, false},
+                          {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, true},
                           {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -543,7 +543,8 @@ TEST_F(MenuConUsuarios, AdministrationEntriesTellOtherUsersAndDoNothingElse)
     const QString aviso = "A: ¡Es necesario ser un usuario con categoría de Administrador para realizar este proceso!";
     CodigoUsuarioActual = QStringLiteral("JUAN");
     for (const char* item : {"Empresas1", "ConfiguracindeUsuarios1", "ActualizacindelaBasedeDatos1",
-                             "DescargadelaUltimaVersindeQuorixERP1"}) {
+                             "DescargadelaUltimaVersindeQuorixERP1", "GestindeCopiasdeSeguridad1",
+                             "GestindeTareasVelnaNetExchange1"}) {
         Respuestas::textos.clear();
         form->Item(item)->Click();
         EXPECT_EQ(Respuestas::textos, QStringList({aviso})) << item;
