@@ -7,6 +7,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEACER.h"
 #include "manager/GENEBSQL.h"
+#include "manager/GENETEST.h"
 #include "manager/GENETVNE.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
@@ -113,7 +114,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Utilidades1", "RegistrarlasLibrerasdeKVOPDFCreator1", "Registrar las Librerías de enlace a .Net", 0,
      TAccion::Ninguna},
     {"Utilidades1", "N8", "-", 0, TAccion::Ninguna},
-    {"Utilidades1", "estdeRendimientodelSistema1", "&Test de Rendimiento del Sistema", 0, TAccion::Ninguna},
+    {"Utilidades1", "estdeRendimientodelSistema1", "&Test de Rendimiento del Sistema", 0, TAccion::Propia},
     {"Utilidades1", "N9", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "MonitordeSesionesdeMovilidad1", "Monitor de Sesiones de Movilidad", 0, TAccion::Ninguna},
     {"Utilidades1", "InformacindeConflictosdeBloqueo1", "Información de Conflictos de Bloqueo", 0, TAccion::Ninguna},
@@ -263,6 +264,8 @@ void TfSMQEMENU::CrearMenu()
         // Scheduled backups and the exchange platform's status task.
         {"GestindeCopiasdeSeguridad1", &TfSMQEMENU::GestindeCopiasdeSeguridad1Click},
         {"GestindeTareasVelnaNetExchange1", &TfSMQEMENU::GestindeTareasVelnaNetExchange1Click},
+        // The performance test.
+        {"estdeRendimientodelSistema1", &TfSMQEMENU::estdeRendimientodelSistema1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -435,5 +438,11 @@ void TfSMQEMENU::GestindeTareasVelnaNetExchange1Click(TComponent*)
     if (!Administrador())
         return;
     TfGENETVNE forma(Application());
+    forma.ShowModal();
+}
+
+void TfSMQEMENU::estdeRendimientodelSistema1Click(TComponent*)
+{
+    TfGENETEST forma(Application());
     forma.ShowModal();
 }

@@ -117,6 +117,7 @@ public slots:
     void AcercadelGestordeAplicaciones1Click(TComponent* Sender);
     void GestindeCopiasdeSeguridad1Click(TComponent* Sender);
     void GestindeTareasVelnaNetExchange1Click(TComponent* Sender);
+    void estdeRendimientodelSistema1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
