@@ -30,6 +30,14 @@
 
 namespace {
 
+// Screenshots of the forms go beside the test programs, for review.
+QString Captura(const QString& Nombre)
+{
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/manager");
+    QDir().mkpath(carpeta);
+    return QDir(carpeta).absoluteFilePath(Nombre);
+}
+
 struct Respuestas {
     static inline QStringList textos;
     static inline std::deque<QString> guion;
@@ -332,6 +340,8 @@ TEST_F(Copias, SettingsRoundTripWithTheirLineSeparator)
     EXPECT_TRUE(otro.TareaProgramadaWindows->isChecked());
     EXPECT_TRUE(otro.edUsuarioWindows->isEnabled());
     EXPECT_EQ(otro.edBasesDatosRestaurar->count(), 3);
+    otro.show();
+    EXPECT_TRUE(otro.grab().save(Captura("CopiasSeguridad.png")));
 
     // The status task's section, the same way.
     EXPECT_EQ(IniALineas(LineasAIni("1-Uno\n7-Siete\n")), "1-Uno\n7-Siete");
@@ -514,6 +524,8 @@ TEST_F(Copias, TheStatusTaskListsEveryCompanyAndRunsTheStatusProgram)
     TfGENETVNE otra(Application());
     EXPECT_EQ(otra.edEmpresas->toPlainText(), "7-Nombre\n12-Otra, S.L.");
     EXPECT_EQ(otra.edHoraInicio->Text(), "21:45");
+    otra.show();
+    EXPECT_TRUE(otra.grab().save(Captura("TareasVelnaNetExchange.png")));
 }
 
 // --- Interrupted: every write of a backup and of a restore fails in turn ---

@@ -10,9 +10,18 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TStatusBar.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 
 namespace {
+
+// Screenshots of the forms go beside the test programs, for review.
+QString Captura(const QString& Nombre)
+{
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/manager");
+    QDir().mkpath(carpeta);
+    return QDir(carpeta).absoluteFilePath(Nombre);
+}
 
 QStringList respuestas; // answers to the confirmations, in turn
 QStringList preguntas;
@@ -145,6 +154,8 @@ TEST_F(Rendimiento, AllTestsLeaveNeitherWorkingTablesNorRecords)
     EXPECT_TRUE(form->StatusBar1->SimpleText().isEmpty());
     EXPECT_TRUE(TablasTrabajo().isEmpty());
     EXPECT_EQ(Filas("EMPRESA1", "SELECT COUNT(*) FROM TEST"), QStringList({"0"}));
+    form->show();
+    EXPECT_TRUE(form->grab().save(Captura("TestRendimiento.png")));
 
     // "NO" runs nothing.
     preguntas.clear();
