@@ -8,6 +8,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "manager/GENEBSQL.h"
 #include "manager/GENETVNE.h"
+#include "platform/db/odbc/OdbcDbSession.h"
 #include "platform/db/sqlite/SqlCollation.h"
 #include "platform/os/Sistema.h"
 #include "platform/ui/TButton.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/TPageControl.h"
 
 #include "support/CapaEscrituras.h"
+#include "tests/platform/db/odbc/FakeTdsServer.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -184,6 +186,69 @@ TEST(SentenciasAgente, EachWeekdaysJobAsTheServerTakesIt)
         EXPECT_TRUE(s[2].contains("@on_success_action = 1,"));
         EXPECT_TRUE(s[4].contains(QString("@freq_interval = ") + d.bit + ",")) << s[4].toStdString();
         EXPECT_TRUE(s[4].endsWith(QString("@active_start_time = ") + d.inicio)) << s[4].toStdString();
+    }
+}
+
+// On a server: five jobs, the missing job's delete shrugged off, the
+// settings written after the last; a refused step stops the rest.
+TEST_F(Copias, TheAgentJobsReachTheServerInOrder)
+{
+    RegisterOdbcProviders();
+    const QString servidorAnt = NombreServidorSQL, proveedorAnt = ProviderMSSQL;
+    const struct {
+        const char* caso;
+        const char* rechazada; // the statement the server refuses (its start)
+        int enviadas;
+        bool grabada;
+    } casos[] = {
+        {"todo bien", "", 5 * 6, true},
+        {"sin trabajos previos", "USE msdb EXEC sp_delete_job", 5 * 6, true},
+        {"paso rechazado el martes", "USE msdb EXEC sp_add_jobstep @job_name = 'BackupKVOMartes'", 6 + 3, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(ArchivoINI);
+        tds::Value spid;
+        spid.integer = 60;
+        const std::vector<tds::Column> entero = {{QString(), tds::Col::Int, false}};
+        tds::Server servidor([&](const QString& sql) {
+            if (sql == u"SELECT @@SPID")
+                return tds::ColMetadata(entero) + tds::Row(entero, {spid}) + tds::Done(tds::DoneCount, 1);
+            if (*c.rechazada && sql.startsWith(QString::fromUtf8(c.rechazada)))
+                return tds::Error(14262, "The specified @job_name does not exist.") + tds::Done(tds::DoneError);
+            return tds::Done(0);
+        });
+        ASSERT_GT(servidor.Port(), 0);
+        NombreServidorSQL = QString("127.0.0.1,%1").arg(servidor.Port());
+        ProviderMSSQL = "SQLOLEDB.1";
+        Respuestas::textos.clear();
+        {
+            TfGENEBSQL agente(Application());
+            EXPECT_FALSE(agente.lbSinAgente->isVisibleTo(&agente));
+            agente.edBasesDatos->setPlainText("GENERAL\nEMPRESA1");
+            agente.edHoraInicio->SetText("1:30");
+            agente.edUbicacionArchivosCopia->SetText("D:/Copias");
+            agente.pbEjecutar_CrearCopiaSeguridadClick(&agente);
+        }
+        NombreServidorSQL = servidorAnt;
+        ProviderMSSQL = proveedorAnt;
+        QStringList enviadas;
+        for (const QString& sql : servidor.Batches())
+            if (sql.startsWith("USE msdb"))
+                enviadas << sql.trimmed();
+        ASSERT_EQ(enviadas.size(), c.enviadas) << enviadas.join("\n").toStdString();
+        EXPECT_EQ(enviadas.mid(0, 6), TfGENEBSQL::SentenciasAgenteSQL(1, {"GENERAL", "EMPRESA1"}, "D:/Copias", "1:30"));
+        if (c.grabada) {
+            EXPECT_EQ(enviadas.mid(24, 6),
+                      TfGENEBSQL::SentenciasAgenteSQL(5, {"GENERAL", "EMPRESA1"}, "D:/Copias", "1:30"));
+            EXPECT_TRUE(Respuestas::textos.isEmpty()) << Respuestas::textos.join("\n").toStdString();
+            EXPECT_TRUE(Ini().contains("GestorTareaCopia=AgenteSQLServer"));
+            EXPECT_TRUE(Ini().contains("BasesDatos=GENERAL·EMPRESA1"));
+        } else {
+            ASSERT_EQ(Respuestas::textos.size(), 1);
+            EXPECT_TRUE(Respuestas::textos[0].startsWith(kFallo)) << Respuestas::textos[0].toStdString();
+            EXPECT_FALSE(Ini().contains("Backup MS SQL Server"));
+        }
     }
 }
 
