@@ -20,8 +20,8 @@ inline sqlite3_vfs vfsContado;
 inline sqlite3_io_methods metodos;
 inline std::atomic<long> escrituras{0};
 inline constexpr int kTerminado = 42; // the exit code of a child ended at its write
-inline long limite = 0;       // the write that fails; 0: none
-inline bool terminar = false; // the process ends there instead
+inline long limite = 0;               // the write that fails; 0: none
+inline bool terminar = false;         // the process ends there instead
 
 inline sqlite3_file* Real(sqlite3_file* f)
 {
