@@ -7,6 +7,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEACER.h"
 #include "manager/GENEBSQL.h"
+#include "manager/GENECCHR.h"
 #include "manager/GENETEST.h"
 #include "manager/GENETVNE.h"
 #include "platform/component/TApplication.h"
@@ -89,7 +90,7 @@ const TDefinicionItem DefinicionMenu[] = {
 
     {nullptr, "Utilidades1", "&Utilidades", 0, TAccion::Ninguna},
     {"Utilidades1", "ActualizacindelaBasedeDatos1", "Actualización de la Base de Datos", 0, TAccion::Administrador},
-    {"Utilidades1", "ConversordeJuegosdeCaracteres1", "Conversor de Juegos de Caracteres", 0, TAccion::Administrador},
+    {"Utilidades1", "ConversordeJuegosdeCaracteres1", "Conversor de Juegos de Caracteres", 0, TAccion::Propia},
     {"Utilidades1", "ConversindeTiposdeIVA1", "Conversión de Tipos de IVA", 0, TAccion::Ninguna},
     {"Utilidades1", "ConversindeCCCaIBANyBIC1", "Conversión de CCC a IBAN y BIC", 0, TAccion::Propia},
     {"Utilidades1", "GestindeTareasVelnaNetExchange1", "Gestión de Tareas Velna Net Exchange", 0, TAccion::Propia},
@@ -264,6 +265,8 @@ void TfSMQEMENU::CrearMenu()
         // Scheduled backups and the exchange platform's status task.
         {"GestindeCopiasdeSeguridad1", &TfSMQEMENU::GestindeCopiasdeSeguridad1Click},
         {"GestindeTareasVelnaNetExchange1", &TfSMQEMENU::GestindeTareasVelnaNetExchange1Click},
+        // The character-set converter.
+        {"ConversordeJuegosdeCaracteres1", &TfSMQEMENU::ConversordeJuegosdeCaracteres1Click},
         // The performance test.
         {"estdeRendimientodelSistema1", &TfSMQEMENU::estdeRendimientodelSistema1Click},
     };
@@ -444,5 +447,25 @@ void TfSMQEMENU::GestindeTareasVelnaNetExchange1Click(TComponent*)
 void TfSMQEMENU::estdeRendimientodelSistema1Click(TComponent*)
 {
     TfGENETEST forma(Application());
+    forma.ShowModal();
+}
+
+// Administrator only, with no other program connected, after the question.
+void TfSMQEMENU::ConversordeJuegosdeCaracteres1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    if (TModuloDatos::GetNumeroSesionesActivas(QString()) > 1) {
+        MensajeInformacion(QStringLiteral("¡Hay otros usuarios utilizando la aplicación, o bien, tiene Vd. otras "
+                                          "aplicaciones abiertas. Debe finalizar todas las aplicaciones para utilizar "
+                                          "esta opción."));
+        return;
+    }
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿ Está seguro de querer seguir con la Conversión de Caracteres ?"),
+                        QStringLiteral("NO"), respuesta);
+    if (respuesta != QLatin1String("SI"))
+        return;
+    TfGENECCHR forma(Application());
     forma.ShowModal();
 }

@@ -118,6 +118,7 @@ public slots:
     void GestindeCopiasdeSeguridad1Click(TComponent* Sender);
     void GestindeTareasVelnaNetExchange1Click(TComponent* Sender);
     void estdeRendimientodelSistema1Click(TComponent* Sender);
+    void ConversordeJuegosdeCaracteres1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

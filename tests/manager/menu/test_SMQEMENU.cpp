@@ -544,7 +544,7 @@ TEST_F(MenuConUsuarios, AdministrationEntriesTellOtherUsersAndDoNothingElse)
     CodigoUsuarioActual = QStringLiteral("JUAN");
     for (const char* item : {"Empresas1", "ConfiguracindeUsuarios1", "ActualizacindelaBasedeDatos1",
                              "DescargadelaUltimaVersindeQuorixERP1", "GestindeCopiasdeSeguridad1",
-                             "GestindeTareasVelnaNetExchange1"}) {
+                             "GestindeTareasVelnaNetExchange1", "ConversordeJuegosdeCaracteres1"}) {
         Respuestas::textos.clear();
         form->Item(item)->Click();
         EXPECT_EQ(Respuestas::textos, QStringList({aviso})) << item;
