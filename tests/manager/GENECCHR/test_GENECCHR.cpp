@@ -160,6 +160,33 @@ TEST_F(Conversor, TheFirstFailingStatementStopsTheRun)
     EXPECT_TRUE(form->StatusBar1->SimpleText().isEmpty());
 }
 
+// The converter's REPLACE and LIKE on the embedded engine, under the
+// database's default collation and under the working one.
+TEST_F(Conversor, ReplaceAndLikeFollowTheCollationInForce)
+{
+    const QString cs = TfGENECCHR::IntercalacionTrabajo();
+    const struct {
+        QString expresion;
+        const char* resultado;
+    } casos[] = {
+        {"REPLACE('AbcABC', 'a', 'x')", "xbcxBC"},
+        {"REPLACE('AbcABC', 'a' " + cs + ", 'x')", "AbcABC"},
+        {"REPLACE('AbcABC', 'A' " + cs + ", 'x')", "xbcxBC"},
+        {"REPLACE('Canción', 'o', '0')", "Canci0n"},
+        {"REPLACE('Canción', 'o' " + cs + ", '0')", "Canción"},
+        {"REPLACE('Canción', 'ó' " + cs + ", '0')", "Canci0n"},
+        {"REPLACE('EspaÃ±a', 'Ã±' " + cs + ", 'ñ')", "España"},
+        {"CASE WHEN 'ÁRBOL' LIKE '%arbol%' THEN 'si' ELSE 'no' END", "si"},
+        {"CASE WHEN 'ÁRBOL' LIKE '%arbol%' " + cs + " THEN 'si' ELSE 'no' END", "no"},
+        {"CASE WHEN 'ÁRBOL' LIKE '%ÁR%' " + cs + " THEN 'si' ELSE 'no' END", "si"},
+        {"CASE WHEN 'Ana' LIKE '%A%' " + cs + " THEN 'si' ELSE 'no' END", "si"},
+        {"CASE WHEN 'ana' LIKE '%A%' " + cs + " THEN 'si' ELSE 'no' END", "no"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Filas("EMPRESA1", "SELECT " + c.expresion), QStringList({QString::fromUtf8(c.resultado)}))
+            << c.expresion.toStdString();
+}
+
 TEST(ConversorSentencias, TheStatementsForAServer)
 {
     const QString anterior = NombreIntercalacionMSSQL;
