@@ -21,8 +21,12 @@
 #include "genew/tools/GENEVLIS.h"
 #include "genew/tools/GENEXLIS.h"
 #include "genew/tools/GENEWEBB.h"
+#include "manager/GENEBSQL.h"
+#include "manager/GENECCHR.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
+#include "manager/GENETEST.h"
+#include "manager/GENETVNE.h"
 #include "manager/SMQEMENU.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/TApplication.h"
@@ -85,6 +89,11 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // Scheduled backups, the status task, the converter and the performance test.
+    RegisterClass<TfGENEBSQL>();
+    RegisterClass<TfGENETVNE>();
+    RegisterClass<TfGENECCHR>();
+    RegisterClass<TfGENETEST>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
