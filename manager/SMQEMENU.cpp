@@ -6,6 +6,9 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEACER.h"
+#include "manager/GENECAUS.h"
+#include "manager/GENECONF.h"
+#include "manager/MantenimientoEstandar.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/FormMenu.h"
@@ -50,7 +53,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"BaseDatos1", "Empresas1", "Maestro de &Empresas", 0, TAccion::Administrador},
     {"BaseDatos1", "N1", "-", 0, TAccion::Ninguna},
     {"BaseDatos1", "CamposdeUsuarioPersonalizados", "Maestro de &Campos de Usuario Personalizados", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
     {"BaseDatos1", "N2", "-", 0, TAccion::Ninguna},
     {"BaseDatos1", "Salir1", "&Salir", 0, TAccion::Propia},
 
@@ -73,7 +76,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {nullptr, "Configuracin1", "&Configuración", 0, TAccion::Ninguna},
     {"Configuracin1", "ConfiguracindelSistema1", "Configuración del &Sistema", 0, TAccion::Administrador},
     {"Configuracin1", "N3", "-", 0, TAccion::Ninguna},
-    {"Configuracin1", "ConfiguracindeAplicaciones1", "&Configuración de Aplicaciones", 0, TAccion::Administrador},
+    {"Configuracin1", "ConfiguracindeAplicaciones1", "&Configuración de Aplicaciones", 0, TAccion::Propia},
     {"Configuracin1", "ConfiguracindeUsuarios1", "Configuración de &Usuarios", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeImpresos1", "Configuración de &Impresos", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeResponsabilidadDocumental1", "Configuración de &Responsabilidad Documental", 0,
@@ -124,7 +127,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {nullptr, "Ventana1", "&Ventana", 0, TAccion::Ninguna},
 
     {nullptr, "Ayuda1", "A&yuda", 0, TAccion::Ninguna},
-    {"Ayuda1", "AyudadelGestordeAplicaciones1", "&Ayuda del Gestor de Aplicaciones", 0, TAccion::Ninguna},
+    {"Ayuda1", "AyudadelGestordeAplicaciones1", "&Ayuda del Gestor de Aplicaciones", 0, TAccion::Propia},
     {"Ayuda1", "LoNuevodelaVersin1", "Lo Nuevo de la Versión", 0, TAccion::Ninguna},
     {"Ayuda1", "N11", "-", 0, TAccion::Ninguna},
     {"Ayuda1", "AcercadelGestordeAplicaciones1", "A&cerca del Gestor de Aplicaciones", 0, TAccion::Propia},
@@ -259,6 +262,9 @@ void TfSMQEMENU::CrearMenu()
         {"AplicacionEspecial4", &TfSMQEMENU::AplicacionEspecial4Click},
         {"AplicacionEspecial5", &TfSMQEMENU::AplicacionEspecial5Click},
         {"AcercadelGestordeAplicaciones1", &TfSMQEMENU::AcercadelGestordeAplicaciones1Click},
+        {"CamposdeUsuarioPersonalizados", &TfSMQEMENU::CamposdeUsuarioPersonalizadosClick},
+        {"ConfiguracindeAplicaciones1", &TfSMQEMENU::ConfiguracindeAplicaciones1Click},
+        {"AyudadelGestordeAplicaciones1", &TfSMQEMENU::AyudadelGestordeAplicaciones1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -415,4 +421,34 @@ void TfSMQEMENU::RefrescarFormularioActivo()
     if (MDIChildCount() > 0)
         if (TForm* hijo = ActiveMDIChild())
             hijo->update();
+}
+
+void TfSMQEMENU::CamposdeUsuarioPersonalizadosClick(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENECAUS campos(Application());
+    campos.ShowModal();
+}
+
+void TfSMQEMENU::ConfiguracindeAplicaciones1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    {
+        TfGENECONF configuracion(Application());
+        configuracion.ShowModal();
+    }
+    // The launcher shows what the form left in CONFAPLI.
+    if (!EsFormCreate)
+        ConstruirMenuAplicaciones();
+}
+
+void TfSMQEMENU::AyudadelGestordeAplicaciones1Click(TComponent*)
+{
+    QString nombre = Caption();
+    const QString prefijo = QStringLiteral("Quorix ERP - ");
+    if (nombre.startsWith(prefijo))
+        nombre = nombre.mid(prefijo.size());
+    AbrirAyudaAplicacion(nombre);
 }

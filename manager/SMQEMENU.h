@@ -115,6 +115,9 @@ public slots:
     void AplicacionEspecial4Click(TComponent* Sender);
     void AplicacionEspecial5Click(TComponent* Sender);
     void AcercadelGestordeAplicaciones1Click(TComponent* Sender);
+    void CamposdeUsuarioPersonalizadosClick(TComponent* Sender);
+    void ConfiguracindeAplicaciones1Click(TComponent* Sender);
+    void AyudadelGestordeAplicaciones1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
