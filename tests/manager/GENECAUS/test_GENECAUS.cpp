@@ -535,6 +535,19 @@ TEST_F(Ficha, TheKeyEditIsWritableOnlyWhileInsertingAndGuardsTheKey)
     EXPECT_TRUE(ficha->EditCodigo->ReadOnly());
 }
 
+TEST_F(Ficha, AddingWithDuplicationRemembersTheRowToCopy)
+{
+    Ejecutar("EMPRESA1", "INSERT INTO OPERARIO (Codigo, Nombre, CodigoUsuario) VALUES (8, 'Luis', 'LUIS')");
+    ficha->pbRefrescarClick();
+    QTest::keyClick(ficha.get(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(ficha->Agregar->Caption(), "&Agregar con Duplicación");
+    ficha->AgregarClick();
+    // A new row is added after the last one, which is the row remembered.
+    EXPECT_EQ(ficha->PosicionRegistroDuplicacion, "8;");
+    EXPECT_TRUE(ficha->Table1->FieldByName("Codigo")->IsNull()) << "the key is never copied";
+    ficha->pbCancelarClick();
+}
+
 TEST_F(Ficha, StandardKeysAndDeletionOnTheRecordPanel)
 {
     ficha->Table1->First();

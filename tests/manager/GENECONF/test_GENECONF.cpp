@@ -241,9 +241,6 @@ protected:
         menu->FormClientWidth = 584;
         menu->FormClientHeight = 540;
         menu->ConstruirMenuAplicaciones();
-        for (const char* item : {"CamposdeUsuarioPersonalizados", "ConfiguracindeAplicaciones1",
-                                 "AyudadelGestordeAplicaciones1"})
-            menu->Item(item)->SetEnabled(true); // as the first show enables the working entries
         Respuestas::textos.clear();
     }
     void TearDown() override
@@ -262,6 +259,7 @@ TEST_F(MenuAdministracion, TheEntriesOpenTheirFormsForAnAdministratorOnly)
     for (const Caso& c : {Caso{"CamposdeUsuarioPersonalizados", "Maestro de Campos de Usuario Personalizados"},
                           Caso{"ConfiguracindeAplicaciones1", "Configuración de Aplicaciones"}}) {
         SCOPED_TRACE(c.item);
+        EXPECT_TRUE(menu->Item(c.item)->Enabled());
         TScriptedModalDialogs ventanas;
         ventanas.Add([](TForm& f) { f.close(); });
         CodigoUsuarioActual = "JEFA";
