@@ -21,6 +21,8 @@
 #include "genew/tools/GENEVLIS.h"
 #include "genew/tools/GENEXLIS.h"
 #include "genew/tools/GENEWEBB.h"
+#include "manager/GENECAUS.h"
+#include "manager/GENECONF.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -85,6 +87,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // The administration forms of the manager's menu.
+    RegisterClass<TfGENECAUS>();
+    RegisterClass<TfGENECONF>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
