@@ -364,7 +364,7 @@ bool TfMantenimientoEstandar::GrabarDatos()
 {
     if (!Editando())
         return false;
-    if (m_editor && !AceptarEditorCelda())
+    if (!ClaveEnRango())
         return false;
     const bool insertando = Table1->State() == dsInsert;
     try {
@@ -396,7 +396,7 @@ void TfMantenimientoEstandar::pbConformeClick(TComponent*)
         GrabarDatos();
         return;
     }
-    if (m_editor && !AceptarEditorCelda())
+    if (!ClaveEnRango())
         return;
     // Leaving the key edit for this button checks the key as leaving it otherwise does.
     if (EditClave && !SalirEditClave()) {
@@ -572,6 +572,14 @@ bool TfMantenimientoEstandar::ValidarColumna(int Columna)
         return false;
     }
     return true;
+}
+
+bool TfMantenimientoEstandar::ClaveEnRango()
+{
+    // What was typed counts; a grid's key may have been typed without leaving its column.
+    if (m_editor && !AceptarEditorCelda())
+        return false;
+    return !DBGrid1 || CampoClave.isEmpty() || ValidarRangoClave(Table1->FindField(CampoClave));
 }
 
 bool TfMantenimientoEstandar::SalirColumna()

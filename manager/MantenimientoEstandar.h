@@ -161,6 +161,8 @@ private:
     bool AceptarEditorCelda();
     void CerrarEditorCelda();
     void EliminarLineaRejilla();
+    // Before saving: the typed cell is written and the grid's key is in range.
+    bool ClaveEnRango();
     void MoverEnRejilla(int Key, Qt::KeyboardModifiers Shift);
     // F1 (help) and F3 (the control panel); true when the key was taken.
     bool TeclaPropia(int& Key, TShiftState Shift);

@@ -437,6 +437,16 @@ TEST_F(Mantenimiento, UserFieldRules)
              m.form->pbConformeClick();
          },
          {}, "saved=PAIS|20|Moneda_2|Alfanumerico|10"},
+        {"saving straight from an order of 0",
+         [](Mantenimiento& m) {
+             m.NuevaFila("PAIS");
+             m.Escribir(2, "Nuevo");
+             m.Salir();
+             m.Escribir(1, "0");
+             m.form->pbConformeClick();
+             EXPECT_EQ(m.form->Table1->State(), dsInsert) << "the row stays to be corrected";
+         },
+         {"A: ¡ El valor debe estar entre 1 y 9999 !"}, "OrdenCampo=0"},
         {"a table outside the pick list",
          [](Mantenimiento& m) {
              m.form->AgregarClick();
