@@ -10,6 +10,9 @@
 #include "manager/GENECCHR.h"
 #include "manager/GENETEST.h"
 #include "manager/GENETVNE.h"
+#include "manager/GENECAUS.h"
+#include "manager/GENECONF.h"
+#include "manager/MantenimientoEstandar.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/FormMenu.h"
@@ -54,7 +57,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"BaseDatos1", "Empresas1", "Maestro de &Empresas", 0, TAccion::Administrador},
     {"BaseDatos1", "N1", "-", 0, TAccion::Ninguna},
     {"BaseDatos1", "CamposdeUsuarioPersonalizados", "Maestro de &Campos de Usuario Personalizados", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
     {"BaseDatos1", "N2", "-", 0, TAccion::Ninguna},
     {"BaseDatos1", "Salir1", "&Salir", 0, TAccion::Propia},
 
@@ -77,7 +80,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {nullptr, "Configuracin1", "&Configuración", 0, TAccion::Ninguna},
     {"Configuracin1", "ConfiguracindelSistema1", "Configuración del &Sistema", 0, TAccion::Administrador},
     {"Configuracin1", "N3", "-", 0, TAccion::Ninguna},
-    {"Configuracin1", "ConfiguracindeAplicaciones1", "&Configuración de Aplicaciones", 0, TAccion::Administrador},
+    {"Configuracin1", "ConfiguracindeAplicaciones1", "&Configuración de Aplicaciones", 0, TAccion::Propia},
     {"Configuracin1", "ConfiguracindeUsuarios1", "Configuración de &Usuarios", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeImpresos1", "Configuración de &Impresos", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeResponsabilidadDocumental1", "Configuración de &Responsabilidad Documental", 0,
@@ -127,7 +130,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {nullptr, "Ventana1", "&Ventana", 0, TAccion::Ninguna},
 
     {nullptr, "Ayuda1", "A&yuda", 0, TAccion::Ninguna},
-    {"Ayuda1", "AyudadelGestordeAplicaciones1", "&Ayuda del Gestor de Aplicaciones", 0, TAccion::Ninguna},
+    {"Ayuda1", "AyudadelGestordeAplicaciones1", "&Ayuda del Gestor de Aplicaciones", 0, TAccion::Propia},
     {"Ayuda1", "LoNuevodelaVersin1", "Lo Nuevo de la Versión", 0, TAccion::Ninguna},
     {"Ayuda1", "N11", "-", 0, TAccion::Ninguna},
     {"Ayuda1", "AcercadelGestordeAplicaciones1", "A&cerca del Gestor de Aplicaciones", 0, TAccion::Propia},
@@ -269,6 +272,9 @@ void TfSMQEMENU::CrearMenu()
         {"ConversordeJuegosdeCaracteres1", &TfSMQEMENU::ConversordeJuegosdeCaracteres1Click},
         // The performance test.
         {"estdeRendimientodelSistema1", &TfSMQEMENU::estdeRendimientodelSistema1Click},
+        {"CamposdeUsuarioPersonalizados", &TfSMQEMENU::CamposdeUsuarioPersonalizadosClick},
+        {"ConfiguracindeAplicaciones1", &TfSMQEMENU::ConfiguracindeAplicaciones1Click},
+        {"AyudadelGestordeAplicaciones1", &TfSMQEMENU::AyudadelGestordeAplicaciones1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -468,4 +474,34 @@ void TfSMQEMENU::ConversordeJuegosdeCaracteres1Click(TComponent*)
         return;
     TfGENECCHR forma(Application());
     forma.ShowModal();
+}
+
+void TfSMQEMENU::CamposdeUsuarioPersonalizadosClick(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENECAUS campos(Application());
+    campos.ShowModal();
+}
+
+void TfSMQEMENU::ConfiguracindeAplicaciones1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    {
+        TfGENECONF configuracion(Application());
+        configuracion.ShowModal();
+    }
+    // The launcher shows what the form left in CONFAPLI.
+    if (!EsFormCreate)
+        ConstruirMenuAplicaciones();
+}
+
+void TfSMQEMENU::AyudadelGestordeAplicaciones1Click(TComponent*)
+{
+    QString nombre = Caption();
+    const QString prefijo = QStringLiteral("Quorix ERP - ");
+    if (nombre.startsWith(prefijo))
+        nombre = nombre.mid(prefijo.size());
+    AbrirAyudaAplicacion(nombre);
 }

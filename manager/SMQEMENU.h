@@ -119,6 +119,9 @@ public slots:
     void GestindeTareasVelnaNetExchange1Click(TComponent* Sender);
     void estdeRendimientodelSistema1Click(TComponent* Sender);
     void ConversordeJuegosdeCaracteres1Click(TComponent* Sender);
+    void CamposdeUsuarioPersonalizadosClick(TComponent* Sender);
+    void ConfiguracindeAplicaciones1Click(TComponent* Sender);
+    void AyudadelGestordeAplicaciones1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -23,6 +23,8 @@
 #include "genew/tools/GENEWEBB.h"
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
+#include "manager/GENECAUS.h"
+#include "manager/GENECONF.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/GENETEST.h"
@@ -94,6 +96,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENETVNE>();
     RegisterClass<TfGENECCHR>();
     RegisterClass<TfGENETEST>();
+    // The administration forms of the manager's menu.
+    RegisterClass<TfGENECAUS>();
+    RegisterClass<TfGENECONF>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -10,13 +11,47 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 
 bool TDialogos::ElegirArchivo(const TDialogoArchivo&, QString&) { return false; }
+
+bool EsFiltroProgramas(const QString& Filtro)
+{
+    static const QRegularExpression patron(QStringLiteral("\\(\\s*\\*\\.exe\\s*\\)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return patron.match(Filtro).hasMatch();
+}
+
 bool TDialogos::ElegirFuente(QFont&) { return false; }
 bool TDialogos::ElegirColor(QColor&) { return false; }
 bool TDialogos::ElegirImpresora(bool) { return false; }
 
 namespace {
+
+// While a programs filter is chosen, only folders and executable files are listed.
+class TFiltroProgramas : public QSortFilterProxyModel {
+public:
+    TFiltroProgramas(QFileDialog* Ventana, QString Filtro)
+        : QSortFilterProxyModel(Ventana), m_ventana(Ventana), m_filtro(std::move(Filtro))
+    {
+        QObject::connect(Ventana, &QFileDialog::filterSelected, this, [this] { invalidateFilter(); });
+    }
+
+protected:
+    bool filterAcceptsRow(int Fila, const QModelIndex& Padre) const override
+    {
+        auto* modelo = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!modelo || m_ventana->selectedNameFilter() != m_filtro)
+            return true;
+        const QFileInfo info = modelo->fileInfo(modelo->index(Fila, 0, Padre));
+        return info.isDir() || info.isExecutable();
+    }
+
+private:
+    QFileDialog* m_ventana;
+    QString m_filtro;
+};
 
 class TDialogosQt : public TDialogos {
 public:
@@ -30,8 +65,21 @@ public:
     {
         QFileDialog ventana(nullptr, dialogo.Titulo);
         ventana.setAcceptMode(dialogo.Guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        if (!dialogo.Filtros.isEmpty())
-            ventana.setNameFilters(dialogo.Filtros);
+        if (!dialogo.Filtros.isEmpty()) {
+            // The programs filter lists every name; the proxy keeps the executables.
+            QStringList filtros = dialogo.Filtros;
+            QString programas;
+            for (QString& f : filtros)
+                if (EsFiltroProgramas(f) && programas.isEmpty()) {
+                    f = f.left(f.lastIndexOf(u'(')).trimmed() + QStringLiteral(" (*)");
+                    programas = f;
+                }
+            ventana.setNameFilters(filtros);
+            if (!programas.isEmpty()) {
+                ventana.setOption(QFileDialog::DontUseNativeDialog, true);
+                ventana.setProxyModel(new TFiltroProgramas(&ventana, programas));
+            }
+        }
         switch (dialogo.Modo) {
         case TDialogoArchivo::TModo::Carpetas:
             ventana.setFileMode(QFileDialog::Directory);

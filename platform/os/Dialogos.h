@@ -26,6 +26,10 @@ struct TDialogoArchivo {
     QStringList Filtros;   // "Descripción (*.a *.b)" each; empty: every file
 };
 
+// A file filter whose one pattern is "*.EXE" (any case) stands for the
+// programs of a folder: the files with the execute bit, whatever their name.
+bool EsFiltroProgramas(const QString& Filtro);
+
 class TDialogos {
 public:
     virtual ~TDialogos() = default;
