@@ -219,10 +219,16 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     BatchVariables variables;
     cursor.variables = &variables;
     m_state->scopeIdentity = 0;
-    for (const RawStatement& raw : *statements) {
-        const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
-        ExecuteStatement(*st, cursor, out);
+    try {
+        for (const RawStatement& raw : *statements) {
+            const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
+            ExecuteStatement(*st, cursor, out);
+        }
+    } catch (...) {
+        m_handle->EndWait();
+        throw;
     }
+    m_handle->EndWait();
     out.LastIdentity = m_state->scopeIdentity;
     return out;
 }
@@ -324,5 +330,6 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
     case StatementKind::BeginTran: m_handle->Begin(*m_state); break;
     case StatementKind::Commit: m_handle->Commit(*m_state); break;
     case StatementKind::Rollback: m_handle->Rollback(*m_state); break;
+    case StatementKind::Kill: fs.Registry().Kill(st.level); break;
     }
 }
