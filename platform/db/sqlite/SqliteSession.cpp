@@ -192,6 +192,7 @@ void SqliteSession::SwitchCatalog(const QString& catalog)
         throw EDatabaseError(QStringLiteral("No se puede cambiar de base de datos (USE %1) con una transacción abierta.")
                                  .arg(catalog));
     FolderState& fs = *m_handle->Folder();
+    m_handle->EndWait(); // a wait of this batch ended on the catalog it leaves
     std::shared_ptr<CatalogHandle> next = fs.Acquire(catalog);
     fs.Release(m_handle);
     m_handle = std::move(next);
