@@ -262,6 +262,10 @@ TEST_F(Administracion, CompanyBackupsAreForAdministratorsOnly)
 
 TEST_F(Administracion, SystemInformationShowsThisMachineAndItsFolders)
 {
+    // another program of the suite, connected for user JUAN
+    TADOConnection otro;
+    otro.SetConnectionString(Cadena("EMPRESA1").replace("Application Name=", "Application Name=QuorixERP_Ventas|JUAN"));
+    otro.Open();
     Clic("InformacindelSistema1");
     ASSERT_EQ(detalles.size(), 1);
     const QString t = detalles[0];
@@ -272,7 +276,8 @@ TEST_F(Administracion, SystemInformationShowsThisMachineAndItsFolders)
           "    Espacio Libre en " + DirectorioEjecutable + ": ",
           "    Carpeta de Archivos Temporales de Windows: " + DirectorioTemporalWindows + "\r\n\r\n",
           "    Carpeta de la Aplicación: " + DirectorioEjecutable + "\r\n\r\n",
-          QString("    Usuarios Activos en la Aplicación (en este momento): \r\n        ")})
+          "\r\nUsuarios de Red (de Microsoft SQL Server):\r\n\r\n    " + GetNombreUsuarioWindows() + "\r\n",
+          QString("    Usuarios Activos en la Aplicación (en este momento): \r\n        JUAN\r\n")})
         EXPECT_TRUE(t.contains(parte)) << parte.toStdString() << "\n" << t.toStdString();
     static const QRegularExpression memoria(" Memoria RAM: [0-9.,]+ Gb \\([0-9,.]*% utilizada\\)\r\n");
     EXPECT_TRUE(memoria.match(t).hasMatch()) << t.toStdString();
