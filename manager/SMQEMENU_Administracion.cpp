@@ -254,6 +254,8 @@ void TfSMQEMENU::ConfiguracindelSistema1Click(TComponent*)
     if (!Administrador())
         return;
     ModoConfiguracionSistema = QStringLiteral("Menu");
-    TfGENECSIS configuracion(Application());
-    configuracion.ShowModal();
+    Avisando([] {
+        TfGENECSIS configuracion(Application());
+        configuracion.ShowModal();
+    });
 }

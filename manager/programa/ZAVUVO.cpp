@@ -21,6 +21,7 @@
 #include "genew/tools/GENEVLIS.h"
 #include "genew/tools/GENEXLIS.h"
 #include "genew/tools/GENEWEBB.h"
+#include "manager/GENECSIS.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/SMQEMENU.h"
@@ -85,6 +86,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // The system configuration.
+    RegisterClass<TfGENECSIS>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
