@@ -42,6 +42,7 @@ enum class TProgramaGestor {
     Obras,
     Personal,
     ConversorIBAN,
+    ConversorIVA,
 };
 QString EjecutableProgramaGestor(TProgramaGestor Programa);
 // The default command of special application n (1..5).
@@ -122,6 +123,17 @@ public slots:
     void CamposdeUsuarioPersonalizadosClick(TComponent* Sender);
     void ConfiguracindeAplicaciones1Click(TComponent* Sender);
     void AyudadelGestordeAplicaciones1Click(TComponent* Sender);
+    // Administration entries without a form of their own, and the system configuration.
+    void VerlaUbicacindelosArchivosdeCopiadeSeguridad1Click(TComponent* Sender);
+    void ConversindeTiposdeIVA1Click(TComponent* Sender);
+    void CopiadeSeguridadInstantneadeunaEmpresa1Click(TComponent* Sender);
+    void RestaurarCopiadeSeguridadsobreunaEmpresa1Click(TComponent* Sender);
+    void InformacindeConflictosdeBloqueo1Click(TComponent* Sender);
+    void InformacindelSistema1Click(TComponent* Sender);
+    void RegistrarunaLibreradeEnlaceDinmicoDLL1Click(TComponent* Sender);
+    void DesregistrarunaLibreradeEnlaceDinmicoDLL1Click(TComponent* Sender);
+    void RegistrarlasLibrerasdeKVOPDFCreator1Click(TComponent* Sender);
+    void ConfiguracindelSistema1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -46,6 +46,7 @@ const TDefinicionPrograma Programas[] = {
     {TProgramaGestor::Obras, "EjecutableObras", "QXOBRAS"},
     {TProgramaGestor::Personal, "EjecutablePersonal", "QXPERSONAL"},
     {TProgramaGestor::ConversorIBAN, "EjecutableConversorIBAN", "QXCCCIBAN"},
+    {TProgramaGestor::ConversorIVA, "EjecutableConversorIVA", "QXTIPOSIVA"},
 };
 
 QString LeerAplicacion(const QString& Clave, const QString& Defecto)

@@ -25,6 +25,7 @@
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENECONF.h"
+#include "manager/GENECSIS.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
 #include "manager/GENETEST.h"
@@ -99,6 +100,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The administration forms of the manager's menu.
     RegisterClass<TfGENECAUS>();
     RegisterClass<TfGENECONF>();
+    // The system configuration.
+    RegisterClass<TfGENECSIS>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

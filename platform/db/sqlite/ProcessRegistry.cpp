@@ -2,12 +2,20 @@
 
 #include "platform/db/sqlite/DataFiles.h"
 #include "platform/db/sqlite/SqlDates.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSysInfo>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +33,21 @@ qint64 StartTicks(qint64 pid)
         return -1;
     const QList<QByteArray> fields = s.mid(close + 2).split(' ');
     return fields.size() > 19 ? fields[19].toLongLong() : -1;
+}
+
+// Whether the process that started at those ticks still runs (an ended
+// child not yet reaped by its parent counts as ended).
+bool Running(qint64 pid, qint64 start)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = f.readAll();
+    const qsizetype close = s.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = s.mid(close + 2).split(' ');
+    return fields.size() > 19 && fields[0] != "Z" && fields[0] != "X" && fields[19].toLongLong() == start;
 }
 
 QString OsUserName()
@@ -84,7 +107,7 @@ struct ProcessRegistry::Impl {
         std::vector<std::pair<qint64, qint64>> dead;
         while (sqlite3_step(st) == SQLITE_ROW) {
             const qint64 p = sqlite3_column_int64(st, 0), s = sqlite3_column_int64(st, 1);
-            if (StartTicks(p) != s)
+            if (!Running(p, s))
                 dead.push_back({p, s});
         }
         sqlite3_finalize(st);
@@ -128,7 +151,14 @@ ProcessRegistry::ProcessRegistry(const QString& folder) : d(std::make_unique<Imp
     if (!ok) {
         sqlite3_close(d->db);
         d->db = nullptr;
+        return;
     }
+    // registry files of earlier versions lack the lock columns
+    for (const char* column : {"espera", "bloqueo"})
+        if (sqlite3_stmt* st = d->Prepare((QByteArray("SELECT ") + column + " FROM sesiones LIMIT 0").constData()))
+            sqlite3_finalize(st);
+        else
+            d->Exec((QByteArray("ALTER TABLE sesiones ADD COLUMN ") + column + " TEXT").constData());
 }
 
 ProcessRegistry::~ProcessRegistry()
@@ -221,9 +251,11 @@ std::vector<ProcessEntry> ProcessRegistry::Live()
     d->Purge();
     std::vector<ProcessEntry> out;
     sqlite3_stmt* st = d->Prepare("SELECT spid, pid, hostname, program_name, nt_username, loginame, dbname, "
-                                  "login_time, last_batch FROM sesiones ORDER BY spid");
+                                  "login_time, last_batch, arranque, espera, bloqueo FROM sesiones ORDER BY spid");
     if (!st)
         return d->local;
+    QHash<QString, int64_t> holders; // catalog in lower case -> spid holding its write lock
+    QList<QPair<size_t, QString>> waiting;
     while (sqlite3_step(st) == SQLITE_ROW) {
         ProcessEntry e;
         e.spid = sqlite3_column_int64(st, 0);
@@ -235,10 +267,78 @@ std::vector<ProcessEntry> ProcessRegistry::Live()
         e.database = Impl::Text(st, 6);
         e.loginTime = Impl::Text(st, 7);
         e.lastBatch = Impl::Text(st, 8);
+        e.start = sqlite3_column_int64(st, 9);
+        if (const QString w = Impl::Text(st, 10); !w.isEmpty())
+            waiting.append({out.size(), w.toLower()});
+        if (const QString h = Impl::Text(st, 11); !h.isEmpty())
+            holders.insert(h.toLower(), e.spid);
         out.push_back(e);
     }
     sqlite3_finalize(st);
+    for (const auto& [index, catalog] : waiting)
+        if (const int64_t holder = holders.value(catalog); holder != out[index].spid)
+            out[index].blocked = holder;
     return out;
+}
+
+void ProcessRegistry::SetWaiting(int64_t spid, const QString& catalog)
+{
+    if (!d->db)
+        return;
+    if (sqlite3_stmt* st = d->Prepare("UPDATE sesiones SET espera = ?2 WHERE spid = ?1")) {
+        sqlite3_bind_int64(st, 1, spid);
+        if (catalog.isEmpty())
+            sqlite3_bind_null(st, 2);
+        else
+            Impl::BindText(st, 2, catalog);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+}
+
+void ProcessRegistry::SetHolding(int64_t spid, const QString& catalog)
+{
+    if (!d->db)
+        return;
+    if (sqlite3_stmt* st = d->Prepare("UPDATE sesiones SET bloqueo = ?2 WHERE spid = ?1")) {
+        sqlite3_bind_int64(st, 1, spid);
+        if (catalog.isEmpty())
+            sqlite3_bind_null(st, 2);
+        else
+            Impl::BindText(st, 2, catalog);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+}
+
+void ProcessRegistry::Kill(int64_t spid)
+{
+    const std::vector<ProcessEntry> live = Live();
+    const auto it = std::find_if(live.begin(), live.end(), [&](const ProcessEntry& e) { return e.spid == spid; });
+    if (it == live.end())
+        throw EDatabaseError(QStringLiteral("El Id. de proceso %1 no es un Id. de proceso activo.").arg(spid));
+    if (it->hostName != d->host)
+        throw EDatabaseError(QStringLiteral("No se puede terminar el proceso %1: se ejecuta en otro equipo (%2).")
+                                 .arg(spid)
+                                 .arg(it->hostName));
+    if (it->pid == d->pid)
+        throw EDatabaseError(QStringLiteral("No se puede usar KILL para terminar su propio proceso."));
+    // the owner as the system knows it, not as the shared registry says
+    struct stat info {};
+    const QByteArray proc = QStringLiteral("/proc/%1").arg(it->pid).toLocal8Bit();
+    if (::stat(proc.constData(), &info) != 0 || !Running(it->pid, it->start))
+        throw EDatabaseError(QStringLiteral("El Id. de proceso %1 no es un Id. de proceso activo.").arg(spid));
+    if (info.st_uid != getuid())
+        throw EDatabaseError(
+            QStringLiteral("No se puede terminar el proceso %1: pertenece a otro usuario del sistema.").arg(spid));
+    if (::kill(pid_t(it->pid), SIGTERM) != 0)
+        throw EDatabaseError(QStringLiteral("No se ha podido terminar el proceso %1: %2")
+                                 .arg(spid)
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // done when the process has ended and its locks are free, as the server's KILL
+    for (int i = 0; i < 250 && Running(it->pid, it->start); ++i)
+        QThread::msleep(20);
+    d->Purge();
 }
 
 bool ProcessRegistry::DatabaseInUse(const QString& database, int64_t exceptSpid)

@@ -18,6 +18,8 @@ struct ProcessEntry {
     QString database;
     QString loginTime; // ISO text
     QString lastBatch;
+    int64_t blocked = 0; // the connection whose transaction it waits for
+    int64_t start = 0;   // start of the process, in clock ticks since boot
 };
 
 class ProcessRegistry {
@@ -37,6 +39,17 @@ public:
     std::vector<ProcessEntry> Live();
     // Whether a connection other than exceptSpid uses the database.
     bool DatabaseInUse(const QString& database, int64_t exceptSpid);
+
+    // While a connection waits for the write lock of a catalog, and while a
+    // connection's transaction holds it (empty catalog: no longer); the
+    // waiter's "blocked" is the holder's spid.
+    void SetWaiting(int64_t spid, const QString& catalog);
+    void SetHolding(int64_t spid, const QString& catalog);
+
+    // Ends the process of a connection (its transaction rolls back): only a
+    // process of the same operating-system user on this host, never this
+    // process itself. Raises EDatabaseError with the reason otherwise.
+    void Kill(int64_t spid);
 
     static QString FileName(); // name of the registry file inside the folder
 

@@ -487,9 +487,10 @@ void FillServerView(sqlite3* db, const QString& view, const std::vector<CatalogI
         for (const CatalogInfo& c : catalogs)
             ids.insert(c.name.toLower(), c.dbid);
         for (const ProcessEntry& p : processes)
-            ins.Row({p.spid, 0, 0, ids.value(p.database.toLower(), 0), 1, 0, 0, 0,
+            ins.Row({p.spid, 0, p.blocked, ids.value(p.database.toLower(), 0), 1, 0, 0, 0,
                      p.loginTime.isEmpty() ? Variant::Null() : Variant(p.loginTime),
-                     p.lastBatch.isEmpty() ? Variant::Null() : Variant(p.lastBatch), 0, 0, "sleeping", p.hostName,
+                     p.lastBatch.isEmpty() ? Variant::Null() : Variant(p.lastBatch), 0, 0,
+                     p.blocked ? "suspended" : "sleeping", p.hostName,
                      p.programName, QString::number(p.pid), "AWAITING COMMAND", QString(), p.userName, QString(),
                      "LPC", p.loginName});
     }

@@ -6,12 +6,14 @@
 #include "platform/db/sqlite/SqlDates.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace {
@@ -310,7 +312,7 @@ CatalogHandle::CatalogHandle(FolderState* folder, const QString& catalog, const 
     // "name" is always a name, never a text that happens to match no column
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_handler(m_db, &CatalogHandle::BusyWait, this);
     RegisterCollations(m_db);
     RegisterSqlFunctions(m_db, this);
     if (!path.isEmpty()) {
@@ -1349,9 +1351,17 @@ void CatalogHandle::Begin(SessionState& s)
     if (s.txDepth > 0 && !InTransaction(s))
         s.txDepth = 0; // its transaction was rolled back by a twin connection
     if (m_txCount == 0) {
-        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        m_beginSpid = s.spid;
+        const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        m_beginSpid = 0;
+        EndWait();
+        if (rc != SQLITE_OK)
             ThrowError(sqlite3_extended_errcode(m_db));
         ++m_txGeneration;
+        if (!IsVirtual()) {
+            m_folder->Registry().SetHolding(s.spid, m_catalog);
+            m_holderSpid = s.spid;
+        }
     }
     ++m_txCount;
     ++s.txDepth;
@@ -1371,6 +1381,7 @@ void CatalogHandle::Commit(SessionState& s)
         if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             ThrowError(sqlite3_extended_errcode(m_db));
         ++m_txGeneration;
+        ReleaseHold();
     }
     --m_txCount;
     --s.txDepth;
@@ -1387,10 +1398,44 @@ void CatalogHandle::Rollback(SessionState& s)
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_txCount = 0;
     ++m_txGeneration;
+    ReleaseHold();
     s.txDepth = 0;
     m_viewVersions.clear();
     m_schemaVersion = -1;
     InvalidateSchema();
+}
+
+void CatalogHandle::ReleaseHold()
+{
+    if (m_holderSpid != 0)
+        m_folder->Registry().SetHolding(m_holderSpid, QString());
+    m_holderSpid = 0;
+}
+
+void CatalogHandle::EndWait()
+{
+    if (m_waitingSpid != 0)
+        m_folder->Registry().SetWaiting(m_waitingSpid, QString());
+    m_waitingSpid = 0;
+}
+
+int CatalogHandle::BusyWait(void* self, int count)
+{
+    auto* h = static_cast<CatalogHandle*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count == 0) {
+        h->m_waitStart = now;
+        const int64_t spid = h->m_beginSpid != 0 ? h->m_beginSpid : h->m_current ? h->m_current->spid : 0;
+        if (spid != 0 && h->m_waitingSpid == 0 && !h->IsVirtual()) {
+            h->m_folder->Registry().SetWaiting(spid, h->m_catalog);
+            h->m_waitingSpid = spid;
+        }
+    }
+    if (now - h->m_waitStart >= kBusyTimeoutMs)
+        return 0;
+    static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    sqlite3_sleep(count < int(std::size(delays)) ? delays[count] : 100);
+    return 1;
 }
 
 // ---- errors ----

@@ -94,6 +94,9 @@ public:
     void Rollback(SessionState& s);
     bool InTransaction(const SessionState& s) const;
     bool HandleInTransaction() const { return m_txCount > 0; }
+    // Ends the note that a connection of the handle waits for another
+    // process's write lock (its statement is over).
+    void EndWait();
 
     // Connections using the handle.
     int users = 0;
@@ -161,6 +164,14 @@ private:
     // Rebuilds the indexes of a catalog built under older comparison rules.
     void UpgradeCollations(const QString& schema);
     QString AliasOf(const QString& catalog) const;
+    // Waits for a lock held by another process, noting the wait in the
+    // registry so sysprocesses shows who blocks whom.
+    static int BusyWait(void* self, int count);
+    void ReleaseHold();
+    int64_t m_beginSpid = 0;   // the connection running BEGIN
+    int64_t m_holderSpid = 0;  // the connection whose transaction holds the write lock
+    int64_t m_waitingSpid = 0; // the connection noted as waiting
+    qint64 m_waitStart = 0;    // ms since epoch when the wait began
 
     FolderState* m_folder;
     QString m_catalog;

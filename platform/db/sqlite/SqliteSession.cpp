@@ -192,6 +192,7 @@ void SqliteSession::SwitchCatalog(const QString& catalog)
         throw EDatabaseError(QStringLiteral("No se puede cambiar de base de datos (USE %1) con una transacción abierta.")
                                  .arg(catalog));
     FolderState& fs = *m_handle->Folder();
+    m_handle->EndWait(); // a wait of this batch ended on the catalog it leaves
     std::shared_ptr<CatalogHandle> next = fs.Acquire(catalog);
     fs.Release(m_handle);
     m_handle = std::move(next);
@@ -219,10 +220,16 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     BatchVariables variables;
     cursor.variables = &variables;
     m_state->scopeIdentity = 0;
-    for (const RawStatement& raw : *statements) {
-        const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
-        ExecuteStatement(*st, cursor, out);
+    try {
+        for (const RawStatement& raw : *statements) {
+            const std::shared_ptr<const Statement> st = m_handle->Translate(raw, m_state->DateOrderOfTexts());
+            ExecuteStatement(*st, cursor, out);
+        }
+    } catch (...) {
+        m_handle->EndWait();
+        throw;
     }
+    m_handle->EndWait();
     out.LastIdentity = m_state->scopeIdentity;
     return out;
 }
@@ -324,5 +331,6 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
     case StatementKind::BeginTran: m_handle->Begin(*m_state); break;
     case StatementKind::Commit: m_handle->Commit(*m_state); break;
     case StatementKind::Rollback: m_handle->Rollback(*m_state); break;
+    case StatementKind::Kill: fs.Registry().Kill(st.level); break;
     }
 }

@@ -3493,6 +3493,14 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
         }
         Unsupported(QStringLiteral("SET ") + (t.size() > 1 ? t[1].text.toUpper() : QString()));
     }
+    if (k.IsWord("KILL")) {
+        bool ok = false;
+        st.level = t.size() == 2 ? t[1].text.toInt(&ok) : 0;
+        if (!ok || st.level <= 0)
+            Fail(QStringLiteral("Sintaxis incorrecta en KILL: se espera el número de un proceso."));
+        st.kind = StatementKind::Kill;
+        return st;
+    }
     if (k.IsWord("BEGIN")) {
         st.kind = StatementKind::BeginTran;
         return st;

@@ -77,6 +77,7 @@ enum class StatementKind {
     If,             // condition in sqls[0]; then/else bodies
     Declare,        // names, types; thenBody assigns the initial values
     Assign,         // the last row of sqls[0] goes to the variables in names, one per column
+    Kill,           // level: the spid whose process ends
 };
 
 // One view of the server's catalog that a statement reads; the engine fills

@@ -311,6 +311,13 @@ private:
                 ++j;
             return finish(j);
         }
+        if (t.IsWord("KILL")) {
+            // the process number; its form is checked with the statement
+            size_t j = i + 1;
+            if (j < m_t.size() && m_t[j].kind != TokKind::Semicolon && !IsStatementStart(m_t[j]))
+                ++j;
+            return finish(j);
+        }
         if (t.IsWord("COMMIT") || t.IsWord("ROLLBACK")) {
             size_t j = i + 1;
             if (Word(j, "TRAN") || Word(j, "TRANSACTION") || Word(j, "WORK"))

@@ -65,7 +65,7 @@ TEST(GENEGRAF, EverySeriesTypeIsDrawn)
                           {"Barras", &TfGENEGRAF::IXBarSeries},
                           {"Puntos", &TfGENEGRAF::IXPointSeries},
                           {"BarrasH", &TfGENEGRAF::IXHorizBarSeries}};
-    const QString carpeta = QDir::current().filePath("capturas_GENEGRAF");
+    const QString carpeta = QCoreApplication::applicationDirPath() + "/../test-artifacts/graficos";
     QDir().mkpath(carpeta);
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.tipo);

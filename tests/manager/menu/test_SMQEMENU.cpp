@@ -204,7 +204,8 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
                           {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, true},
-                          {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false}};
+                          {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false},
+                          {"InformacindeConflictosdeBloqueo1", 0, true}, {"ConfiguracindelSistema1", 0, true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         TMenuItem* item = form->Item(c.nombre);
@@ -219,6 +220,7 @@ TEST_F(MenuPrincipal, ModulesStartBesideTheProgramWithTheUserParametersWithoutWa
     Ejecutable("QXFINANZAS");
     Ejecutable("VENTAS");
     Ejecutable("QXCCCIBAN");
+    Ejecutable("QXTIPOSIVA");
     EscribirINI("[Aplicaciones]\r\nEjecutableComercial=VENTAS.EXE\r\n");
     struct Caso {
         const char* item;
@@ -229,6 +231,7 @@ TEST_F(MenuPrincipal, ModulesStartBesideTheProgramWithTheUserParametersWithoutWa
         {"Comercial1", "./VENTAS"},               // the installation's setting, found without ".EXE"
         {"Almacn1", "QXALMACEN"},                 // nothing beside the program: the system's path
         {"ConversindeCCCaIBANyBIC1", "./QXCCCIBAN"},
+        {"ConversindeTiposdeIVA1", "./QXTIPOSIVA"}, // the converter program, like the CCC one
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.item);
