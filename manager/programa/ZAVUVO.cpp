@@ -4,6 +4,8 @@
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEMDIA.h"
+#include "genew/tools/GENEDOCE.h"
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSC.h"
 #include "genew/tools/GENEBUSQ.h"
@@ -85,6 +87,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // The documents of a record and the audio recorder it plays them with.
+    RegisterClass<TfGENEDOCE>();
+    RegisterClass<TfGENEMDIA>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
