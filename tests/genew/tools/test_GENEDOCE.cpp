@@ -40,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,7 +127,8 @@ protected:
     TfGENEINIC marco{Application()};
     QTemporaryDir dir, temporal, archivos;
     std::unique_ptr<EntornoUsuarios> usuarios;
-    TDialogosFalsos dialogos;
+    // Made once the environment is up: creating the tables replaces the dialogs.
+    std::unique_ptr<TDialogosFalsos> dialogos;
     TLanzadorFalso lanzador;
     TScriptedModalDialogs guiones;
     std::unique_ptr<TfGENEDOCE> form;
@@ -153,12 +156,14 @@ protected:
         RegisterClass<TfGENETEXT>();
         RegisterClass<TfGENEMDIA>();
         cargadas.clear();
+        dialogos = std::make_unique<TDialogosFalsos>();
         form = Abrir("CLIENTE", "7");
         mensajesUsuarios.clear();
     }
     void TearDown() override
     {
         form.reset();
+        dialogos.reset();
         UnRegisterClass("TfGENETEXT");
         UnRegisterClass("TfGENEMDIA");
         UnRegisterClass("TfGENEDOCE");
@@ -329,7 +334,7 @@ TEST_F(Documentos, AddingStoresTheFileUnderItsNextNumber)
     };
     for (const Caso& c : casos) {
         const QString ruta = Archivo(c.archivo, QByteArray("datos de ") + c.archivo);
-        dialogos.elecciones = QStringList{ruta};
+        dialogos->elecciones = QStringList{ruta};
         respuestasUsuarios = QStringList{c.nombre};
         form->pbAgregar->click();
         ASSERT_TRUE(form->ListView2->currentItem()) << c.archivo;
@@ -366,7 +371,7 @@ TEST_F(Documentos, LinksKeepTitleAndLocationWithinTheirLengths)
         Empresa("DELETE FROM DOCUTRON");
         form->MostrarListaDocumentos();
         mensajesUsuarios.clear();
-        dialogos.elecciones = QStringList{c.ubicacion};
+        dialogos->elecciones = QStringList{c.ubicacion};
         respuestasUsuarios = QStringList{c.titulo};
         form->pbAgregar->click();
         EXPECT_EQ(Enlaces(), c.guardado.isEmpty() ? QStringList() : QStringList{c.guardado}) << c.titulo.toStdString();
@@ -377,7 +382,7 @@ TEST_F(Documentos, LinksKeepTitleAndLocationWithinTheirLengths)
     }
     // A cancelled file dialog or title question adds nothing.
     Empresa("DELETE FROM DOCUTRON");
-    dialogos.elecciones = QStringList{ruta(100)};
+    dialogos->elecciones = QStringList{ruta(100)};
     respuestasUsuarios.clear();
     form->pbAgregar->click();
     form->pbAgregar->click();
@@ -405,7 +410,7 @@ TEST_F(Documentos, WebPagesAndFoldersAreAskedForAndChecked)
         Empresa("DELETE FROM DOCUTRON");
         form->MostrarListaDocumentos();
         mensajesUsuarios.clear();
-        dialogos.elecciones = QStringList{c.eleccion};
+        dialogos->elecciones = QStringList{c.eleccion};
         respuestasUsuarios = c.respuestas;
         form->findChild<TSpeedButton*>(c.boton)->click();
         EXPECT_EQ(Enlaces(), c.guardado.isEmpty() ? QStringList() : QStringList{c.guardado}) << c.boton;
@@ -694,7 +699,7 @@ TEST_F(Documentos, SavingToDiskStaysInTheChosenFolder)
         Guardado("Archivo000" + QString::number(++n), c.tipo, c.nombre, "contenido");
         form->MostrarListaDocumentos();
         mensajesUsuarios.clear();
-        dialogos.elecciones = QStringList{destino};
+        dialogos->elecciones = QStringList{destino};
         form->pbDownload->click();
         EXPECT_EQ(mensajesUsuarios, QStringList{"I|Documento adjunto guardado correctamente"}) << c.nombre;
         EXPECT_EQ(TransportePrueba::LeerArchivo(destino + "/" + c.archivo), "contenido") << c.nombre;
@@ -703,7 +708,7 @@ TEST_F(Documentos, SavingToDiskStaysInTheChosenFolder)
     EXPECT_FALSE(QFileInfo::exists(archivos.filePath("x.pdf")));
     // A folder that cannot be written.
     mensajesUsuarios.clear();
-    dialogos.elecciones = QStringList{archivos.path() + "/no/existe"};
+    dialogos->elecciones = QStringList{archivos.path() + "/no/existe"};
     form->pbDownload->click();
     EXPECT_EQ(mensajesUsuarios, QStringList{"A|No se ha podido guardar el documento adjunto"});
 }
