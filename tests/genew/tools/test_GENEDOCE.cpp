@@ -134,6 +134,7 @@ protected:
     std::unique_ptr<TfGENEDOCE> form;
     TCrearVistaWeb fabricaAnterior = nullptr;
     QString temporalAnterior, aliasAnterior, pathAnterior;
+    int empresaAnterior = 0;
 
     void SetUp() override
     {
@@ -148,6 +149,9 @@ protected:
             ASSERT_TRUE(marco.CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla;
         Empresa(QStringLiteral("INSERT INTO PARAGENE (IdRegistro, CfgCorreoElectronico) VALUES (1, %1)")
                     .arg(EntrecomillarSQL(QString::fromLatin1(CfgEmpresa))));
+        // the company's general parameters are read once one is chosen
+        empresaAnterior = CodigoEmpresaActual;
+        CodigoEmpresaActual = 1;
         usuarios->CrearModulo();
         CodigoUsuarioActual = "ANA";
         temporalAnterior = DirectorioTemporalWindows;
@@ -172,6 +176,7 @@ protected:
         usuarios.reset();
         AliasBaseDatosGeneral = aliasAnterior;
         PathBaseDatosGeneral = pathAnterior;
+        CodigoEmpresaActual = empresaAnterior;
     }
 
     static QString Empresa(const QString& Sentencia) { return EntornoUsuarios::Sql(Sentencia, "Database"); }
@@ -499,8 +504,9 @@ TEST_F(Documentos, DescriptionsAndNotesKeepTheirLineBreaks)
     respuestasUsuarios = QStringList{"Llamada del " + QString(30, u'x')};
     editar("Llamó el cliente.\nVolverá a llamar: 'mañana'.");
     form->pbEditar_Descripcion->click();
-    EXPECT_EQ(EntornoUsuarios::Sql("SELECT Nombre, Ubicacion, Descripcion FROM DOCUTRON", "Database"),
-              "Llamada del " + QString(18, u'x') + "||Llamó el cliente.\r\nVolverá a llamar: 'mañana'.");
+    EXPECT_EQ(Enlaces(), QStringList{"Llamada del " + QString(18, u'x') + "|"});
+    EXPECT_EQ(EntornoUsuarios::Sql("SELECT Descripcion FROM DOCUTRON", "Database"),
+              "Llamó el cliente.\r\nVolverá a llamar: 'mañana'.");
     EXPECT_EQ(form->MemoDescripcion->toPlainText(), "Llamó el cliente.\nVolverá a llamar: 'mañana'.");
     // Reopened, the note shows its text as it was written.
     form->MostrarListaDocumentos();
@@ -753,6 +759,7 @@ protected:
     void SetUp() override
     {
         Documentos::SetUp();
+        Configuracion(QString::fromLatin1(CfgEmpresa));
         Empresa("INSERT INTO CLIENTE (Codigo, DirecCorreoElectronico) VALUES (7, 'ana@cliente.es')");
     }
     void Configuracion(const QString& Cfg)
