@@ -324,6 +324,18 @@ TfGENEDOCE::TfGENEDOCE(TComponent* owner) : TForm(owner)
         }
     });
 
+    // Short captions beside the hints, so that no two buttons read alike.
+    const std::pair<TSpeedButton*, const char*> titulos[] = {
+        {pbEjecutar, "Abrir"},          {pbWeb, "Web"},
+        {pbAgregar2_Carpeta, "Carpeta"}, {pbMailing_EnviarEMail, "Enviar"},
+        {pbDownload, "Guardar"},        {pbRecord_Audio, "Grabar"},
+        {pbMaximizar_Stretch, "Ajustar imagen"}, {pbAnterior_Pagina, "<"},
+        {pbSiguiente_Pagina, ">"},      {pbAjustar2_ZoomToWidth, "Ancho"},
+        {pbAjustar_ZoomToFit, "Página entera"}, {pbImprimir2_Pagina, "Imprimir página"},
+    };
+    for (const auto& [b, titulo] : titulos)
+        b->SetCaption(QString::fromUtf8(titulo));
+
     OnShow = [this](TComponent* Sender) { FormShow(Sender); };
     OnActivate = [this](TComponent* Sender) { FormActivate(Sender); };
     FormCreate(this);

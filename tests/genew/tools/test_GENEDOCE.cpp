@@ -38,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "support/TestSupport.h"
@@ -244,6 +245,7 @@ protected:
     {
         form->resize(1000, 640);
         form->show();
+        QTest::qWait(300); // the PDF view renders its pages in the background
         const QImage imagen = form->grab().toImage();
         EXPECT_FALSE(imagen.isNull());
         EXPECT_TRUE(imagen.save(QDir::current().filePath("GENEDOCE_" + Nombre + ".png")));
