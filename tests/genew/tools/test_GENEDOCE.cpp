@@ -31,7 +31,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfView>
+#include <QPrinter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -752,6 +754,77 @@ TEST_F(Documentos, StoredPicturesAndRecordingsOpenInTheProgramsOwnViewers)
     }
     EXPECT_TRUE(lanzador.llamadas.isEmpty());
     UnRegisterClass("TfGENEWEBB");
+}
+
+TEST_F(Documentos, PrintingAPdfDocumentOrItsPageShown)
+{
+    Enlace("7", "Planos", Pdf("planos.pdf", 12));
+    form->MostrarListaDocumentos();
+    Seleccionar(form->ListView1, 0);
+    form->SpinEditPagina->setValue(4);
+    QPrinter& impresora = Impresora();
+    const QString salida = archivos.filePath("impreso.pdf");
+    struct Caso {
+        const char* boton;
+        bool confirmado;
+        int hojas; // -1: nothing printed
+    };
+    const Caso casos[] = {
+        {"pbImprimir_Documento", false, -1},
+        {"pbImprimir_Documento", true, 12},
+        {"pbImprimir2_Pagina", true, 1},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(salida);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(salida);
+        dialogos->aceptarImpresora = c.confirmado;
+        form->findChild<TSpeedButton*>(c.boton)->click();
+        QPdfDocument impreso;
+        impreso.load(salida);
+        EXPECT_EQ(impreso.status() == QPdfDocument::Status::Ready ? impreso.pageCount() : -1, c.hojas) << c.boton;
+    }
+    impresora.setOutputFileName(QString());
+    EXPECT_EQ(form->PaginaPDF(), 4);
+}
+
+TEST_F(Documentos, ARecordingIsLinkedOrStoredAsThePageSays)
+{
+    const QString grabacion = Archivo("Audio_ANA.wav", "RIFF grabación");
+    const QString copia = archivos.filePath("copia.wav");
+    Objeto("7", "Pdf0001"); // opens on the stored files
+    struct Caso {
+        bool paginaAdjunta;
+        const char* pagina;
+        QStringList respuestas; // the confirmation, then the title
+        QString enlaces;
+        QString objetos;
+    };
+    const Caso casos[] = {
+        {true, "Documentación Adjunta", {"NO"}, QString(), "Pdf0001"},
+        {true, "Documentación Adjunta", {"SI", "Nota de voz"}, QString(), "Archivo0001\r\nPdf0001"},
+        {false, "Documentación Electrónica", {"SI", "Llamada"}, "Llamada|" + copia, "Archivo0001\r\nPdf0001"},
+    };
+    for (const Caso& c : casos) {
+        form->MostrarListaDocumentos();
+        form->PageControl1->SetActivePage(c.paginaAdjunta ? form->PaginaDocumentacionAdjunta
+                                                          : form->PaginaDocumentacionElectronica);
+        guiones.Add([&](TForm& f) {
+            if (auto* g = qobject_cast<TfGENEMDIA*>(&f))
+                g->Resultado = grabacion;
+            f.SetModalResult(mrOk);
+        });
+        dialogos->elecciones = QStringList{copia};
+        respuestasUsuarios = c.respuestas;
+        mensajesUsuarios.clear();
+        form->pbRecord_Audio->click();
+        EXPECT_EQ(mensajesUsuarios.value(0), QString("C|La grabación se adjuntará como ") + c.pagina +
+                                                 ". ¿Está conforme con esta opción?");
+        EXPECT_EQ(EntornoUsuarios::Sql("SELECT Nombre, Ubicacion FROM DOCUTRON", "Database"), c.enlaces);
+        EXPECT_EQ(EntornoUsuarios::Sql("SELECT IdObjeto FROM BLOBTAB ORDER BY IdObjeto", "Database"), c.objetos);
+    }
+    EXPECT_EQ(TransportePrueba::LeerArchivo(copia), "RIFF grabación");
+    EXPECT_TRUE(form->SelectItemON);
 }
 
 class CorreoDocumentos : public Documentos {
