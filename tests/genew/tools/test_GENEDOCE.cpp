@@ -431,6 +431,13 @@ TEST_F(Documentos, WebPagesAndFoldersAreAskedForAndChecked)
     // the folder added is selected, and so opened
     ASSERT_EQ(lanzador.llamadas.size(), 1);
     EXPECT_EQ(lanzador.llamadas[0].argumentos, QStringList{carpeta});
+    // a title the record already has is refused, and the list stays as it was
+    mensajesUsuarios.clear();
+    respuestasUsuarios = QStringList{"https://otra.example/", "Planos de obra"};
+    form->pbWeb->click();
+    EXPECT_EQ(mensajesUsuarios.filter(QRegularExpression("^A\\|")),
+              QStringList{"A|¡No ha sido posible registrar el Documento!"});
+    EXPECT_EQ(Textos(form->ListView1, 0), QStringList{"Planos de obra"});
     // Neither is offered on the stored files' page.
     Objeto("7", "Pdf0001");
     Empresa("DELETE FROM DOCUTRON");
