@@ -4,6 +4,8 @@
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEMDIA.h"
+#include "genew/tools/GENEDOCE.h"
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSC.h"
 #include "genew/tools/GENEBUSQ.h"
@@ -102,6 +104,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENECONF>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
+    // The documents of a record and the audio recorder it plays them with.
+    RegisterClass<TfGENEDOCE>();
+    RegisterClass<TfGENEMDIA>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
