@@ -1,7 +1,7 @@
 // The cost of a committed single-row insert: through the engine, whose
 // catalogs sync every commit to disk, beside raw SQLite on the same kind of
 // file with a full sync and with the lighter sync (synchronous=NORMAL) the
-// engine used before.
+// engine used before; and the same insert inside an explicit transaction.
 #include "platform/db/sqlite/SqliteSession.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -85,10 +85,15 @@ int main(int argc, char** argv)
         const Timing engine = Measure(runs, [&](int i) {
             s.Execute(QStringLiteral("INSERT INTO T VALUES (%1, 'linea de pedido')").arg(i));
         });
+        // An explicit transaction also notes its lock in the connection registry.
+        const Timing tran = Measure(runs, [&](int i) {
+            s.Execute(QStringLiteral("BEGIN TRAN; INSERT INTO T VALUES (%1, 'linea de pedido'); COMMIT").arg(runs + i));
+        });
         std::printf("INSERT de una fila confirmado, %d veces, carpeta %s\n", runs, folder.toLocal8Bit().constData());
         Print("SQLite WAL synchronous=NORMAL (antes)", normal, normal);
         Print("SQLite WAL synchronous=FULL", full, normal);
         Print("motor (WAL, synchronous=FULL)", engine, normal);
+        Print("motor, BEGIN TRAN + INSERT + COMMIT", tran, normal);
     } catch (const EDatabaseError& e) {
         std::fprintf(stderr, "error: %s\n", e.Message().toUtf8().constData());
         return 1;
