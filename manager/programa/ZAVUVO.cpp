@@ -6,6 +6,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSC.h"
+#include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECOPI.h"
@@ -83,6 +84,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEWEBB>();
     // The record search form.
     RegisterClass<TfGENEBUSQ>();
+    RegisterClass<TfGENEBUSG>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
 
@@ -113,8 +115,11 @@ int Ejecutar(TQuorixApplication& aplicacion)
     CrearFormulario<TfGENECOPI>();
     TModuloDatos::SeleccionarEmpresasAConsolidar = &SeleccionarEmpresasAConsolidar;
     CrearFormulario<TfGENEFILT>();
-    // The record search form, reused by every search.
-    CrearFormulario<TfGENEBUSQ>();
+    // The record search form the installation uses, reused by every search.
+    if (BusquedaClasicaActivada)
+        CrearFormulario<TfGENEBUSQ>();
+    else
+        CrearFormulario<TfGENEBUSG>();
     pantalla->Version->SetCaption(VersionPantallaInicio);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
