@@ -4,6 +4,7 @@
 #include "genew/datamodule/UsuariosPrueba.h"
 
 #include "genew/common/RutinasBusqueda.h"
+#include "genew/datamodule/GENERINI.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENEBUSC.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TValueListEditor.h"
 
 #include "support/PixelesPrueba.h"
 
@@ -772,6 +774,55 @@ TEST_F(FormularioBusquedaGeneral, CeldasDeFiltroEnFucsiaYCoincidenciasEnRojo)
                  EXPECT_TRUE(f.grab().save(carpeta + "/BusquedaGeneral.png"));
                  f.pbCancelar->click();
              });
+}
+
+// Sets the values of the record editor's rows by name and accepts it.
+std::function<void(TForm&)> Editar(const QStringList& Valores, bool Aceptar = true)
+{
+    return [Valores, Aceptar](TForm& f) {
+        auto& e = dynamic_cast<TfGENERINI&>(f);
+        for (const QString& v : Valores)
+            for (int fila = 1; fila < e.StringGrid->RowCount(); ++fila)
+                if (e.StringGrid->Cells(0, fila) == v.section(u'=', 0, 0))
+                    e.StringGrid->SetCells(1, fila, v.section(u'=', 1));
+        if (Aceptar)
+            e.pbAceptar->click();
+        else
+            e.SetModalResult(mrCancel);
+    };
+}
+
+TEST_F(FormularioBusquedaGeneral, LosDialogosDeConfiguracionYDeFiltroPorCampos)
+{
+    QStringList filas, textos;
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm&) {
+        TfGENEBUSG& f = *form;
+        // Settings: a fixed direct mode and a larger maximum, saved at once.
+        f.pbConfigurarClick();
+        textos << f.TextoABuscar->Text() + "|" + f.ValorConfiguracion("Número Máximo de Registros a Mostrar");
+        // Cancelled: nothing changes.
+        f.pbConfigurarClick();
+        textos << f.ValorConfiguracion("Modalidad de Búsqueda por Defecto");
+        f.LimpiarBusqueda();
+        // Field filters: a bad value is told and asked again; a good one searches.
+        f.pbFiltrarClick();
+        filas = Filas(f);
+        f.pbCancelar->click();
+    });
+    guiones.Add(Editar({"Modalidad de Búsqueda por Defecto=Directa", "Número Máximo de Registros a Mostrar=1000"}));
+    guiones.Add(Editar({"Modalidad de Búsqueda por Defecto=Restrictiva"}, false));
+    guiones.Add(Editar({"Codigo=abc"}));
+    guiones.Add(Editar({"Codigo=>4"}));
+    Variant valores;
+    BuscarDatos("CLIENTES", 0, QString(), valores);
+    EXPECT_EQ(guiones.Shown(), 5);
+    EXPECT_EQ(textos, QStringList({"*|1000", "Directa"}));
+    EXPECT_EQ(filas, QStringList({"4", "5", "6"})); // ">" is "from"
+    EXPECT_TRUE(mensajesUsuarios.contains("A|¡El valor de Codigo es incorrecto! Repita por favor."))
+        << mensajesUsuarios.join("\n").toStdString();
+    EXPECT_TRUE(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", "")
+                    .startsWith("CLIENTES:(NMRMostrar:1000)(TEMáximo:5)(MBDefecto:Directa)"));
 }
 
 } // namespace
