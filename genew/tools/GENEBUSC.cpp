@@ -90,9 +90,18 @@ Variant ValoresDe(const QStringList& Lineas)
     return Variant(valores);
 }
 
+// One element per chosen row: its key values joined by "|", "NULL" left out.
+Variant ValoresMultiples(const QStringList& Lineas)
+{
+    std::vector<Variant> valores;
+    for (const QString& linea : Lineas)
+        valores.emplace_back(QString(linea).remove(QStringLiteral("NULL")));
+    return Variant(valores);
+}
+
 } // namespace
 
-bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores)
+bool BuscarRegistroTablaInstalada(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores)
 {
     Valores = Variant::Null();
     if (!Tabla)
@@ -116,10 +125,7 @@ bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opc
             return false;
         // Several rows chosen: their key lines, and the table stays where it is.
         if (Opciones.contains(QLatin1String("Multiseleccion"))) {
-            std::vector<Variant> valores;
-            for (const QString& linea : lineas)
-                valores.emplace_back(QString(linea).remove(QStringLiteral("NULL")));
-            Valores = Variant(valores);
+            Valores = ValoresMultiples(lineas);
             return true;
         }
     }
@@ -146,7 +152,7 @@ bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opc
     return true;
 }
 
-bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores)
+bool BuscarDatosInstalada(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores)
 {
     Valores = Variant::Null();
     TLimpiezaParametros limpieza;
@@ -182,10 +188,7 @@ bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& O
         if (!MostrarGeneral(tabla, opciones, lineas))
             return false;
         if (Opciones.contains(QLatin1String("Multiseleccion"))) {
-            std::vector<Variant> valores;
-            for (const QString& linea : lineas)
-                valores.emplace_back(QString(linea).remove(QStringLiteral("NULL")));
-            Valores = Variant(valores);
+            Valores = ValoresMultiples(lineas);
             return true;
         }
     }
@@ -193,18 +196,18 @@ bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& O
     return true;
 }
 
-bool BuscarDatosFiltradosClasica(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
-                                 const QString& PorDefecto, const QString& Opciones, Variant& Valores)
+bool BuscarDatosFiltradosInstalada(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
+                                   const QString& PorDefecto, const QString& Opciones, Variant& Valores)
 {
     ParamBuscar.Filtro = FiltroRestrictivo;
     ParamBuscar.PosicionActual = QStringLiteral("PorDefecto=") + PorDefecto;
-    return BuscarDatosClasica(NombreTabla, Indice, Opciones, Valores);
+    return BuscarDatosInstalada(NombreTabla, Indice, Opciones, Valores);
 }
 
 void RegistrarBusquedaDatos()
 {
     // Each call shows the form BusquedaClasicaActivada chooses.
-    OnBuscarDatos = &BuscarDatosClasica;
-    OnBuscarDatosFiltrados = &BuscarDatosFiltradosClasica;
-    OnBuscarRegistroTabla = &BuscarRegistroTablaClasica;
+    OnBuscarDatos = &BuscarDatosInstalada;
+    OnBuscarDatosFiltrados = &BuscarDatosFiltradosInstalada;
+    OnBuscarRegistroTabla = &BuscarRegistroTablaInstalada;
 }
