@@ -4,6 +4,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
@@ -66,6 +67,21 @@ bool MostrarFormulario(const QString& Tabla, const QString& Inicio, QStringList&
     return true;
 }
 
+// Shows the general form; the result lines when the user chose a row.
+bool MostrarGeneral(const QString& Tabla, const QString& Opciones, QStringList& Lineas)
+{
+    if (!fGENEBUSG)
+        new TfGENEBUSG(Application());
+    fGENEBUSG->CamposVisibles = ParamBuscar.CamposVisibles;
+    QString resultado;
+    EjecutarBusquedaGeneral(Tabla, ParamBuscar.Filtro, Opciones, resultado);
+    const TModalResult modal = fGENEBUSG->ModalResult();
+    if ((modal != mrYes && modal != mrOk) || resultado.isEmpty())
+        return false;
+    Lineas = resultado.split(QStringLiteral("\r\n"));
+    return true;
+}
+
 Variant ValoresDe(const QStringList& Lineas)
 {
     std::vector<Variant> valores;
@@ -74,11 +90,19 @@ Variant ValoresDe(const QStringList& Lineas)
     return Variant(valores);
 }
 
+// One element per chosen row: its key values joined by "|", "NULL" left out.
+Variant ValoresMultiples(const QStringList& Lineas)
+{
+    std::vector<Variant> valores;
+    for (const QString& linea : Lineas)
+        valores.emplace_back(QString(linea).remove(QStringLiteral("NULL")));
+    return Variant(valores);
+}
+
 } // namespace
 
-bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores)
+bool BuscarRegistroTablaInstalada(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores)
 {
-    Q_UNUSED(Opciones); // the classic form has no options of its own
     Valores = Variant::Null();
     if (!Tabla)
         return false;
@@ -93,8 +117,18 @@ bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opc
     ParamBuscar.CamposVisibles.clear();
 
     QStringList lineas;
-    if (!MostrarFormulario(Tabla->TableName(), ParamBuscar.PosicionActual, lineas))
-        return false;
+    if (BusquedaClasicaActivada) {
+        if (!MostrarFormulario(Tabla->TableName(), ParamBuscar.PosicionActual, lineas))
+            return false;
+    } else {
+        if (!MostrarGeneral(Tabla->TableName(), Opciones, lineas))
+            return false;
+        // Several rows chosen: their key lines, and the table stays where it is.
+        if (Opciones.contains(QLatin1String("Multiseleccion"))) {
+            Valores = ValoresMultiples(lineas);
+            return true;
+        }
+    }
     Valores = ValoresDe(lineas);
 
     // A detail table is positioned within its master: the master's part of
@@ -118,7 +152,7 @@ bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opc
     return true;
 }
 
-bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores)
+bool BuscarDatosInstalada(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores)
 {
     Valores = Variant::Null();
     TLimpiezaParametros limpieza;
@@ -144,25 +178,36 @@ bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& O
     ParamBuscar.CamposVisibles = CamposVisiblesDe(Opciones);
 
     QStringList lineas;
-    if (!MostrarFormulario(tabla, inicio, lineas))
-        return false;
+    if (BusquedaClasicaActivada) {
+        if (!MostrarFormulario(tabla, inicio, lineas))
+            return false;
+    } else {
+        // The start value is the general form's first text.
+        const QString opciones =
+            inicio.isEmpty() ? Opciones : Opciones + QStringLiteral(",DatoABuscar=") + inicio;
+        if (!MostrarGeneral(tabla, opciones, lineas))
+            return false;
+        if (Opciones.contains(QLatin1String("Multiseleccion"))) {
+            Valores = ValoresMultiples(lineas);
+            return true;
+        }
+    }
     Valores = ValoresDe(lineas);
     return true;
 }
 
-bool BuscarDatosFiltradosClasica(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
-                                 const QString& PorDefecto, const QString& Opciones, Variant& Valores)
+bool BuscarDatosFiltradosInstalada(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
+                                   const QString& PorDefecto, const QString& Opciones, Variant& Valores)
 {
     ParamBuscar.Filtro = FiltroRestrictivo;
     ParamBuscar.PosicionActual = QStringLiteral("PorDefecto=") + PorDefecto;
-    return BuscarDatosClasica(NombreTabla, Indice, Opciones, Valores);
+    return BuscarDatosInstalada(NombreTabla, Indice, Opciones, Valores);
 }
 
 void RegistrarBusquedaDatos()
 {
-    // The classic form serves whatever BusquedaClasicaActivada says until the
-    // general search form is part of the program.
-    OnBuscarDatos = &BuscarDatosClasica;
-    OnBuscarDatosFiltrados = &BuscarDatosFiltradosClasica;
-    OnBuscarRegistroTabla = &BuscarRegistroTablaClasica;
+    // Each call shows the form BusquedaClasicaActivada chooses.
+    OnBuscarDatos = &BuscarDatosInstalada;
+    OnBuscarDatosFiltrados = &BuscarDatosFiltradosInstalada;
+    OnBuscarRegistroTabla = &BuscarRegistroTablaInstalada;
 }

@@ -22,10 +22,11 @@ struct TParamBuscar {
 };
 inline TParamBuscar ParamBuscar;
 
-// The routines installed behind the entries of RutinasBusqueda.h.
-bool BuscarRegistroTablaClasica(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores);
-bool BuscarDatosClasica(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores);
-bool BuscarDatosFiltradosClasica(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
-                                 const QString& PorDefecto, const QString& Opciones, Variant& Valores);
+// The routines installed behind the entries of RutinasBusqueda.h: each
+// shows the classic or the general form, as BusquedaClasicaActivada says.
+bool BuscarRegistroTablaInstalada(TKVOTable* Tabla, int Indice, const QString& Opciones, Variant& Valores);
+bool BuscarDatosInstalada(const QString& NombreTabla, int Indice, const QString& Opciones, Variant& Valores);
+bool BuscarDatosFiltradosInstalada(const QString& NombreTabla, int Indice, const QString& FiltroRestrictivo,
+                                   const QString& PorDefecto, const QString& Opciones, Variant& Valores);
 // Installs them as the program's record search.
 void RegistrarBusquedaDatos();

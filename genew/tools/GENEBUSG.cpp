@@ -13,12 +13,25 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumConv.h"
 #include "platform/rtl/Variant.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
+#include "genew/kvo/KVODBGrid.h"
+#include "genew/kvo/KVODatabase.h"
+#include "genew/tools/GENEVMEM.h"
+#include "platform/component/TApplication.h"
+#include "platform/db/TDataSource.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TCanvas.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSpeedButton.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,15 +131,66 @@ const QString TfGENEBUSG::ConfiguracionInicial = NMR + QStringLiteral("=100") + 
 TfGENEBUSG::TfGENEBUSG(TComponent* owner) : TForm(owner)
 {
     SetName(QStringLiteral("fGENEBUSG"));
-    SetCaption(QStringLiteral("Buscar"));
-    TextoABuscar = new TEdit(this, this);
-    TextoABuscar->SetName(QStringLiteral("TextoABuscar"));
-    lbTipoBusqueda = new TLabel(this, this);
-    lbTipoBusqueda->SetName(QStringLiteral("lbTipoBusqueda"));
-    lbTipoBusqueda->SetCaption(QStringLiteral("Búsqueda Comprehensiva"));
-    pb_ConmutarBusqueda = new TButton(this, this);
+    SetCaption(QStringLiteral("Búsqueda General"));
+    SetPosition(TPosition::poMainFormCenter);
+    const auto rapido = [this](QWidget* Padre, const QString& Nombre, const QString& Texto, const QString& Ayuda) {
+        auto* boton = new TSpeedButton(this, Padre);
+        boton->SetName(Nombre);
+        boton->SetCaption(Texto);
+        boton->setToolTip(Ayuda);
+        boton->setFocusPolicy(Qt::NoFocus);
+        return boton;
+    };
+
+    PanelToolBar = new TPanel(this, this);
+    PanelToolBar->SetName(QStringLiteral("PanelToolBar"));
+    pbConfigurar = rapido(PanelToolBar, QStringLiteral("pbConfigurar"), QStringLiteral("Configurar"),
+                          QStringLiteral("Configurar la búsqueda"));
+    pbImprimir = rapido(PanelToolBar, QStringLiteral("pbImprimir"), QStringLiteral("Imprimir"),
+                        QStringLiteral("Listado Programable del resultado de la búsqueda"));
+    // The programmable listing of a data set is not part of the program yet.
+    pbImprimir->setEnabled(false);
+    pbAyuda_BusquedaGeneral = rapido(PanelToolBar, QStringLiteral("pbAyuda_BusquedaGeneral"), QStringLiteral("Ayuda"),
+                                     QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
+    pbLimpiar = rapido(PanelToolBar, QStringLiteral("pbLimpiar"), QStringLiteral("Limpiar"),
+                       QStringLiteral("Limpiar el Texto a Buscar y los Filtros por Campos"));
+    pb_ConmutarBusqueda = new TButton(this, PanelToolBar);
     pb_ConmutarBusqueda->SetName(QStringLiteral("pb_ConmutarBusqueda"));
     pb_ConmutarBusqueda->setText(QStringLiteral("C"));
+    pb_ConmutarBusqueda->setToolTip(QStringLiteral("Conmutar entre búsqueda Directa/Comprehensiva/Restrictiva/Limitada"));
+    pb_ConmutarBusqueda->setFocusPolicy(Qt::NoFocus);
+    lbTipoBusqueda = new TLabel(this, PanelToolBar);
+    lbTipoBusqueda->SetName(QStringLiteral("lbTipoBusqueda"));
+    lbTipoBusqueda->SetCaption(QStringLiteral("Búsqueda Comprehensiva"));
+    auto* barra = new QHBoxLayout(PanelToolBar);
+    barra->setContentsMargins(2, 2, 2, 2);
+    for (QWidget* w : std::initializer_list<QWidget*>{pbConfigurar, pbImprimir, pbAyuda_BusquedaGeneral, pbLimpiar,
+                                                      pb_ConmutarBusqueda})
+        barra->addWidget(w);
+    // The label beside the mode button, as tall as it.
+    barra->addWidget(lbTipoBusqueda, 1);
+
+    PanelBuscar = new TPanel(this, this);
+    PanelBuscar->SetName(QStringLiteral("PanelBuscar"));
+    auto* etiqueta = new TLabel(this, PanelBuscar);
+    etiqueta->SetCaption(QStringLiteral("Texto a buscar"));
+    TextoABuscar = new TEdit(this, PanelBuscar);
+    TextoABuscar->SetName(QStringLiteral("TextoABuscar"));
+    TextoABuscar->setToolTip(QStringLiteral("Introduzca las palabras que desee separadas por coma"));
+    pbFiltrar = rapido(PanelBuscar, QStringLiteral("pbFiltrar"), QStringLiteral("Filtrar"),
+                       QStringLiteral("Filtrado por campos"));
+    pbBuscar = new TButton(this, PanelBuscar);
+    pbBuscar->SetName(QStringLiteral("pbBuscar"));
+    pbBuscar->SetCaption(QStringLiteral("Buscar"));
+    pbBuscar->setToolTip(QStringLiteral("Hacer efectiva la búsqueda"));
+    pbBuscar->setAutoDefault(false);
+    auto* buscar = new QHBoxLayout(PanelBuscar);
+    buscar->setContentsMargins(2, 2, 2, 2);
+    buscar->addWidget(etiqueta);
+    buscar->addWidget(TextoABuscar, 1);
+    buscar->addWidget(pbFiltrar);
+    buscar->addWidget(pbBuscar);
+
     Query1 = new TADOQuery(this);
     Query1->SetName(QStringLiteral("Query1"));
     DataSetProvider1 = new TDataSetProvider(this);
@@ -135,16 +199,67 @@ TfGENEBUSG::TfGENEBUSG(TComponent* owner) : TForm(owner)
     ClientDataSet1 = new TClientDataSet(this);
     ClientDataSet1->SetName(QStringLiteral("ClientDataSet1"));
     ClientDataSet1->SetProvider(DataSetProvider1);
+    DataSource1 = new TDataSource(this);
+    DataSource1->SetName(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(ClientDataSet1);
 
-    auto* fila = new QHBoxLayout;
-    fila->addWidget(pb_ConmutarBusqueda);
-    fila->addWidget(TextoABuscar, 1);
+    PanelControl = new TPanel(this, this);
+    PanelControl->SetName(QStringLiteral("PanelControl"));
+    DBGrid1 = new TKVODBGrid(this, PanelControl);
+    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetDataSource(DataSource1);
+    DBGrid1->SetReadOnly(true);
+    DBGrid1->SetOptions(DBGrid1->Options() | TDBGrid::dgTitleClick);
+    pbAceptar = new TButton(this, PanelControl);
+    pbAceptar->SetName(QStringLiteral("pbAceptar"));
+    pbAceptar->SetCaption(QStringLiteral("&Seleccionar"));
+    pbAceptar->setToolTip(QStringLiteral("Aceptar el registro seleccionado"));
+    pbAceptar->setAutoDefault(false);
+    pbCancelar =
+        CrearBotonDialogo(this, PanelControl, QStringLiteral("pbCancelar"), QStringLiteral("C&ancelar"), mrCancel);
+    pbCancelar->setToolTip(QStringLiteral("Abandonar sin seleccionar ningún registro"));
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(pbAceptar);
+    botones->addWidget(pbCancelar);
+    auto* control = new QVBoxLayout(PanelControl);
+    control->setContentsMargins(2, 2, 2, 2);
+    control->addWidget(DBGrid1, 1);
+    control->addLayout(botones);
+
     auto* todo = new QVBoxLayout(this);
-    todo->addLayout(fila);
-    todo->addWidget(lbTipoBusqueda);
-    todo->addStretch(1);
+    todo->addWidget(PanelToolBar);
+    todo->addWidget(PanelBuscar);
+    todo->addWidget(PanelControl, 1);
+    resize(TfGENEINIC::ScaleValue(700), TfGENEINIC::ScaleValue(460));
+
+    pbConfigurar->OnClick = [this](TComponent*) { pbConfigurarClick(); };
+    pbAyuda_BusquedaGeneral->OnClick = [this](TComponent*) { pbAyuda_BusquedaGeneralClick(); };
+    pbLimpiar->OnClick = [this](TComponent*) { LimpiarBusqueda(); };
+    pbFiltrar->OnClick = [this](TComponent*) { pbFiltrarClick(); };
+    connect(pbBuscar, &QAbstractButton::clicked, this, [this] { pbBuscarClick(); });
+    connect(pb_ConmutarBusqueda, &QAbstractButton::clicked, this, [this] { pb_ConmutarBusquedaClick(); });
+    connect(pbAceptar, &QAbstractButton::clicked, this, [this] { pbAceptarClick(); });
+    connect(TextoABuscar, &QLineEdit::textChanged, this, [this] { TextoABuscarChange(); });
+    DBGrid1->OnDblClick = [this](TComponent*) { pbAceptarClick(); };
+    DBGrid1->OnTitleClick = [this](TColumn* Column) { DBGrid1TitleClick(Column); };
+    DBGrid1->OnColumnMoved = [this](TComponent*, int, int) { DBGrid1ColumnMoved(); };
+    DBGrid1->OnEditButtonClick = [this](TComponent* Sender) { DBGrid1EditButtonClick(Sender); };
+    DBGrid1->OnDrawColumnCell = [this](TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol,
+                                       TColumn* Column, TGridDrawState State) {
+        DBGrid1DrawColumnCell(Sender, Canvas, Rect, DataCol, Column, State);
+    };
+    OnShow = [this](TComponent*) { FormShow(); };
+    OnHide = [this](TComponent*) { FormClose(); };
 
     Configuracion = ConfiguracionInicial.split(CRLF);
+    fGENEBUSG = this;
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
+    // Installed after the frame's standard keys, so F2 and Enter are the
+    // form's own first.
+    TextoABuscar->installEventFilter(this);
+    DBGrid1->installEventFilter(this);
 }
 
 TfGENEBUSG::~TfGENEBUSG()
@@ -376,8 +491,12 @@ bool TfGENEBUSG::pbBuscarClick()
         return false;
     const QString sentencia = SentenciaBusqueda();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    DBGrid1->SetDataSource(nullptr);
+    DBGrid1->SelectedRows().Clear();
     ClientDataSet1->Close();
     ClientDataSet1->SetIndexName(QString());
+    for (const TIndexDef& indice : std::vector<TIndexDef>(ClientDataSet1->IndexDefs()))
+        ClientDataSet1->DeleteIndex(indice.Name);
     Query1->Close();
     Query1->SQL().SetText(sentencia);
     const QString espera = ValorConfiguracion(TEM);
@@ -398,6 +517,13 @@ bool TfGENEBUSG::pbBuscarClick()
         MensajeAviso(QStringLiteral("No ha sido posible realizar la búsqueda"));
     }
     Query1->Close();
+    // The columns are made again from the fields of this result.
+    DBGrid1->Columns()->SetState(TDBGridColumns::csDefault);
+    DBGrid1->SetDataSource(DataSource1);
+    OcultarControlesNoVisiblesUsuario(this);
+    AjustarColumnas();
+    if (isVisible())
+        DBGrid1->setFocus();
     if (ClientDataSet1->Active() && ClientDataSet1->FieldCount() > 1) {
         const QString campo = ClientDataSet1->Fields(0)->FieldName();
         NombreIndice = QStringLiteral("Por") + campo;
@@ -410,7 +536,36 @@ bool TfGENEBUSG::pbBuscarClick()
     QGuiApplication::restoreOverrideCursor();
     if (TextoABuscar->Text().startsWith(u'*'))
         AsignarValoresDirectos(QString(), FiltroCamposInicial, FiltroCampos);
+    if (Opciones.contains(QLatin1String("Multiseleccion")) && ClientDataSet1->Active())
+        DBGrid1->SelectedRows().SetCurrentRowSelected(true);
     return ok && ClientDataSet1->Active();
+}
+
+void TfGENEBUSG::AjustarColumnas()
+{
+    TDBGridColumns* columnas = DBGrid1->Columns();
+    for (int i = 0; i < columnas->Count(); ++i) {
+        TColumn* columna = columnas->Items(i);
+        columna->Title().SetCaption(AbreviarTexto(columna->FieldName(), 1));
+        const TField* campo = columna->Field();
+        if (campo && IsMemoType(campo->DataType())) {
+            columna->SetButtonStyle(cbsEllipsis);
+            columna->SetWidth(TfGENEINIC::ScaleValue(250));
+        } else {
+            columna->SetButtonStyle(cbsAuto);
+        }
+    }
+    // The saved layout: line i puts its column at place i with its width.
+    int lugar = 0;
+    for (const QString& linea : CfgDBGridColumns) {
+        TColumn* columna = columnas->ColumnOfField(linea.section(u' ', 0, 0));
+        if (!columna)
+            continue;
+        columna->SetIndex(std::min(lugar++, columnas->Count() - 1));
+        const int ancho = StrToIntDef(linea.section(u' ', 1, 1), 0);
+        if (ancho > 0)
+            columna->SetWidth(ancho);
+    }
 }
 
 QString TfGENEBUSG::TextoResultado(const QString& Tipo, const QList<QByteArray>& Seleccionadas)
@@ -538,6 +693,15 @@ void TfGENEBUSG::GuardarConfiguracion()
 {
     if (DesactivarIndicesPorUsuarioEnBusquedas || EsTablaBaseDatosGeneral(NombreTabla))
         return;
+    // A personal layout is the grid as it is now, when it shows a result.
+    if (ValorConfiguracion(FRE) == QLatin1String("Personalizado") && DBGrid1->Columns()->Count() > 0) {
+        CfgDBGridColumns.clear();
+        for (int i = 0; i < DBGrid1->Columns()->Count(); ++i) {
+            const TColumn* columna = DBGrid1->Columns()->Items(i);
+            if (columna->Visible())
+                CfgDBGridColumns << columna->FieldName() + u' ' + QString::number(columna->Width());
+        }
+    }
     const QString nuevo = TextoConfiguracion();
     const QString guardado =
         TModuloDatos::LeerConfiguracionUsuario(CodigoUsuarioActual, ClaveDatosBusqueda, QString());
@@ -556,6 +720,458 @@ void TfGENEBUSG::GuardarConfiguracion()
     if (!encontrado)
         entradas << objeto + u':' + nuevo;
     TModuloDatos::GrabarConfiguracionUsuario(CodigoUsuarioActual, ClaveDatosBusqueda, entradas.join(u','));
+}
+
+// ---------------------------------------------------------------- the form
+
+void TfGENEBUSG::AplicarModalidad(bool Configurando)
+{
+    QString modo = ValorConfiguracion(MBD);
+    if (modo == QLatin1String("Auto"))
+        modo = CfgModalidadBusqueda;
+    if (modo == QLatin1String("Directa")) {
+        ConmutarATipoBusqueda(QStringLiteral("D"));
+    } else if (modo == QLatin1String("Restrictiva")) {
+        ConmutarATipoBusqueda(QStringLiteral("R"));
+    } else if (modo == QLatin1String("Limitada")) {
+        const QString texto = TextoABuscar->Text();
+        const QString columna = Configurando && EsTextoLimitado(texto) ? ColumnaLimitada(texto) : CfgBusquedaLimitada;
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + columna);
+    } else if (!Configurando || modo == QLatin1String("Comprehensiva")) {
+        // "Filtrado" leaves the mode as it is while configuring.
+        ConmutarATipoBusqueda(QStringLiteral("C"));
+    }
+}
+
+void TfGENEBUSG::FormShow()
+{
+    DBGrid1Modificado = false;
+    AplicarModalidad(false);
+    if (FiltroRestrictivo.isEmpty() && ValorConfiguracion(MRS) != QLatin1String("SI")) {
+        if (ValorConfiguracion(MBD) == QLatin1String("Filtrado"))
+            pbFiltrarClick();
+        TextoABuscar->setFocus();
+        TextoABuscar->setCursorPosition(int(TextoABuscar->Text().size()));
+        return;
+    }
+    pbBuscarClick();
+    if (ClientDataSet1->Active() && ClientDataSet1->RecordCount() <= 10)
+        DBGrid1->setFocus();
+    else
+        TextoABuscar->setFocus();
+}
+
+void TfGENEBUSG::FormClose()
+{
+    PanelToolBar->setVisible(true);
+    PanelBuscar->setVisible(true);
+    if (ValorConfiguracion(FRE) != QLatin1String("Personalizado") && DBGrid1Modificado) {
+        QString respuesta;
+        MensajeConfirmacion(QStringLiteral("Ha cambiado el orden de las columnas de la rejilla. ¿Desea que las "
+                                           "búsquedas en la tabla actual mantengan estos cambios?"),
+                            QStringLiteral("NO"), respuesta);
+        if (respuesta == QLatin1String("SI")) {
+            AsignarConfiguracion(FRE, QStringLiteral("Personalizado"));
+            MensajeInformacion(QStringLiteral("Si desea volver al formato original, cambie el Formato de Rejilla al "
+                                              "modo Auto en la configuración de la búsqueda"));
+        }
+    }
+    DBGrid1Modificado = false;
+    GuardarConfiguracion();
+}
+
+void TfGENEBUSG::pb_ConmutarBusquedaClick()
+{
+    const QString actual = pb_ConmutarBusqueda->text();
+    if (actual == QLatin1String("D"))
+        ConmutarATipoBusqueda(QStringLiteral("C"));
+    else if (actual == QLatin1String("C"))
+        ConmutarATipoBusqueda(QStringLiteral("R"));
+    else if (actual == QLatin1String("R"))
+        ConmutarATipoBusqueda(QStringLiteral("L>>") + CfgBusquedaLimitada);
+    else
+        ConmutarATipoBusqueda(QStringLiteral("D"));
+}
+
+void TfGENEBUSG::TextoABuscarChange()
+{
+    if (m_cambiandoModo)
+        return;
+    const QString texto = TextoABuscar->Text();
+    const QString tipo = texto.startsWith(u'*')           ? QStringLiteral("D")
+                         : texto.startsWith(u'&')         ? QStringLiteral("R")
+                         : texto.startsWith(PrefijoLimitada) ? QStringLiteral("L")
+                                                            : QStringLiteral("C");
+    if (pb_ConmutarBusqueda->text() == tipo)
+        return;
+    m_cambiandoModo = true;
+    if (tipo == QLatin1String("L")) {
+        // What the user types after the column stays as typed.
+        pb_ConmutarBusqueda->setText(tipo);
+        lbTipoBusqueda->SetCaption(QStringLiteral("Búsqueda Limitada"));
+        if (ValorConfiguracion(MBD) == QLatin1String("Auto"))
+            CfgModalidadBusqueda = QStringLiteral("Limitada");
+    } else {
+        ConmutarATipoBusqueda(tipo);
+    }
+    m_cambiandoModo = false;
+}
+
+void TfGENEBUSG::SeleccionarCampoLimitada()
+{
+    QString columna;
+    const QString clave2 = TModuloDatos::NombreCamposIndice(NombreTabla, QStringLiteral("Clave2"));
+    if (!EsTextoLimitado(TextoABuscar->Text()) && !clave2.isEmpty()) {
+        columna = clave2;
+    } else {
+        QStringList nombres;
+        for (const QString& l : FiltroCamposInicial.split(u'\n', Qt::SkipEmptyParts))
+            if (!l.trimmed().isEmpty())
+                nombres << l.section(u'=', 0, 0).trimmed();
+        if (fGENEINIC)
+            columna = fGENEINIC
+                          ->SeleccionOpciones(QStringLiteral("Titulo=Seleccione el campo para el filtro") + CRLF +
+                                                  QStringLiteral("Formato=0,0,300,0"),
+                                              nombres.join(CRLF))
+                          .section(CRLF, 0, 0)
+                          .trimmed();
+        if (columna.isEmpty())
+            return;
+    }
+    LimpiarBusqueda();
+    ConmutarATipoBusqueda(QStringLiteral("L>>") + columna);
+}
+
+void TfGENEBUSG::LimpiarBusqueda()
+{
+    AsignarValoresDirectos(QString(), FiltroCamposInicial, FiltroCampos);
+    TextoABuscar->SetText(QString());
+    ConmutarATipoBusqueda(QStringLiteral("C"));
+    DBGrid1->viewport()->update();
+}
+
+void TfGENEBUSG::pbFiltrarClick()
+{
+    const QString texto = TextoABuscar->Text();
+    if (texto.startsWith(u'*')) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda directa"));
+        return;
+    }
+    if (texto.startsWith(PrefijoLimitada)) {
+        MensajeInformacion(QStringLiteral("No es posible filtrar registros en una búsqueda limitada por campo"));
+        return;
+    }
+    GuardarConfiguracion();
+
+    QStringList columnasObjeto;
+    for (const QString& l : FiltroCamposInicial.split(u'\n', Qt::SkipEmptyParts))
+        if (!l.trimmed().isEmpty())
+            columnasObjeto << l.section(u'=', 0, 0).trimmed();
+    const auto deObjeto = [&](const QString& Nombre) { return columnasObjeto.contains(Nombre, Qt::CaseInsensitive); };
+    QStringList ofrecidas;
+    if (ClientDataSet1->Active()) {
+        for (int i = 0; i < DBGrid1->Columns()->Count(); ++i) {
+            const QString nombre = DBGrid1->Columns()->Items(i)->FieldName();
+            if (deObjeto(nombre))
+                ofrecidas << nombre + u'=';
+        }
+    } else if (ValorConfiguracion(FRE) == QLatin1String("Personalizado")) {
+        for (const QString& l : CfgDBGridColumns)
+            if (deObjeto(l.section(u' ', 0, 0)))
+                ofrecidas << l.section(u' ', 0, 0) + u'=';
+    }
+    if (ofrecidas.isEmpty())
+        for (const QString& c : columnasObjeto)
+            ofrecidas << c + u'=';
+
+    const QStringList anteriores = FiltroCampos;
+    for (;;) {
+        const QString resultado = TModuloDatos::EditarRegistroINI(
+            ofrecidas.join(CRLF), FiltroCampos.join(CRLF), QStringLiteral("Filtrado por campos"),
+            QStringLiteral("Campo;Valor"), QString(), QStringLiteral("Accion=CancelacionEfectiva"));
+        if (resultado.startsWith(QLatin1String("Cancelada"))) {
+            FiltroCampos = anteriores;
+            return;
+        }
+        // One line per column of the object, the edited values in theirs.
+        AsignarValoresDirectos(QString(), FiltroCamposInicial, FiltroCampos);
+        for (const QString& linea : resultado.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts)) {
+            const QString nombre = linea.section(u'=', 0, 0).trimmed();
+            for (QString& f : FiltroCampos)
+                if (f.section(u'=', 0, 0).compare(nombre, Qt::CaseInsensitive) == 0)
+                    f = f.section(u'=', 0, 0) + u'=' + linea.section(u'=', 1);
+        }
+        if (ValidarFiltroCampos()) {
+            pbBuscarClick();
+            return;
+        }
+    }
+}
+
+void TfGENEBUSG::pbConfigurarClick()
+{
+    const QStringList anterior = Configuracion;
+    const QString opciones =
+        NMR + QStringLiteral("=100,1000,10000,Todos") + CRLF + TEM + QStringLiteral("=1,5,15,30,Ilimitado") + CRLF +
+        MBD + QStringLiteral("=Auto,Directa,Comprehensiva,Restrictiva,Limitada,Filtrado") + CRLF + MRS +
+        QStringLiteral("=SI,NO") + CRLF + FRE + QStringLiteral("=Auto,Personalizado");
+    const QString resultado = TModuloDatos::EditarRegistroINI(
+        ConfiguracionInicial, Configuracion.join(CRLF), QStringLiteral("Configuración de la búsqueda"),
+        QStringLiteral("Parámetro;Valor"), opciones,
+        QStringLiteral("Accion=CancelacionEfectiva") + CRLF + QStringLiteral("Formato=0,0,350,0"));
+    if (resultado.startsWith(QLatin1String("Cancelada"))) {
+        Configuracion = anterior;
+        return;
+    }
+    for (const QString& linea : resultado.split(QRegularExpression(QStringLiteral("\r\n|\n")), Qt::SkipEmptyParts))
+        if (linea.contains(u'='))
+            AsignarConfiguracion(linea.section(u'=', 0, 0), linea.section(u'=', 1));
+    if (ValorConfiguracion(FRE) == QLatin1String("Auto"))
+        CfgDBGridColumns.clear();
+    GuardarConfiguracion();
+    AplicarModalidad(true);
+}
+
+void TfGENEBUSG::pbAyuda_BusquedaGeneralClick()
+{
+    if (fGENEINIC)
+        fGENEINIC->MostrarVideoAyuda(pbAyuda_BusquedaGeneral);
+}
+
+void TfGENEBUSG::pbAceptarClick()
+{
+    SetModalResult(ClientDataSet1->Active() ? mrOk : mrCancel);
+}
+
+namespace {
+
+// Upper case without accents: the search found its words either way.
+QString TextoComparable(const QString& Texto)
+{
+    QString t = Texto.normalized(QString::NormalizationForm_D);
+    t.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return t.toUpper();
+}
+
+} // namespace
+
+void TfGENEBUSG::DBGrid1DrawColumnCell(TDBGrid*, TCanvas& Canvas, const QRect& Rect, int, TColumn* Column, int)
+{
+    TField* campo = Column ? Column->Field() : nullptr;
+    if (!campo)
+        return;
+    const QString nombre = campo->FieldName();
+    const QString texto = TextoABuscar->Text();
+    QStringList filtros = FiltroCampos;
+    if (texto.startsWith(u'*'))
+        AsignarValoresDirectos(texto, FiltroCamposInicial, filtros);
+    bool fucsia = false;
+    for (const QString& l : filtros)
+        if (l.section(u'=', 0, 0).trimmed().compare(nombre, Qt::CaseInsensitive) == 0 && !l.section(u'=', 1).isEmpty())
+            fucsia = true;
+    if (EsTextoLimitado(texto) && ColumnaLimitada(texto).compare(nombre, Qt::CaseInsensitive) == 0)
+        fucsia = true;
+    const bool numero = campo->DataType() == ftFloat || campo->DataType() == ftBCD ||
+                        campo->DataType() == ftCurrency;
+    bool rojo = false;
+    if (!fucsia && !texto.startsWith(u'*') && !texto.startsWith(PrefijoLimitada)) {
+        // A memo's display text is a marker, not its words.
+        const QString celda =
+            TextoComparable(IsMemoType(campo->DataType()) ? campo->AsString() : campo->DisplayText());
+        for (const QString& palabra : QString(texto).remove(QRegularExpression(QStringLiteral("^&"))).split(u',')) {
+            if (palabra.isEmpty() || palabra.startsWith(Negacion))
+                continue;
+            bool todas = true;
+            for (const QString& parte : palabra.split(QStringLiteral("**")))
+                todas = todas && celda.contains(TextoComparable(parte));
+            if (todas && numero) {
+                double valor = 0;
+                todas = TryStrToFloat(QString(palabra).replace(u'.', u','), valor) && valor == campo->AsFloat();
+            }
+            if (todas) {
+                rojo = true;
+                break;
+            }
+        }
+    }
+
+    QString mostrado;
+    int x = Rect.left() + 2;
+    bool propio = fucsia || rojo;
+    if (numero && !campo->IsNull()) {
+        mostrado = FormatFloat(TfGENEINIC::ReasignaPlantilla(nombre), campo->AsFloat());
+        const int ancho = QFontMetrics(Canvas.Font()).horizontalAdvance(mostrado);
+        x = Rect.right() - 1 - ancho;
+        propio = true;
+    } else if (IsMemoType(campo->DataType())) {
+        mostrado = campo->AsString();
+        mostrado.replace(CRLF, QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+        if (mostrado.size() >= 100)
+            mostrado = mostrado.left(99) + QStringLiteral("...");
+        propio = true;
+    } else if ((campo->DataType() == ftDateTime || campo->DataType() == ftTime) && nombre.contains(QLatin1String("Hora")) &&
+               !campo->IsNull()) {
+        mostrado = FormatDateTime(QStringLiteral("hh:nn:ss"), campo->AsDateTime());
+        propio = true;
+    } else {
+        mostrado = campo->DisplayText();
+    }
+    if (!propio)
+        return;
+    if (fucsia || rojo) {
+        const TColor color = fucsia ? clFuchsia : clRed;
+        Canvas.SetFontColor(fGENEINIC ? fGENEINIC->GetBetterColor(color) : color);
+    }
+    Canvas.TextRect(Rect, x, Rect.top() + 2, mostrado);
+}
+
+void TfGENEBUSG::DBGrid1EditButtonClick(TComponent*)
+{
+    TField* campo = DBGrid1->SelectedField();
+    if (!campo || !IsMemoType(campo->DataType()) || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
+        return;
+    const QString titulo = QStringLiteral("Búsqueda General; Campo ") + campo->FieldName();
+    try {
+        if (DBGrid1->ReadOnly()) {
+            VerCampoTexto(ClientDataSet1, titulo, campo->FieldName());
+        } else {
+            ClientDataSet1->Edit();
+            QString texto;
+            EditarCampoTexto(ClientDataSet1, titulo, campo->FieldName(), texto, QString());
+            campo->SetAsString(texto);
+        }
+    } catch (const std::exception&) {
+        // The cell stays as it was.
+    }
+}
+
+void TfGENEBUSG::DBGrid1TitleClick(TColumn* Column)
+{
+    TField* campo = Column ? Column->Field() : nullptr;
+    if (!campo || IsMemoType(campo->DataType()) || !ClientDataSet1->Active() || ClientDataSet1->IndexName().isEmpty())
+        return;
+    const bool descendente = ProximaOrdenacion == QLatin1String("Descendente");
+    if (!NombreIndice.isEmpty())
+        ClientDataSet1->DeleteIndex(NombreIndice);
+    CamposIndice = campo->FieldName();
+    NombreIndice = CamposIndice + (descendente ? QStringLiteral("Descendente") : QStringLiteral("Ascendente"));
+    ClientDataSet1->AddIndex(NombreIndice, CamposIndice, descendente ? ixDescending : 0);
+    ClientDataSet1->SetIndexName(NombreIndice);
+    ProximaOrdenacion = descendente ? QStringLiteral("Ascendente") : QStringLiteral("Descendente");
+    ClientDataSet1->First();
+}
+
+void TfGENEBUSG::DBGrid1ColumnMoved()
+{
+    DBGrid1Modificado = true;
+}
+
+bool TfGENEBUSG::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(event);
+        const int k = tecla->key();
+        if (k == Qt::Key_F2) {
+            SeleccionarCampoLimitada();
+            return true;
+        }
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            if (watched == TextoABuscar)
+                pbBuscarClick();
+            else if (watched == DBGrid1 && IntroComoTabulador)
+                pbAceptarClick();
+            else if (watched != DBGrid1)
+                return TForm::eventFilter(watched, event);
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == TextoABuscar) {
+        pbBuscarClick();
+        return true;
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TfGENEBUSG::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2) {
+        SeleccionarCampoLimitada();
+        return;
+    }
+    // The other standard keys reach the form through the frame's handlers.
+    TForm::keyPressEvent(event);
+}
+
+void EjecutarBusquedaGeneral(const QString& NombreTabla, const QString& FiltroRestrictivo, const QString& Opciones,
+                             QString& Resultado)
+{
+    Resultado.clear();
+    if (!fGENEBUSG)
+        new TfGENEBUSG(Application());
+    TfGENEBUSG* f = fGENEBUSG;
+    const QString original = TModuloDatos::NombreTablaOriginal(NombreTabla);
+    // Either test of a general table, as the frame's table opening does.
+    const bool general = EsTablaBaseDatosGeneral(NombreTabla) || EsTablaBaseDatosGeneral(original) ||
+                         EsTablaGeneral(original);
+    // The kind is asked of the database that holds the object.
+    const QString tipo = general ? TModuloDatos::TipoObjetoSQLServer(original, QStringLiteral("DatabaseGeneral"))
+                                 : TModuloDatos::TipoObjetoSQLServer(NombreTabla, QStringLiteral("Database"));
+
+    const bool simplificada = Opciones.contains(QLatin1String("Simplificada"));
+    f->PanelToolBar->setVisible(!simplificada);
+    f->PanelBuscar->setVisible(!simplificada);
+    const bool multiple = Opciones.contains(QLatin1String("Multiseleccion"));
+    TDBGrid::TDBGridOptions opciones = f->DBGrid1->Options();
+    opciones.setFlag(TDBGrid::dgRowSelect, multiple);
+    opciones.setFlag(TDBGrid::dgMultiSelect, multiple);
+    f->DBGrid1->SetOptions(opciones);
+    f->DBGrid1->SelectedRows().Clear();
+
+    f->Opciones = Opciones;
+    f->ClientDataSet1->Close();
+    f->Query1->Close();
+    f->NombreTabla = original;
+    if (fGENEINIC)
+        f->Query1->SetConnectionString(
+            fGENEINIC->ConexionKVO(general ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database"))
+                ->GetConnectionString());
+
+    const auto valorOpcion = [&](const QString& Clave) {
+        const qsizetype p = Opciones.indexOf(Clave);
+        return p < 0 ? QString() : Opciones.mid(p + Clave.size()).section(u',', 0, 0).section(u'\n', 0, 0).trimmed();
+    };
+    const QString titulo = valorOpcion(QStringLiteral("Titulo="));
+    f->SetCaption(titulo.isEmpty() ? QStringLiteral("Búsqueda General en la tabla ") + original : titulo);
+
+    // The catalog of a general table is read through its schema.
+    const QString catalogo = general ? TModuloDatos::NombreTablaReal(original) : original;
+    const QStringList columnas =
+        TModuloDatos::ListaCamposTabla(catalogo, QStringLiteral("CfgExtendida")).split(CRLF, Qt::SkipEmptyParts);
+    f->ListaCampos.clear();
+    QStringList inicial;
+    for (const QString& linea : columnas) {
+        const QString nombre = linea.section(u',', 0, 0).trimmed();
+        if (nombre.isEmpty())
+            continue;
+        inicial << nombre + u'=';
+        if (!TModuloDatos::EsCampoNoVisibleUsuarioActual(nombre))
+            f->ListaCampos << linea;
+    }
+
+    f->m_cambiandoModo = true;
+    f->TextoABuscar->SetText(valorOpcion(QStringLiteral("DatoABuscar=")));
+    f->m_cambiandoModo = false;
+    f->FiltroRestrictivo = FiltroRestrictivo;
+    f->CargarConfiguracion();
+    f->FiltroCamposInicial = inicial.join(CRLF);
+    f->AsignarValoresDirectos(QString(), f->FiltroCamposInicial, f->FiltroCampos);
+
+    if (f->ShowModal() != mrOk)
+        return;
+    QList<QByteArray> seleccionadas;
+    if (multiple)
+        for (int i = 0; i < f->DBGrid1->SelectedRows().Count(); ++i)
+            seleccionadas << f->DBGrid1->SelectedRows().Items(i);
+    Resultado = f->TextoResultado(tipo, seleccionadas);
 }
 
 bool ValidarEnteroCorto(const QString& Texto, const QString& NombreCampo)

@@ -10,12 +10,20 @@
 #include <QString>
 #include <QStringList>
 
+class QKeyEvent;
 class TADOQuery;
 class TButton;
+class TCanvas;
 class TClientDataSet;
+class TColumn;
 class TDataSetProvider;
+class TDataSource;
+class TDBGrid;
 class TEdit;
+class TKVODBGrid;
 class TLabel;
+class TPanel;
+class TSpeedButton;
 
 class TfGENEBUSG : public TForm {
     Q_OBJECT
@@ -48,9 +56,25 @@ public:
     QString ProximaOrdenacion = QStringLiteral("Ascendente");
     QString Opciones;
 
+    // The user moved a column during this showing.
+    bool DBGrid1Modificado = false;
+
+    TPanel* PanelToolBar;
+    TSpeedButton* pbConfigurar;
+    TSpeedButton* pbImprimir;
+    TSpeedButton* pbAyuda_BusquedaGeneral;
+    TSpeedButton* pbLimpiar;
+    TPanel* PanelBuscar;
     TEdit* TextoABuscar;
+    TSpeedButton* pbFiltrar;
+    TButton* pbBuscar;
     TLabel* lbTipoBusqueda;
     TButton* pb_ConmutarBusqueda;
+    TPanel* PanelControl;
+    TButton* pbAceptar;
+    TButton* pbCancelar;
+    TKVODBGrid* DBGrid1;
+    TDataSource* DataSource1;
     TADOQuery* Query1;
     // The result in memory, copied from Query1, sorted there by column.
     TDataSetProvider* DataSetProvider1;
@@ -93,12 +117,53 @@ public:
     QString TextoConfiguracion() const;
     void GuardarConfiguracion();
 
+    // The form's handlers.
+    void FormShow();
+    void FormClose();
+    // Next mode: direct, comprehensive, restrictive, limited, direct again.
+    void pb_ConmutarBusquedaClick();
+    // The mode button follows what the user types.
+    void TextoABuscarChange();
+    // F2: the limited search on the "Clave2" column, or on a column chosen
+    // from the object's.
+    void SeleccionarCampoLimitada();
+    // Field filters and text emptied, comprehensive mode.
+    void LimpiarBusqueda();
+    void pbFiltrarClick();
+    void pbConfigurarClick();
+    void pbAyuda_BusquedaGeneralClick();
+    void pbAceptarClick();
+    void DBGrid1DrawColumnCell(TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
+                               int State);
+    Q_INVOKABLE void DBGrid1EditButtonClick(TComponent* Sender);
+    void DBGrid1TitleClick(TColumn* Column);
+    void DBGrid1ColumnMoved();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    friend void EjecutarBusquedaGeneral(const QString&, const QString&, const QString&, QString&);
+    // The text is being set by the program, not typed.
+    bool m_cambiandoModo = false;
+    // The grid's columns after a search: titles, memo buttons, saved layout.
+    void AjustarColumnas();
+    // The mode of the mode setting (or of CfgModalidadBusqueda for "Auto").
+    void AplicarModalidad(bool Configurando);
     QString NombreObjeto() const;
     QString TipoCampo(const QString& Campo) const;
 };
 
 inline TfGENEBUSG* fGENEBUSG = nullptr;
+
+// Prepares fGENEBUSG for NombreTabla (Opciones: "Multiseleccion",
+// "Simplificada", "Titulo=", "DatoABuscar="), shows it modally and gives the
+// result text: the key lines of the chosen row of a table, "column=value"
+// lines of another object, or one line per selected row. Empty when the
+// user chose nothing.
+void EjecutarBusquedaGeneral(const QString& NombreTabla, const QString& FiltroRestrictivo, const QString& Opciones,
+                             QString& Resultado);
 
 // A small integer (-32768..32767); an invalid text is reported as
 // ValidarEntero does.

@@ -13,6 +13,7 @@
 #include "genew/kvo/KVODatabase.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENEVMEM.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Dialogs.h"
@@ -285,6 +286,7 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent* owner) : TForm(owner)
         if (Query1->Active() && !Query1->IsEmpty())
             pbConformeClick();
     };
+    DBGrid1->OnEditButtonClick = [this](TComponent* Sender) { DBGrid1EditButtonClick(Sender); };
     DatoABuscar->installEventFilter(this);
     DBGrid1->installEventFilter(this);
 
@@ -521,6 +523,18 @@ void TfGENEBUSQ::AjustarColumnas()
             else
                 campo->OnGetText = &TModuloDatos::GetTextFecha;
         }
+    }
+}
+
+void TfGENEBUSQ::DBGrid1EditButtonClick(TComponent*)
+{
+    TField* campo = DBGrid1->SelectedField();
+    if (!campo || !IsMemoType(campo->DataType()) || !Query1->Active() || Query1->IsEmpty())
+        return;
+    try {
+        VerCampoTexto(Query1, QStringLiteral("Búsqueda; Campo ") + campo->FieldName(), campo->FieldName());
+    } catch (const std::exception&) {
+        // The grid stays as it was.
     }
 }
 

@@ -93,6 +93,9 @@ public:
     void FiltrarDesdeHasta();
     void CancelarFiltros();
     void LetraPequenaClick();
+    // The ellipsis of a memo cell (also Ctrl+Enter through the frame's keys):
+    // the memo of the current row, read-only.
+    Q_INVOKABLE void DBGrid1EditButtonClick(TComponent* Sender);
     // The settings text of the current choices, as it is stored.
     QString TextoConfiguracion() const;
     // The stored settings of the current user for the table (empty: none).

@@ -8,6 +8,7 @@
 #include "genew/tools/GENEDOCE.h"
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSC.h"
+#include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECOPI.h"
@@ -92,6 +93,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEWEBB>();
     // The record search form.
     RegisterClass<TfGENEBUSQ>();
+    RegisterClass<TfGENEBUSG>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
     // Scheduled backups, the status task, the converter and the performance test.
@@ -135,8 +137,11 @@ int Ejecutar(TQuorixApplication& aplicacion)
     CrearFormulario<TfGENECOPI>();
     TModuloDatos::SeleccionarEmpresasAConsolidar = &SeleccionarEmpresasAConsolidar;
     CrearFormulario<TfGENEFILT>();
-    // The record search form, reused by every search.
-    CrearFormulario<TfGENEBUSQ>();
+    // The record search form the installation uses, reused by every search.
+    if (BusquedaClasicaActivada)
+        CrearFormulario<TfGENEBUSQ>();
+    else
+        CrearFormulario<TfGENEBUSG>();
     pantalla->Version->SetCaption(VersionPantallaInicio);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

@@ -998,7 +998,11 @@ TBookmark TDataSet::GetBookmark() const
 
 TBookmark TDataSet::InternalGetBookmark() const
 {
-    const TRecordRow* row = CurrentRow();
+    return RowBookmark(CurrentRow());
+}
+
+TBookmark TDataSet::RowBookmark(const TRecordRow* row)
+{
     if (!row || row->Id == 0)
         return TBookmark();
     TBookmark b(8, '\0');

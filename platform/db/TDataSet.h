@@ -194,6 +194,7 @@ private:
     TRecordRow* EffectiveRow(TRecordRow* row) const;
     TRecordRow* ReadRow() const;
     int IndexInView(const TRecordRow* row) const;
+    static TBookmark RowBookmark(const TRecordRow* row);
     void RemovePending();
     std::vector<Variant>& CalcValues(TRecordRow* row) const;
     void CalculateFields(TRecordRow* row) const;

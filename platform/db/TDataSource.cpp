@@ -194,6 +194,18 @@ void TDataLink::SetActiveRecord(int index)
         ds->m_linkReadRow = ds->m_view[static_cast<size_t>(at)];
 }
 
+TBookmark TDataLink::RecordBookmark(int index) const
+{
+    TDataSet* ds = DataSet();
+    if (!m_active || !ds || index < 0)
+        return TBookmark();
+    ds->SyncView();
+    const int at = m_first + index;
+    if (at >= static_cast<int>(ds->m_view.size()))
+        return TBookmark();
+    return TDataSet::RowBookmark(ds->m_view[static_cast<size_t>(at)].get());
+}
+
 bool TDataLink::Edit()
 {
     if (m_dataSource && !m_editing)

@@ -8,6 +8,7 @@
 #include "platform/db/DB.h"
 #include "platform/rtl/TEvent.h"
 
+#include <QByteArray>
 #include <limits>
 #include <vector>
 
@@ -81,6 +82,8 @@ public:
     // Fields read the window's row i until set back (to the current row's
     // place, or -1); what a grid does while it draws its rows.
     void SetActiveRecord(int index);
+    // The bookmark of the window's row i; empty outside the window.
+    QByteArray RecordBookmark(int index) const;
     // Starts editing through the data source when it allows AutoEdit.
     bool Edit();
 

@@ -503,6 +503,33 @@ int TDBGrid::RowTop(int row) const
     return y;
 }
 
+int TDBGrid::ColumnLeft(int column) const
+{
+    const int linea = m_options.testFlag(dgColLines) ? 1 : 0;
+    int x = IndicatorOffset() ? IndicatorWidth + linea : 0;
+    const std::vector<int> shown = ShownColumns();
+    for (size_t i = static_cast<size_t>(std::max(0, m_leftColumn)); i < shown.size(); ++i) {
+        if (shown[i] == column)
+            return x;
+        x += m_columns->Items(shown[i])->Width() + linea;
+    }
+    return -1;
+}
+
+QRect TDBGrid::EditButtonRect() const
+{
+    const TColumn* columna = m_columns->Items(m_selectedIndex);
+    if (!columna || columna->ButtonStyle() != cbsEllipsis || !m_link->Active() || m_link->RecordCount() == 0)
+        return QRect();
+    const int x = ColumnLeft(m_selectedIndex);
+    if (x < 0)
+        return QRect();
+    const int fila = TitleOffset() + m_link->ActiveRecord();
+    const int alto = RowHeights(fila);
+    const int ancho = std::min(columna->Width(), alto);
+    return QRect(x + columna->Width() - ancho, RowTop(fila), ancho, alto);
+}
+
 void TDBGrid::CellAt(const QPoint& point, int& column, int& row, bool& title) const
 {
     column = -1;
@@ -878,6 +905,12 @@ void TDBGrid::mousePressEvent(QMouseEvent* event)
     TDataSet* ds = m_link->Active() ? DataSet() : nullptr;
     if (!ds || fila < 0 || fila >= m_link->RecordCount())
         return;
+    // The button is drawn on the current cell only: a click there is the
+    // button's, not a move.
+    if (event->button() == Qt::LeftButton && EditButtonRect().contains(event->position().toPoint())) {
+        OnEditButtonClick(this);
+        return;
+    }
     ds->MoveBy(fila - m_link->ActiveRecord());
     if (columna >= 0)
         SetSelectedIndex(columna);
@@ -1071,10 +1104,13 @@ void TDBGrid::paintEvent(QPaintEvent* event)
     if (m_link->Active()) {
         const int activa = m_link->ActiveRecord();
         const int n = m_link->RecordCount();
+        const bool multiple = m_options.testFlag(dgMultiSelect) && m_selectedRows.Count() > 0;
         for (int i = 0; i < n; ++i) {
             TFilaLeida leida(*m_link, i == activa ? -1 : i);
+            m_drawnRowSelected = multiple && m_selectedRows.Contains(m_link->RecordBookmark(i));
             dibujarFila(TitleOffset() + i, RowTop(TitleOffset() + i));
         }
+        m_drawnRowSelected = false;
     }
     m_canvas = nullptr;
 }
@@ -1090,8 +1126,7 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
     // While a row is drawn the link reads that row: the current one is the
     // one the paint started from.
     const bool actual = !titulo && m_link->Active() && filaVentana == m_shownActive;
-    // Only the current row's bookmark can be read while drawing.
-    const bool marcada = actual && m_options.testFlag(dgMultiSelect) && m_selectedRows.CurrentRowSelected();
+    const bool marcada = !titulo && m_drawnRowSelected;
     const QColor lineas = ColorToQColor(m_drawingStyle == gdsClassic ? clGray : clSilver);
 
     if (titulo || indicador || (AState & gdFixed)) {
@@ -1148,6 +1183,17 @@ void TDBGrid::DrawCell(int ACol, int ARow, const QRect& ARect, TGridDrawState AS
                     estado |= gdFocused;
                 TCanvas canvas(*p, font(), resaltar ? clHighlightText : clWindowText, resaltar ? clHighlight : m_color);
                 OnDrawColumnCell(this, canvas, ARect, ACol - IndicatorOffset(), columna, estado);
+            }
+            // The ellipsis button over the current cell, drawn last as an
+            // editor would cover it.
+            if (actual && columna->ButtonStyle() == cbsEllipsis && columna == m_columns->Items(m_selectedIndex)) {
+                const int ancho = std::min(ARect.width(), ARect.height());
+                const QRect boton(ARect.right() + 1 - ancho, ARect.top(), ancho, ARect.height());
+                p->fillRect(boton, ColorToQColor(clBtnFace));
+                p->setPen(ColorToQColor(clBtnShadow));
+                p->drawRect(boton.adjusted(0, 0, -1, -1));
+                p->setPen(ColorToQColor(clBtnText));
+                p->drawText(boton, Qt::AlignCenter, QStringLiteral("..."));
             }
         }
     }

@@ -269,6 +269,11 @@ public:
     TNotifyEvent OnDblClick;
     TDrawColumnCellEvent OnDrawColumnCell;
     TMovedEvent OnColumnMoved;
+    // The ellipsis button of the current cell of a column with the
+    // cbsEllipsis button style was clicked; Sender is the grid.
+    TNotifyEvent OnEditButtonClick;
+    // Where the current cell shows its ellipsis button; empty when it shows none.
+    QRect EditButtonRect() const;
     // The user's move of a column (a title dragged onto another with
     // dgColumnResize): the column goes to ToIndex, then OnColumnMoved runs.
     void ColumnMoved(int FromIndex, int ToIndex);
@@ -344,6 +349,8 @@ private:
     // Column (in Columns) and data row (in the window) under a point; -1 outside.
     void CellAt(const QPoint& point, int& column, int& row, bool& title) const;
     int RowTop(int row) const;
+    // Left edge of a column in the viewport; -1 when it is out of sight.
+    int ColumnLeft(int column) const;
 
     std::unique_ptr<TGridDataLink> m_link;
     std::unique_ptr<TDBGridColumns> m_columns;
@@ -369,5 +376,6 @@ private:
     QPainter* m_canvas = nullptr;
     QPointer<TPopupMenu> m_popupMenu;
     int m_titleDragColumn = -1; // column whose title the left button went down on
+    bool m_drawnRowSelected = false; // the row being drawn is among SelectedRows
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::TDBGridOptions)

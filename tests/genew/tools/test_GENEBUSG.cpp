@@ -3,15 +3,34 @@
 // text); validation of the filters; the mode switch; the user's settings.
 #include "genew/datamodule/UsuariosPrueba.h"
 
+#include "genew/common/RutinasBusqueda.h"
+#include "genew/datamodule/GENERINI.h"
+#include "genew/kvo/KVODBGrid.h"
+#include "genew/kvo/KVOQuery.h"
+#include "genew/tools/GENEBUSC.h"
 #include "genew/tools/GENEBUSG.h"
+#include "genew/tools/GENEBUSQ.h"
+#include "genew/tools/GENESELE.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TListBox.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TValueListEditor.h"
 
+#include "support/PixelesPrueba.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -93,6 +112,16 @@ protected:
         return codigos;
     }
 };
+
+QStringList Textos(const Variant& Valores)
+{
+    if (Valores.IsNull())
+        return {"Null"};
+    QStringList textos;
+    for (int i = 0; i < Valores.ArrayCount(); ++i)
+        textos << Valores[i].AsString();
+    return textos;
+}
 
 const QString TextoCodigoNombre = " ISNULL(CAST(Codigo AS VARCHAR(MAX)), '') + ' ' +  ISNULL(CAST(Nombre AS "
                                   "VARCHAR(MAX)), '')";
@@ -385,6 +414,415 @@ TEST_F(BusquedaGeneral, LosAjustesSeGuardanYSeLeenPorUsuarioYObjeto)
     Preparar("CLIENTES", form->ListaCampos);
     form->GuardarConfiguracion();
     EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", ""), "");
+}
+
+// The form as the search routines show it.
+class FormularioBusquedaGeneral : public BusquedaGeneral {
+protected:
+    TBuscarDatosProc buscarAnterior = nullptr;
+    TBuscarDatosFiltradosProc filtradosAnterior = nullptr;
+    TBuscarRegistroTablaProc registroAnterior = nullptr;
+    QString pathAnterior;
+
+    void SetUp() override
+    {
+        BusquedaGeneral::SetUp();
+        buscarAnterior = OnBuscarDatos;
+        filtradosAnterior = OnBuscarDatosFiltrados;
+        registroAnterior = OnBuscarRegistroTabla;
+        RegistrarBusquedaDatos();
+        RegisterClass<TfGENESELE>();
+        BusquedaClasicaActivada = false;
+        pathAnterior = PathBaseDatosGeneral;
+        PathBaseDatosGeneral = QStringLiteral(QUORIX_FIXTURES "/../../installation/");
+        Empresa("CREATE TABLE FACTURAS (Serie VARCHAR(5) NOT NULL, Numero INT NOT NULL, Importe FLOAT NULL, "
+                "CONSTRAINT FACTURAS_Clave1 PRIMARY KEY (Serie, Numero))");
+        Empresa("INSERT INTO FACTURAS (Serie, Numero, Importe) VALUES ('A', 1, 10.5), ('A', 2, 20), ('B', 1, 7), "
+                "('B', 2, 8)");
+        form->resize(640, 400);
+    }
+    void TearDown() override
+    {
+        UnRegisterClass("TfGENESELE");
+        OnBuscarDatos = buscarAnterior;
+        OnBuscarDatosFiltrados = filtradosAnterior;
+        OnBuscarRegistroTabla = registroAnterior;
+        BusquedaClasicaActivada = false;
+        PathBaseDatosGeneral = pathAnterior;
+        BusquedaGeneral::TearDown();
+    }
+
+    // Runs Busqueda with one script for the general form; the forms shown.
+    int ConGuion(const std::function<void()>& Busqueda, const std::function<void(TfGENEBUSG&)>& Guion)
+    {
+        TScriptedModalDialogs guiones;
+        guiones.Add([&](TForm& f) {
+            EXPECT_EQ(&f, form.get());
+            Guion(*form);
+        });
+        Busqueda();
+        return guiones.Shown();
+    }
+    // Codes of the rows, as the grid shows them.
+    QStringList Filas(TfGENEBUSG& f, const QString& Campo = "Codigo")
+    {
+        QStringList filas;
+        TClientDataSet* q = f.ClientDataSet1;
+        if (!q->Active())
+            return filas;
+        const QByteArray marca = q->GetBookmark();
+        for (q->First(); !q->Eof(); q->Next())
+            filas << q->FieldByName(Campo)->AsString();
+        q->GotoBookmark(marca);
+        return filas;
+    }
+    // Centre of the data cell of a column in a row of the grid's window.
+    static QPoint Celda(TfGENEBUSG& f, const QString& Campo, int Fila)
+    {
+        TDBGrid* g = f.DBGrid1;
+        int x = TDBGrid::IndicatorWidth + 1;
+        for (int i = 0; i < g->Columns()->Count(); ++i) {
+            TColumn* c = g->Columns()->Items(i);
+            if (!c->Visible())
+                continue;
+            if (c->FieldName() == Campo)
+                return QPoint(x + c->Width() / 2, g->RowHeights(0) + 1 + Fila * (g->RowHeights(1) + 1) +
+                                                      g->RowHeights(1) / 2);
+            x += c->Width() + 1;
+        }
+        return QPoint(-1, -1);
+    }
+};
+
+TEST_F(FormularioBusquedaGeneral, AbreSinFilasSalvoConResultadosSiempreOCondicionDelLlamador)
+{
+    struct Caso {
+        const char* nombre;
+        QString guardado, restrictivo;
+        bool activa;
+        QStringList filas;
+    };
+    const Caso casos[] = {
+        {"por defecto", "", "", false, {}},
+        {"resultados siempre", "CLIENTES:(MRSiempre:SI)", "", true, {"1", "2", "3", "4", "5", "6"}},
+        {"condición del llamador", "", "Codigo < 3", true, {"1", "2"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TModuloDatos::GrabarConfiguracionUsuario("ANA", "DatosBusquedaG", c.guardado);
+        bool activa = !c.activa;
+        QStringList filas;
+        QString titulo;
+        Variant valores;
+        EXPECT_EQ(ConGuion([&] { BuscarDatosFiltrados("CLIENTES", 0, c.restrictivo, QString(), valores); },
+                           [&](TfGENEBUSG& f) {
+                               activa = f.ClientDataSet1->Active();
+                               filas = Filas(f);
+                               titulo = f.Caption();
+                               f.pbCancelar->click();
+                           }),
+                  1);
+        EXPECT_EQ(activa, c.activa);
+        EXPECT_EQ(filas, c.filas);
+        EXPECT_EQ(titulo, "Búsqueda General en la tabla CLIENTES");
+        EXPECT_TRUE(valores.IsNull());
+    }
+}
+
+TEST_F(FormularioBusquedaGeneral, ElModoSigueAlBotonYALoQueSeEscribe)
+{
+    QStringList botones, avisos;
+    QString limitada, otraVez, ofrecidas;
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm&) {
+        TfGENEBUSG& f = *form;
+        f.activateWindow();
+        // Four clicks from comprehensive come back to it.
+        for (int i = 0; i < 4; ++i) {
+            QTest::mouseClick(f.pb_ConmutarBusqueda, Qt::LeftButton);
+            botones << f.pb_ConmutarBusqueda->text() + ":" + f.lbTipoBusqueda->Caption();
+        }
+        // Typing: the button follows the text's first characters; a limited
+        // text keeps the words typed after its column.
+        for (const char* texto : {"*5", "&a", "Buscar en Nombre>> pe", "pe"}) {
+            f.TextoABuscar->clear();
+            QTest::keyClicks(f.TextoABuscar, QString::fromUtf8(texto));
+            botones << f.pb_ConmutarBusqueda->text() + ":" + f.TextoABuscar->Text();
+        }
+        // The filter dialog is refused in direct and limited modes.
+        mensajesUsuarios.clear();
+        f.TextoABuscar->SetText("*1");
+        f.pbFiltrar->click();
+        f.TextoABuscar->SetText("Buscar en Nombre>> x");
+        f.pbFiltrar->click();
+        avisos = mensajesUsuarios;
+        f.TextoABuscar->SetText("");
+        f.pbCancelar->click();
+    });
+    Variant valores;
+    BuscarDatos("CLIENTES", 0, QString(), valores);
+    EXPECT_EQ(botones, QStringList({"R:Búsqueda Restrictiva", "L:Búsqueda Limitada", "D:Búsqueda Directa",
+                                    "C:Búsqueda Comprehensiva", "D:*5", "R:&a", "L:Buscar en Nombre>> pe",
+                                    "C:pe"}));
+    EXPECT_EQ(avisos, QStringList({"I|No es posible filtrar registros en una búsqueda directa",
+                                   "I|No es posible filtrar registros en una búsqueda limitada por campo"}));
+
+    // F2 on a one-column second index limits the search to it; F2 again
+    // offers the columns of the object.
+    TScriptedModalDialogs otros;
+    otros.Add([&](TForm&) {
+        QTest::keyClick(form->TextoABuscar, Qt::Key_F2);
+        limitada = form->TextoABuscar->Text();
+        QTest::keyClick(form->TextoABuscar, Qt::Key_F2);
+        otraVez = form->TextoABuscar->Text();
+        form->pbCancelar->click();
+    });
+    otros.Add([&](TForm& f) {
+        auto* lista = dynamic_cast<TListBox*>(f.FindComponent("ListBox1"));
+        ASSERT_NE(lista, nullptr);
+        QStringList vistas;
+        for (int i = 0; i < lista->count(); ++i)
+            vistas << lista->item(i)->text();
+        ofrecidas = vistas.join("|");
+        lista->setCurrentItem(lista->findItems("Codigo", Qt::MatchExactly).first(), QItemSelectionModel::ClearAndSelect);
+        f.SetModalResult(mrOk);
+    });
+    BuscarDatos("ARTICULO", 0, QString(), valores);
+    EXPECT_EQ(limitada, "Buscar en Descripcion>> ");
+    EXPECT_EQ(ofrecidas, "Codigo|Descripcion");
+    EXPECT_EQ(otraVez, "Buscar en Codigo>> ");
+    EXPECT_EQ(otros.Captions(), QStringList({"Búsqueda General en la tabla ARTICULO", "Seleccione el campo para el filtro"}));
+}
+
+TEST_F(FormularioBusquedaGeneral, OrdenPorTituloYColumnasMovidasQueSeGuardan)
+{
+    QStringList ordenes, columnas;
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm&) {
+        TfGENEBUSG& f = *form;
+        f.pbBuscarClick();
+        ordenes << Filas(f).join(",");
+        // Two clicks on a title: descending, then ascending.
+        TColumn* codigo = f.DBGrid1->Columns()->ColumnOfField("Codigo");
+        ASSERT_NE(codigo, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            f.DBGrid1->OnTitleClick(codigo);
+            ordenes << Filas(f).join(",");
+        }
+        // A memo title sorts nothing.
+        f.DBGrid1->OnTitleClick(f.DBGrid1->Columns()->ColumnOfField("Notas"));
+        ordenes << f.ClientDataSet1->IndexName();
+        // Nombre dragged to the front.
+        TColumn* nombre = f.DBGrid1->Columns()->ColumnOfField("Nombre");
+        ASSERT_NE(nombre, nullptr);
+        f.DBGrid1->ColumnMoved(nombre->Index(), 0);
+        f.pbCancelar->click();
+    });
+    respuestasUsuarios = {"SI"};
+    Variant valores;
+    BuscarDatos("CLIENTES", 0, QString(), valores);
+    EXPECT_EQ(ordenes, QStringList({"1,2,3,4,5,6", "6,5,4,3,2,1", "1,2,3,4,5,6", "CodigoAscendente"}));
+    EXPECT_TRUE(mensajesUsuarios.contains(
+        "C|Ha cambiado el orden de las columnas de la rejilla. ¿Desea que las búsquedas en la tabla actual "
+        "mantengan estos cambios?"))
+        << mensajesUsuarios.join("\n").toStdString();
+    EXPECT_TRUE(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", "").contains("(FRejilla:Nombre "));
+
+    // The next search shows the moved order.
+    ConGuion([&] { BuscarDatos("CLIENTES", 0, QString(), valores); },
+             [&](TfGENEBUSG& f) {
+                 EXPECT_EQ(f.ValorConfiguracion("Formato de Rejilla"), "Personalizado");
+                 f.pbBuscarClick();
+                 for (int i = 0; i < 3; ++i)
+                     columnas << f.DBGrid1->Columns()->Items(i)->FieldName();
+                 f.pbCancelar->click();
+             });
+    EXPECT_EQ(columnas, QStringList({"Nombre", "Codigo", "Direccion"}));
+}
+
+TEST_F(FormularioBusquedaGeneral, ElegirFilasDaSusClavesPorLasRutinas)
+{
+    struct Caso {
+        const char* nombre;
+        QString opciones;
+        std::vector<QPoint> clics; // field row, Ctrl held when x is 1
+        QStringList valores;
+        int filasResaltadas;
+    };
+    const Caso casos[] = {
+        {"una fila", "", {{0, 2}}, {"B", "1"}, 0},
+        {"tres filas", "Multiseleccion", {{1, 0}, {1, 3}, {1, 1}}, {"A|1", "B|2", "A|2"}, 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        int resaltadas = -1;
+        Variant valores;
+        ConGuion([&] { BuscarDatos("FACTURAS", 0, c.opciones, valores); },
+                 [&](TfGENEBUSG& f) {
+                     f.show();
+                     f.pbBuscarClick();
+                     f.DBGrid1->SelectedRows().Clear();
+                     for (const QPoint& p : c.clics)
+                         QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton,
+                                           p.x() ? Qt::ControlModifier : Qt::NoModifier,
+                                           Celda(f, "Importe", p.y()));
+                     // Every chosen row is drawn chosen, the current one too.
+                     f.DBGrid1->clearFocus();
+                     const QImage imagen = Captura(*f.DBGrid1->viewport());
+                     resaltadas = 0;
+                     for (int fila = 0; fila < 4; ++fila)
+                         resaltadas += imagen.pixelColor(Celda(f, "Serie", fila) + QPoint(0, -6)) ==
+                                       ColorToQColor(clHighlight);
+                     f.pbAceptar->click();
+                 });
+        EXPECT_EQ(Textos(valores), c.valores);
+        if (c.filasResaltadas) {
+            EXPECT_EQ(resaltadas, c.filasResaltadas);
+        }
+    }
+}
+
+TEST_F(FormularioBusquedaGeneral, LaVariableEligeElFormularioDelCambioDeEmpresaYLasBusquedas)
+{
+    EntornoUsuarios::Sql("CREATE TABLE EMPRESA (Codigo INT NOT NULL, Nombre VARCHAR(40) NULL, "
+                         "CONSTRAINT EMPRESA_Clave1 PRIMARY KEY (Codigo))");
+    EntornoUsuarios::Sql("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (1, 'Primera'), (2, 'Segunda')");
+    auto clasica = std::make_unique<TfGENEBUSQ>(Application());
+    for (bool clasicaActivada : {false, true}) {
+        SCOPED_TRACE(clasicaActivada ? "clásica" : "general");
+        BusquedaClasicaActivada = clasicaActivada;
+        TScriptedModalDialogs guiones;
+        QStringList nombres;
+        // The company switch, cancelled: no company.
+        guiones.Add([&](TForm& f) {
+            nombres << f.Name();
+            f.SetModalResult(mrCancel);
+        });
+        // A lookup of a field over EMPRESA (what the double click on an
+        // edit runs), answered with the second company.
+        guiones.Add([&](TForm& f) {
+            nombres << f.Name();
+            if (auto* g = dynamic_cast<TfGENEBUSG*>(&f)) {
+                g->TextoABuscar->SetText("segunda");
+                g->pbBuscarClick();
+                g->pbAceptarClick();
+            } else if (auto* q = dynamic_cast<TfGENEBUSQ*>(&f)) {
+                for (q->Query1->First(); !q->Query1->Eof(); q->Query1->Next())
+                    if (q->Query1->Fields(0)->AsInteger() == 2)
+                        break;
+                q->pbConformeClick();
+            }
+        });
+        CodigoEmpresaActual = 1;
+        marco->CambioEmpresa();
+        EXPECT_EQ(CodigoEmpresaActual, 0);
+        Variant valores;
+        BuscarDatos("EMPRESA", 0, QString(), valores);
+        EXPECT_EQ(Textos(valores), QStringList({"2"})) << mensajesUsuarios.join("\n").toStdString();
+        const QString nombre = clasicaActivada ? "fGENEBUSQ" : "fGENEBUSG";
+        EXPECT_EQ(nombres, QStringList({nombre, nombre}));
+    }
+    BusquedaClasicaActivada = false;
+
+    // A lookup of the data module starts the general form at its value.
+    Empresa("CREATE TABLE TEXTO (Codigo VARCHAR(20) NOT NULL, Descripcion VARCHAR(60) NULL, Texto TEXT NULL, "
+            "Tipo VARCHAR(20) NULL, CONSTRAINT TEXTO_Clave1 PRIMARY KEY (Codigo))");
+    Empresa("INSERT INTO TEXTO (Codigo, Descripcion, Texto, Tipo) VALUES ('PIE', 'Pie', 'Gracias', '')");
+    QString inicio;
+    ConGuion([&] { EXPECT_EQ(TModuloDatos::GetTextoFromTEXTO("PI"), "Gracias"); },
+             [&](TfGENEBUSG& f) {
+                 inicio = f.TextoABuscar->Text();
+                 QTest::keyClick(f.TextoABuscar, Qt::Key_Return);
+                 f.pbAceptarClick();
+             });
+    EXPECT_EQ(inicio, "PI");
+}
+
+TEST_F(FormularioBusquedaGeneral, CeldasDeFiltroEnFucsiaYCoincidenciasEnRojo)
+{
+    // The theme's own shades, so that neither is the text's black.
+    marco->ThemeColorSet.SetValues("clFuchsia", "$00C000C0");
+    marco->ThemeColorSet.SetValues("clRed", "$000000D0");
+    ConGuion([&] { Variant v; BuscarDatos("CLIENTES", 0, QString(), v); },
+             [&](TfGENEBUSG& f) {
+                 f.resize(1800, 420);
+                 f.show();
+                 f.TextoABuscar->SetText("perez");
+                 Filtro("Codigo", ">0");
+                 ASSERT_TRUE(f.pbBuscarClick());
+                 f.DBGrid1->clearFocus();
+                 QApplication::processEvents();
+                 const QImage imagen = Captura(*f.DBGrid1->viewport());
+                 const auto celda = [&](const QString& Campo, int Fila) {
+                     const QPoint c = Celda(f, Campo, Fila);
+                     const int ancho = f.DBGrid1->Columns()->ColumnOfField(Campo)->Width();
+                     return QRect(c.x() - ancho / 2, c.y() - 8, ancho, 16);
+                 };
+                 const TColor fucsia = fGENEINIC->GetBetterColor(clFuchsia);
+                 const TColor rojo = fGENEINIC->GetBetterColor(clRed);
+                 ASSERT_NE(fucsia, clBlack);
+                 ASSERT_NE(rojo, clBlack);
+                 // Row 0 is Pérez: its code is filtered, its name matches.
+                 EXPECT_GT(Pixeles(imagen, celda("Codigo", 0), fucsia), 0);
+                 EXPECT_GT(Pixeles(imagen, celda("Nombre", 0), rojo), 0);
+                 EXPECT_EQ(Pixeles(imagen, celda("Direccion", 0), rojo), 0);
+                 // Row 2 is Casado: only its memo holds the word.
+                 EXPECT_EQ(Pixeles(imagen, celda("Nombre", 2), rojo), 0);
+                 EXPECT_GT(Pixeles(imagen, celda("Notas", 2), rojo), 0);
+                 const QString carpeta = QCoreApplication::applicationDirPath() + "/../test-artifacts/busqueda";
+                 QDir().mkpath(carpeta);
+                 EXPECT_TRUE(f.grab().save(carpeta + "/BusquedaGeneral.png"));
+                 f.pbCancelar->click();
+             });
+}
+
+// Sets the values of the record editor's rows by name and accepts it.
+std::function<void(TForm&)> Editar(const QStringList& Valores, bool Aceptar = true)
+{
+    return [Valores, Aceptar](TForm& f) {
+        auto& e = dynamic_cast<TfGENERINI&>(f);
+        for (const QString& v : Valores)
+            for (int fila = 1; fila < e.StringGrid->RowCount(); ++fila)
+                if (e.StringGrid->Cells(0, fila) == v.section(u'=', 0, 0))
+                    e.StringGrid->SetCells(1, fila, v.section(u'=', 1));
+        if (Aceptar)
+            e.pbAceptar->click();
+        else
+            e.SetModalResult(mrCancel);
+    };
+}
+
+TEST_F(FormularioBusquedaGeneral, LosDialogosDeConfiguracionYDeFiltroPorCampos)
+{
+    QStringList filas, textos;
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm&) {
+        TfGENEBUSG& f = *form;
+        // Settings: a fixed direct mode and a larger maximum, saved at once.
+        f.pbConfigurarClick();
+        textos << f.TextoABuscar->Text() + "|" + f.ValorConfiguracion("Número Máximo de Registros a Mostrar");
+        // Cancelled: nothing changes.
+        f.pbConfigurarClick();
+        textos << f.ValorConfiguracion("Modalidad de Búsqueda por Defecto");
+        f.LimpiarBusqueda();
+        // Field filters: a bad value is told and asked again; a good one searches.
+        f.pbFiltrarClick();
+        filas = Filas(f);
+        f.pbCancelar->click();
+    });
+    guiones.Add(Editar({"Modalidad de Búsqueda por Defecto=Directa", "Número Máximo de Registros a Mostrar=1000"}));
+    guiones.Add(Editar({"Modalidad de Búsqueda por Defecto=Restrictiva"}, false));
+    guiones.Add(Editar({"Codigo=abc"}));
+    guiones.Add(Editar({"Codigo=>4"}));
+    Variant valores;
+    BuscarDatos("CLIENTES", 0, QString(), valores);
+    EXPECT_EQ(guiones.Shown(), 5);
+    EXPECT_EQ(textos, QStringList({"*|1000", "Directa"}));
+    EXPECT_EQ(filas, QStringList({"4", "5", "6"})); // ">" is "from"
+    EXPECT_TRUE(mensajesUsuarios.contains("A|¡El valor de Codigo es incorrecto! Repita por favor."))
+        << mensajesUsuarios.join("\n").toStdString();
+    EXPECT_TRUE(TModuloDatos::LeerConfiguracionUsuario("ANA", "DatosBusquedaG", "")
+                    .startsWith("CLIENTES:(NMRMostrar:1000)(TEMáximo:5)(MBDefecto:Directa)"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "genew/tools/GENEBUSC.h"
 #include "genew/tools/GENEBUSQ.h"
+#include "genew/tools/GENEVMEM.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/Menus.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBMemo.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TStatusBar.h"
@@ -181,6 +183,7 @@ protected:
         filtradosAnterior = OnBuscarDatosFiltrados;
         registroAnterior = OnBuscarRegistroTabla;
         RegistrarBusquedaDatos();
+        BusquedaClasicaActivada = true;
 
         Empresa("CREATE TABLE FACTURAS (Serie VARCHAR(5) NOT NULL, Numero INT NOT NULL, Fecha DATETIME NULL, "
                 "Notas TEXT NULL, CONSTRAINT FACTURAS_Clave1 PRIMARY KEY (Serie, Numero))");
@@ -207,6 +210,7 @@ protected:
         OnBuscarDatos = buscarAnterior;
         OnBuscarDatosFiltrados = filtradosAnterior;
         OnBuscarRegistroTabla = registroAnterior;
+        BusquedaClasicaActivada = false;
         DesactivarIndicesPorUsuarioEnBusquedas = false;
         DesactivarPuntoPorComaDecimal = false;
         usuarios.reset();
@@ -648,6 +652,49 @@ TEST_F(Busqueda, UnCampoOcultoAlUsuarioNoSeVe)
     EXPECT_TRUE(editPrecio->isHidden());
     EXPECT_FALSE(editNombre->isHidden());
     ListaCamposNoVisiblesUsuario.clear();
+}
+
+TEST_F(Busqueda, ElBotonDeUnaCeldaMemoMuestraSuTexto)
+{
+    TModuloDatos::GrabarConfiguracionUsuario("ANA", "DatosBusqueda", "FACTURAS:Serie;Numero(A)(M)");
+    // The viewer this test makes is not left to the next ones.
+    const bool habiaVisor = fGENEVMEM != nullptr;
+    TScriptedModalDialogs guiones;
+    bool pulsado = false;
+    guiones.Add([&](TForm& f) {
+        ASSERT_EQ(&f, form.get());
+        ASSERT_TRUE(form->MostrarCamposMemo->Checked());
+        Buscar(*form, "A,1000", TModoBusqueda::Aproximada, "Serie;Numero");
+        TColumn* notas = form->DBGrid1->Columns()->ColumnOfField("Notas");
+        ASSERT_NE(notas, nullptr);
+        EXPECT_EQ(notas->ButtonStyle(), cbsEllipsis);
+        form->DBGrid1->SetSelectedIndex(notas->Index());
+        const QRect boton = form->DBGrid1->EditButtonRect();
+        ASSERT_FALSE(boton.isEmpty());
+        QTest::mouseClick(form->DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, boton.center());
+        pulsado = true;
+        form->pbCancelar->click();
+    });
+    QString titulo, texto;
+    bool soloLectura = false;
+    guiones.Add([&](TForm& f) {
+        titulo = f.Caption();
+        ASSERT_NE(fGENEVMEM, nullptr);
+        texto = fGENEVMEM->DBMemo->Text();
+        soloLectura = fGENEVMEM->DBMemo->ReadOnly();
+        f.SetModalResult(mrCancel);
+    });
+    Variant valores;
+    BuscarDatos("FACTURAS", 0, QString(), valores);
+    EXPECT_TRUE(pulsado);
+    EXPECT_EQ(guiones.Shown(), 2);
+    EXPECT_EQ(titulo, "Búsqueda; Campo Notas");
+    EXPECT_EQ(texto, "dos\r\nlíneas");
+    EXPECT_TRUE(soloLectura);
+    EXPECT_EQ(Empresa("SELECT CAST(Notas AS VARCHAR(MAX)) FROM FACTURAS WHERE Numero = 1000 AND Serie = 'A'"),
+              "dos\r\nlíneas");
+    if (!habiaVisor)
+        delete fGENEVMEM;
 }
 
 TEST_F(Busqueda, TecladoYCaptura)

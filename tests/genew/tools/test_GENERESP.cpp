@@ -119,6 +119,7 @@ TEST_F(FormularioResponsabilidad, TheSearchFormOffersOnlyTheListsOperators)
     const TBuscarDatosProc buscar = OnBuscarDatos;
     const TBuscarRegistroTablaProc registro = OnBuscarRegistroTabla;
     RegistrarBusquedaDatos();
+    BusquedaClasicaActivada = true;
     auto busqueda = std::make_unique<TfGENEBUSQ>(Application());
     CodigoUsuarioActual = "LUIS";
     auto form = Crear();
@@ -132,6 +133,7 @@ TEST_F(FormularioResponsabilidad, TheSearchFormOffersOnlyTheListsOperators)
         busqueda->pbConformeClick();
     });
     form->pbAsignar_AprobadoPor->click();
+    BusquedaClasicaActivada = false;
     OnBuscarDatosFiltrados = prueba;
     OnBuscarDatos = buscar;
     OnBuscarRegistroTabla = registro;

@@ -9,6 +9,7 @@
 
 #include "support/ColumnasPrueba.h"
 #include "support/PintadoPrueba.h"
+#include "support/PixelesPrueba.h"
 #include "support/TestSupport.h"
 
 #include <QFontMetrics>
@@ -328,6 +329,75 @@ TEST_F(TDBGridTest, UnClicEligeLaFilaYLaColumna)
     grid->OnTitleClick = [&](TColumn* c) { clicada = c; };
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, 5));
     EXPECT_EQ(clicada, grid->Columns()->Items(1));
+}
+
+TEST_F(TDBGridTest, ElBotonDeElipsisDeLaCeldaActualLanzaSuEvento)
+{
+    ds.Open();
+    grid->setFocus();
+    int pulsaciones = 0;
+    grid->OnEditButtonClick = [&](TComponent* Sender) {
+        EXPECT_EQ(Sender, static_cast<TComponent*>(grid));
+        ++pulsaciones;
+    };
+    TColumn* nombre = grid->Columns()->Items(1);
+    nombre->SetButtonStyle(cbsEllipsis);
+    grid->SetSelectedIndex(0);
+    EXPECT_TRUE(grid->EditButtonRect().isEmpty()) << "only the current cell of the column shows it";
+
+    grid->SetSelectedIndex(1);
+    ds.MoveBy(2);
+    const QRect boton = grid->EditButtonRect();
+    const int izquierda = TDBGrid::IndicatorWidth + 1 + grid->Columns()->Items(0)->Width() + 1;
+    EXPECT_EQ(boton.right(), izquierda + nombre->Width() - 1);
+    EXPECT_EQ(boton.top(), 21 + 2 * 21);
+    EXPECT_EQ(boton.width(), 20);
+    // Drawn over the cell in the button's face.
+    const QImage imagen = Captura(*grid->viewport());
+    EXPECT_GT(Pixeles(imagen, boton, clBtnFace), boton.width() * boton.height() / 2);
+
+    // The button's click fires the event and leaves the row; a click beside
+    // it, or on the button's place in another row, is an ordinary click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, boton.center());
+    EXPECT_EQ(pulsaciones, 1);
+    EXPECT_EQ(Codigo(), 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(izquierda + 3, boton.center().y()));
+    EXPECT_EQ(pulsaciones, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, boton.center() + QPoint(0, 21));
+    EXPECT_EQ(pulsaciones, 1);
+    EXPECT_EQ(Codigo(), 4);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, boton.center() + QPoint(0, 21));
+    EXPECT_EQ(pulsaciones, 2);
+
+    // Another style, or a closed dataset, shows no button.
+    nombre->SetButtonStyle(cbsAuto);
+    EXPECT_TRUE(grid->EditButtonRect().isEmpty());
+    nombre->SetButtonStyle(cbsEllipsis);
+    ds.Close();
+    EXPECT_TRUE(grid->EditButtonRect().isEmpty());
+}
+
+TEST_F(TDBGridTest, LaSeleccionMultipleDibujaCadaFilaElegida)
+{
+    ds.Open();
+    grid->SetOptions(grid->Options() | TDBGrid::dgMultiSelect);
+    const int x = TDBGrid::IndicatorWidth + 1 + grid->Columns()->Items(0)->Width() + 5;
+    for (int fila : {1, 3, 4})
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(x, 21 * (fila + 1) + 5));
+    ASSERT_EQ(grid->SelectedRows().Count(), 3);
+    // The current row elsewhere, and the grid without focus: only the chosen
+    // rows are highlighted.
+    ds.First();
+    grid->clearFocus();
+    const QImage imagen = Captura(*grid->viewport());
+    QList<int> resaltadas;
+    for (int fila = 0; fila < grid->DataLink().RecordCount(); ++fila)
+        if (imagen.pixelColor(x + 20, 21 * (fila + 1) + 3) == ColorToQColor(clHighlight))
+            resaltadas << fila;
+    EXPECT_EQ(resaltadas, QList<int>({1, 3, 4}));
+
+    grid->SelectedRows().Clear();
+    EXPECT_EQ(Pixeles(Captura(*grid->viewport()), grid->viewport()->rect(), clHighlight), 0);
 }
 
 TEST_F(TDBGridTest, LaAlturaPorDefectoValeParaTodasLasFilas)
