@@ -60,6 +60,9 @@ public:
     // CodigoImpresoActual: preview, printer or "PDF:" file; messages report
     // failures.
     void ImprimirDocumento();
+    // Each document followed by the files stored for its record (option
+    // "DocumentosAdjuntos=Auto"), on one printer or merged into the PDF file.
+    void ImprimirConDocumentosAdjuntos();
     // One pass over the documents on Dispositivo: set-up, document loop, end.
     void ProcesarDocumentos();
     // Paper, orientation and job title of the print job from the layout.
@@ -196,6 +199,9 @@ private:
     void ProcesarLineas();
     // Empty, or why the loaded layout cannot be run in this program yet.
     QString CaracteristicaNoDisponible() const;
+    // The program's temporary folder, ending in "/".
+    static QString CarpetaTemporal();
+    // The page store emptied.
     void LiberarPaginas();
     void AnadirMarcaAgua();
     void LeerFormatoEtiqueta(const QStringList& Parametros);

@@ -142,9 +142,8 @@ void TfDADERAVA::ImprimirDocumento()
     const QStringList Opciones =
         HayImpreso ? Impreso->FieldByName(QStringLiteral("Instrucciones"))->AsString().split(QStringLiteral("\r\n")) : QStringList();
     const bool ConAdjuntos = ValorOpcion(Opciones, QStringLiteral("DocumentosAdjuntos")) == QLatin1String("Auto");
-    if (ConAdjuntos) {
-        // Each document followed by its stored files is not in this program yet.
-        MensajeAviso(QStringLiteral("¡La impresión con Documentos Adjuntos todavía no está disponible!"));
+    if (ConAdjuntos && !PrevisualizarImpreso) {
+        ImprimirConDocumentosAdjuntos();
         return;
     }
 
@@ -160,11 +159,16 @@ void TfDADERAVA::ImprimirDocumento()
 
     ProcesarDocumentos();
 
+    if (EsPDF && ConAdjuntos) {
+        LiberarPaginas();
+        ImprimirConDocumentosAdjuntos();
+        return;
+    }
     if (EsPDF) {
         const QString Modo = HayImpreso ? Impreso->FieldByName(QStringLiteral("Modo"))->AsString() : QString();
         if (Modo != QLatin1String("MSWord") && ContadorPaginas > 0) {
             TCursorEspera Espera;
-            const QString Ruta = GetDirectorioTemporal() + QStringLiteral("KVOPDFCreatorTempDoc.pdf");
+            const QString Ruta = CarpetaTemporal() + QStringLiteral("KVOPDFCreatorTempDoc.pdf");
             PdfVectorWriter->SaveToFile(Ruta);
             ListaArchivosPDF.append(Ruta);
             if (!PrevisualizarImpreso)

@@ -4,6 +4,7 @@
 #include "genew/frame/test_GENEINIC_Estructura.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
 #include "genew/printing/DADERAVA.h"
 #include "platform/db/TField.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ModalDialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
@@ -49,6 +51,8 @@ public:
         QString que;
         if (clave == "Text") {
             que = p.value(2);
+            if (Temporal->FindField("Numero"))
+                TextoPDF(que + Temporal->FieldByName("Numero")->AsString(), 10, 10);
             if (que == "CAB" && Temporal->FieldByName("CodigoTemporal")->AsInteger() == escapeEnDocumento)
                 QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         } else if (clave == "Camp") {
@@ -459,6 +463,127 @@ TEST_F(Ejecucion, SeveralPdfFilesMergeInOrder)
     EXPECT_LT(texto.lastIndexOf("Archivo1"), texto.indexOf("Archivo2"));
     for (const QString& ruta : f->ListaArchivosPDF)
         EXPECT_FALSE(QFileInfo::exists(ruta)) << ruta.toStdString();
+}
+
+// The document tool: each call's parameter file and the text of the
+// document it names, read while the file still exists.
+class HerramientaFalsa : public TLanzadorFalso {
+public:
+    QStringList impresiones;
+    int IniciarYEsperar(const QString& programa, const QStringList& argumentos) override
+    {
+        QFile ini(argumentos.value(1));
+        QString texto = ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+        const QString documento = texto.section("PathDocumento=", 1).section("\r\n", 0, 0);
+        const QString impresora = texto.section("NombreImpresora=", 1).section("\r\n", 0, 0);
+        QProcess p;
+        p.start("pdftotext", {documento, "-"});
+        p.waitForFinished(30000);
+        impresiones << argumentos.value(0) + "|" + impresora + "|" + QString::fromUtf8(p.readAllStandardOutput()).simplified();
+        return TLanzadorFalso::IniciarYEsperar(programa, argumentos);
+    }
+};
+
+class Adjuntos : public Ejecucion {
+protected:
+    QTemporaryDir temporal, archivos;
+    QString temporalAnterior;
+    HerramientaFalsa herramienta;
+
+    void SetUp() override
+    {
+        Ejecucion::SetUp();
+        temporalAnterior = DirectorioTemporalWindows;
+        DirectorioTemporalWindows = temporal.path();
+        ASSERT_TRUE(marco->CreacionTablaSQLOk("BLOBTAB", "?EMPRESA1", ""));
+        Impreso("FAC", {"DocumentosAdjuntos=Auto", "ConexionDocumentosAdjuntos=FACTURAS>Serie;Numero",
+                        "[CABECERA]", "Text=1;1;DOC"},
+                "A4", "Grafico", "Laser");
+        // documents 1, 2, 3 numbered 30, 10, 20: printed as 2, 3, 1
+        Crear({0, 0, 0}, {"UPDATE $T SET Serie = 'A', Numero = 40 - 10 * CodigoTemporal WHERE CodigoTemporal > 1",
+                          "UPDATE $T SET Serie = 'A', Numero = 30 WHERE CodigoTemporal = 1"});
+        Guardar("A|10", "1", "ADJ10uno");
+        Guardar("A|10", "2", "ADJ10dos");
+        Guardar("A|20", "1", "ADJ20uno");
+        Guardar("B|30", "1", "NOESDEESTE"); // another series
+        Guardar("A|30", "1", "ADJ30uno");
+    }
+    void TearDown() override
+    {
+        DirectorioTemporalWindows = temporalAnterior;
+        Ejecucion::TearDown();
+    }
+
+    void Crear(const QList<int>& lineas, const QStringList& extras)
+    {
+        f = std::make_unique<MotorRegistrado>(Application());
+        ASSERT_TRUE(marco->CreacionTablaOK(f->Temporal,
+                                           "Tabla Temporal\r\n/C/1/CodigoTemporal/ftInteger/0/*\r\n"
+                                           "/C/2/Serie/ftString/5/\r\n/C/3/Numero/ftInteger/0/\r\n"
+                                           "/I/1/<Primary>/CodigoTemporal",
+                                           -1));
+        for (int d = 1; d <= lineas.size(); ++d)
+            Ejecutar("GENERAL", QStringLiteral("INSERT INTO %1 (CodigoTemporal) VALUES (%2)").arg(f->Temporal->TableName()).arg(d));
+        for (const QString& sql : extras)
+            Ejecutar("GENERAL", QString(sql).replace("$T", f->Temporal->TableName()));
+        f->Temporal->Close();
+        f->Temporal->Open();
+    }
+
+    // A stored PDF whose only text is Marca.
+    void Guardar(const QString& clave, const QString& id, const QString& marca)
+    {
+        TPdfVectorialWriter w;
+        w.BeginPage(210, 297);
+        w.DrawText(10, 10, marca);
+        const QString ruta = archivos.filePath(marca + ".pdf");
+        w.SaveToFile(ruta);
+        ASSERT_TRUE(TModuloDatos::SetArchivoEnBLOBTAB("FACTURAS", clave, id, "PDF", ruta, marca, ""));
+    }
+};
+
+TEST_F(Adjuntos, EachDocumentThenItsFilesInOnePdf)
+{
+    const QString destino = archivos.filePath("salida.pdf");
+    f->ImpresoraIncondicional = "PDF:" + destino;
+    f->ImprimirDocumento();
+    EXPECT_TRUE(mensajes.isEmpty()) << mensajes.join("\n").toStdString();
+    EXPECT_TRUE(Ejecutable("qpdf", {"--check", destino}).contains("No syntax or stream encoding errors"));
+    EXPECT_EQ(InfoPdf(destino), "Pages: 7 | Page size: 595.276 x 841.89 pts (A4)");
+    const QStringList texto = Ejecutable("pdftotext", {destino, "-"}).split(QChar('\f'), Qt::SkipEmptyParts);
+    QStringList paginas;
+    for (const QString& t : texto)
+        if (!t.trimmed().isEmpty())
+            paginas << t.trimmed();
+    EXPECT_EQ(paginas, QStringList({"DOC10", "ADJ10uno", "ADJ10dos", "DOC20", "ADJ20uno", "DOC30", "ADJ30uno"}));
+    EXPECT_TRUE(QDir(temporal.path()).entryList(QDir::Files).isEmpty())
+        << QDir(temporal.path()).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_FALSE(f->Temporal->FieldByName("CodigoTemporal")->IsNull());
+}
+
+TEST_F(Adjuntos, EachStoredFileGoesToThePrinterThatTookItsDocument)
+{
+    f->ImprimirDocumento();
+    EXPECT_EQ(Registro(), QStringList({"1.1 c1: DOC", "1.1 c1: DOC", "1.1 c1: DOC"}));
+    ASSERT_EQ(impresoras.trabajos.size(), 3);
+    EXPECT_EQ(herramienta.impresiones,
+              QStringList({"ImprimirDocumentoPDF|Laser|ADJ10uno", "ImprimirDocumentoPDF|Laser|ADJ10dos",
+                           "ImprimirDocumentoPDF|Laser|ADJ20uno", "ImprimirDocumentoPDF|Laser|ADJ30uno"}));
+    EXPECT_TRUE(QDir(temporal.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(Adjuntos, ConnectionNamesMustBeColumnsOfTheData)
+{
+    Ejecutar("EMPRESA1", "UPDATE IMPRESO SET Instrucciones = 'DocumentosAdjuntos=Auto' + CHAR(13) + CHAR(10) + "
+                         "'ConexionDocumentosAdjuntos=FACTURAS>Serie;Numero) FROM X; --' + CHAR(13) + CHAR(10) + "
+                         "'[CABECERA]' + CHAR(13) + CHAR(10) + 'Text=1;1;DOC'");
+    f.reset();
+    Crear({0}, {});
+    f->ImprimirDocumento();
+    EXPECT_EQ(mensajes, QStringList({"A:¡El campo \"Numero) FROM X\" de ConexionDocumentosAdjuntos no existe en "
+                                     "los datos del Impreso!"}));
+    EXPECT_TRUE(f->registro.isEmpty());
+    EXPECT_TRUE(impresoras.trabajos.isEmpty());
 }
 
 } // namespace
