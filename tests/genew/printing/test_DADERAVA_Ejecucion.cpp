@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScrollArea>
 #include <memory>
 
 namespace {
@@ -344,6 +345,29 @@ TEST_F(Ejecucion, StopsAfterTheCurrentDocument)
     EXPECT_EQ(f->registro.size(), 26);
     EXPECT_TRUE(mensajes.isEmpty());
     EXPECT_TRUE(MensajeProceso.contains("El informe se ha detenido en la página 26.")) << MensajeProceso.toStdString();
+}
+
+TEST_F(Ejecucion, ThePageStoreStopsAtItsCapacity)
+{
+    Impreso("FAC", {"[CABECERA]", "Text=1;1;CAB"});
+    const int documentos = TfDADERAVA::MaximoPaginas + 2;
+    Crear({});
+    for (int desde = 1; desde <= documentos; desde += 1000) {
+        QStringList filas;
+        for (int d = desde; d < desde + 1000 && d <= documentos; ++d)
+            filas << QStringLiteral("(%1, 0, '')").arg(d);
+        Ejecutar("GENERAL", "INSERT INTO " + f->Temporal->TableName() + " (CodigoTemporal, NumeroCopias, CodigoImpreso) "
+                            "VALUES " + filas.join(", "));
+    }
+    f->ScrollBox1->resize(21, 30); // tiny pages
+    PrevisualizarImpreso = true;
+    respuestas = {"SI"};
+    f->ImprimirDocumento();
+    EXPECT_EQ(f->ContadorPaginas, TfDADERAVA::MaximoPaginas);
+    EXPECT_EQ(f->registro.size(), TfDADERAVA::MaximoPaginas);
+    ASSERT_EQ(mensajes.size(), 2);
+    EXPECT_EQ(mensajes[1], "A:¡El informe supera el máximo de 10000 páginas! Se muestran las primeras 10000.");
+    EXPECT_EQ(modales.Shown(), 1);
 }
 
 TEST_F(Ejecucion, DevicesPrintersAndMessages)
