@@ -78,6 +78,7 @@ TPreguntarPosicionEtiqueta SetPreguntarPosicionEtiqueta(TPreguntarPosicionEtique
 TfDADERAVA::TfDADERAVA(TComponent* owner) : TForm(owner), PdfVectorWriter(std::make_unique<TPdfVectorialWriter>())
 {
     setObjectName(QStringLiteral("fDADERAVA"));
+    fDADERAVA = this;
 
     Impreso = new TKVOTable(this);
     Impreso->SetName(QStringLiteral("Impreso"));
@@ -154,6 +155,8 @@ void TfDADERAVA::FormDestroy()
 TfDADERAVA::~TfDADERAVA()
 {
     FormDestroy();
+    if (fDADERAVA == this)
+        fDADERAVA = nullptr;
 }
 
 QString TfDADERAVA::CaracterLibre(const QString& Texto)

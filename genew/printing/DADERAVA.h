@@ -6,11 +6,13 @@
 #include "platform/ui/TForm.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -41,6 +43,10 @@ inline bool PrevisualizarImpreso = false;
 inline QString CodigoImpresoActual;
 inline QString MarcaAguaImpreso;
 inline bool OmitirDialogoImpresora = false;
+
+class TfDADERAVA;
+// The engine of the job being printed; null when there is none.
+inline TfDADERAVA* fDADERAVA = nullptr;
 
 class TfDADERAVA : public TForm {
     Q_OBJECT
@@ -95,6 +101,8 @@ public:
     QImage* PaginaActual();
     // The painter of the print job while one is open.
     std::unique_ptr<QPainter> PintorImpresora;
+    // The printer's page before a job changed it, given back at its end.
+    std::optional<QPageLayout> DisposicionAnterior;
 
     // The layout Codigo (else CodigoImpresoActual) of Impreso: page size,
     // Texto mode and the print control. False, changing nothing, when

@@ -270,10 +270,14 @@ void TfDADERAVA::ProcesarDocumentos()
                 return;
         }
         if (TieneInstrucciones) {
+            // The paper of this layout is for its job only.
+            DisposicionAnterior = Impresora().pageLayout();
             ConfigurarImpresora();
             PintorImpresora = std::make_unique<QPainter>();
             if (!PintorImpresora->begin(&Impresora())) {
                 PintorImpresora.reset();
+                Impresora().setPageLayout(*DisposicionAnterior);
+                DisposicionAnterior.reset();
                 MensajeAviso(QStringLiteral("¡No se ha podido comenzar la impresión en \"%1\"!").arg(ImpresoraSeleccionada()));
                 return;
             }
@@ -291,6 +295,10 @@ void TfDADERAVA::ProcesarDocumentos()
     if (PintorImpresora) {
         PintorImpresora->end();
         PintorImpresora.reset();
+    }
+    if (DisposicionAnterior) {
+        Impresora().setPageLayout(*DisposicionAnterior);
+        DisposicionAnterior.reset();
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QScrollArea>
 #include <memory>
 
@@ -442,6 +444,9 @@ TEST_F(Ejecucion, PaperOfThePrintJob)
         ASSERT_EQ(impresoras.trabajos.size(), 1);
         EXPECT_EQ(InfoPdf(impresoras.trabajos[0].archivo), c.info);
         EXPECT_EQ(impresoras.trabajos[0].titulo, c.titulo);
+        // the printer's own page comes back for the next job
+        EXPECT_EQ(Impresora().pageLayout().pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(Impresora().pageLayout().orientation(), QPageLayout::Portrait);
     }
 }
 
