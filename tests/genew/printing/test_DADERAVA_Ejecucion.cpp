@@ -377,6 +377,7 @@ TEST_F(Ejecucion, DevicesPrintersAndMessages)
     Impreso("FAC", {"[CABECERA]", "Text=1;1;CAB"}, "A4", "Grafico", "Predeterminada");
     Impreso("ASC", {"[CABECERA]", "Text=1;1;CAB"}, "A4", "ASCII");
     Impreso("OTRA", {"[CABECERA]", "Text=1;1;OTRA"}, "A5", "Grafico", "NoInstalada");
+    Impreso("LISTA", {"[SISTEMA]", "DocumentosAdjuntos=Plano.pdf", "[CABECERA]", "Text=1;1;CAB"});
     struct Caso {
         const char* nombre;
         QString actual, codigoDocumento, destino;
@@ -397,6 +398,8 @@ TEST_F(Ejecucion, DevicesPrintersAndMessages)
         {"no data", "FAC", "", "", true, false, 0, "", "A:¡No hay datos para procesar!", {}},
         {"a mode not available", "ASC", "", "", true, true, 0, "",
          "A:¡El modo de impresión \"ASCII\" todavía no está disponible!", {}},
+        {"a document list not available", "LISTA", "", "", true, true, 0, "",
+         "A:¡La lista de Documentos Adjuntos del Impreso todavía no está disponible!", {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -417,6 +420,19 @@ TEST_F(Ejecucion, DevicesPrintersAndMessages)
         }
         EXPECT_EQ(mensajes, c.mensaje.isEmpty() ? QStringList() : QStringList{c.mensaje});
     }
+
+    // a print control is refused until this program has it
+    const QString control = TModuloDatos::ParamGeneralesControlImpresionGeneral;
+    TModuloDatos::ParamGeneralesControlImpresionGeneral = "Aviso";
+    mensajes.clear();
+    impresoras.trabajos.clear();
+    f.reset();
+    Crear({0});
+    CodigoImpresoActual = "FAC";
+    f->ImprimirDocumento();
+    TModuloDatos::ParamGeneralesControlImpresionGeneral = control;
+    EXPECT_EQ(mensajes, QStringList{"A:¡El Control de Impresión \"Aviso\" todavía no está disponible!"});
+    EXPECT_TRUE(impresoras.trabajos.isEmpty());
 }
 
 TEST_F(Ejecucion, PaperOfThePrintJob)
