@@ -35,6 +35,8 @@ PACKAGES=(
   libqt6sql6-sqlite
   # charts (Qt Charts); PDF checks of printed pages (pdfinfo, pdftotext, qpdf)
   qt6-charts-dev poppler-utils qpdf
+  # print engine: several PDF files merged into one
+  libqpdf-dev
   # web services: JSON texts; the loopback HTTP server of the tests
   nlohmann-json3-dev libcpp-httplib-dev
   # scheduled tasks: the daily backup and status entries of the user's crontab

@@ -3,12 +3,18 @@
 #include "genew/common/RutinasArchivos.h"
 #include "genew/common/RutinasColores.h"
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
+#include "genew/kvo/KVODataSource.h"
+#include "genew/kvo/KVOTable.h"
+#include "platform/ui/TImage.h"
+#include "platform/db/TField.h"
 #include "platform/os/Dialogos.h"
 #include "platform/rtl/NumConv.h"
 
 #include <QImage>
 #include <QInputDialog>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QSet>
 #include <cmath>
 
@@ -72,9 +78,86 @@ TPreguntarPosicionEtiqueta SetPreguntarPosicionEtiqueta(TPreguntarPosicionEtique
 TfDADERAVA::TfDADERAVA(TComponent* owner) : TForm(owner), PdfVectorWriter(std::make_unique<TPdfVectorialWriter>())
 {
     setObjectName(QStringLiteral("fDADERAVA"));
+    fDADERAVA = this;
+
+    Impreso = new TKVOTable(this);
+    Impreso->SetName(QStringLiteral("Impreso"));
+    Impreso->SetDatabaseName(QStringLiteral("DERIDI"));
+    Impreso->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("IMPRESO")));
+    Impreso->SetReadOnly(true);
+
+    Temporal = new TKVOTable(this);
+    Temporal->SetName(QStringLiteral("Temporal"));
+    DataSource1 = new TKVODataSource(this);
+    DataSource1->SetName(QStringLiteral("DataSource1"));
+    DataSource1->SetDataSet(Temporal);
+    LTemporal = new TKVOTable(this);
+    LTemporal->SetName(QStringLiteral("LTemporal"));
+    LTemporal->SetMasterSource(DataSource1);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->resize(800, 600);
+    Image1 = new TImage(this, ScrollBox1);
+    Image1->SetName(QStringLiteral("Image1"));
+    ScrollBox1->setWidget(Image1);
+
+    FormCreate();
 }
 
-TfDADERAVA::~TfDADERAVA() = default;
+namespace {
+
+// A company's general parameter as text; empty when it cannot be read.
+QString ParametroGeneral(const QString& Nombre)
+{
+    TKVOTable* Parametros = ::ModuloDatos ? ::ModuloDatos->ParamGenerales : nullptr;
+    TField* Campo = Parametros && Parametros->Active() ? Parametros->FindField(Nombre) : nullptr;
+    return Campo ? Campo->AsString().trimmed() : QString();
+}
+
+} // namespace
+
+void TfDADERAVA::FormCreate()
+{
+    CancelarListado = false;
+    if (fGENEINIC) {
+        fGENEINIC->AbrirTablasForm(this);
+        fGENEINIC->SetFormDimensionStd(this, QStringLiteral("Fit"));
+    }
+    if (Impreso->Active() && Impreso->Locate(QStringLiteral("Codigo"), Variant(CodigoImpresoActual))) {
+        const QString Modo = Impreso->FieldByName(QStringLiteral("Modo"))->AsString();
+        if (Modo == QLatin1String("ASCII") || Modo == QLatin1String("MSWord"))
+            PrevisualizarImpreso = false;
+    }
+    if (!OmitirDialogoImpresora)
+        OmitirDialogoImpresora = ParametroGeneral(QStringLiteral("SolicitarDialogoImpresora")) == QLatin1String("NO");
+    MensajeAvisoMaxPaginasContestado = false;
+    ImpresoraIncondicional.clear();
+    PantallaVisualAjustado = false;
+}
+
+void TfDADERAVA::FormDestroy()
+{
+    for (TKVOTable* Tabla : {Temporal, LTemporal}) {
+        try {
+            Tabla->Close();
+            if (!Tabla->TableName().isEmpty())
+                Tabla->DeleteTable();
+        } catch (const std::exception&) {
+            // a working table that cannot be dropped is left to the next clean-up
+        }
+    }
+    OmitirDialogoImpresora = false;
+    FormularioLlamador.clear();
+    MarcaAguaImpreso.clear();
+}
+
+TfDADERAVA::~TfDADERAVA()
+{
+    FormDestroy();
+    if (fDADERAVA == this)
+        fDADERAVA = nullptr;
+}
 
 QString TfDADERAVA::CaracterLibre(const QString& Texto)
 {
@@ -96,6 +179,20 @@ QString TfDADERAVA::ValorOpcion(const QStringList& Lineas, const QString& Nombre
             return Linea.mid(Igual + 1);
     }
     return QString();
+}
+
+bool TfDADERAVA::CargarFormato(const QString& Codigo)
+{
+    if (!Impreso->Active())
+        return false;
+    if (!Impreso->Locate(QStringLiteral("Codigo"), Variant(Codigo))
+        && !Impreso->Locate(QStringLiteral("Codigo"), Variant(CodigoImpresoActual)))
+        return false;
+    AplicarFormato(Impreso->FieldByName(QStringLiteral("Formato"))->AsString(),
+                   Impreso->FieldByName(QStringLiteral("Modo"))->AsString());
+    const QString Tabla = Impreso->FieldByName(QStringLiteral("TablaControlImpresion"))->AsString();
+    ControlImpresion = fGENEINIC ? fGENEINIC->GetControlImpresionEfectivo(Tabla) : QStringLiteral("Ninguno");
+    return true;
 }
 
 void TfDADERAVA::AplicarFormato(const QString& Formato, const QString& Modo)

@@ -5,12 +5,21 @@
 #include "genew/printing/PdfVectorial.h"
 #include "platform/ui/TForm.h"
 
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
-class QImage;
+class QKeyEvent;
+class QScrollArea;
+class TImage;
+class TKVODataSource;
+class TKVOTable;
 
 // Names and running sums of the fields a footer adds up ("Suma" lines).
 struct TSumaYSigue {
@@ -35,18 +44,76 @@ inline QString CodigoImpresoActual;
 inline QString MarcaAguaImpreso;
 inline bool OmitirDialogoImpresora = false;
 
+class TfDADERAVA;
+// The engine of the job being printed; null when there is none.
+inline TfDADERAVA* fDADERAVA = nullptr;
+
 class TfDADERAVA : public TForm {
     Q_OBJECT
 public:
     explicit TfDADERAVA(TComponent* owner = nullptr);
     ~TfDADERAVA() override;
 
+    // Creation: the layouts open, the preview dropped for the modes that
+    // never show one, the print dialog setting read.
+    void FormCreate();
+    // Destruction: the working tables closed and dropped, the unit
+    // settings that live for one job cleared.
+    void FormDestroy();
+
+    // --- The run ---
+    // Prints the documents of Temporal (lines in LTemporal) with the layout
+    // CodigoImpresoActual: preview, printer or "PDF:" file; messages report
+    // failures.
+    void ImprimirDocumento();
+    // Each document followed by the files stored for its record (option
+    // "DocumentosAdjuntos=Auto"), on one printer or merged into the PDF file.
+    void ImprimirConDocumentosAdjuntos();
+    // One pass over the documents on Dispositivo: set-up, document loop, end.
+    void ProcesarDocumentos();
+    // Paper, orientation and job title of the print job from the layout.
+    void ConfigurarImpresora();
+    // The files of ListaArchivosPDF into the file named after "PDF:" (one
+    // copied, several merged), each removed afterwards.
+    void UnirArchivosPDF();
+
+    // The section runners and the page moves of the document loop.
+    void ProcesarCabecera();
+    void ProcesarLinea();
+    void ProcesarPieSumaYSigue();
+    void ProcesarPie();
+    void ProcesarPiePagina();
+    void NuevaPagina(const QString& EnDispositivo);
+    // The next position on the sheet; a break inside a document starts the
+    // printer's next page when the sheet is full.
+    void AvanzarPosicionHoja(bool SaltoEnDocumento);
+    // Continuous mode: the carried-forward footer moved down, the header's
+    // boxes of the lines area stretched, by Distancia mm.
+    void DesplazarPieSumaYSigue(int Distancia);
+    void AmpliarRecuadrosCabecera(int Distancia);
+
+    // The page store: page n is BitMap[n - 1].
+    static constexpr int MaximoPaginas = 10000;
+    std::vector<QImage> BitMap;
+    // Per page, the record position of the document drawn on it.
+    QStringList ListaClavesTemporal;
+    // The page being drawn on the screen; null when there is none.
+    QImage* PaginaActual();
+    // The painter of the print job while one is open.
+    std::unique_ptr<QPainter> PintorImpresora;
+    // The printer's page before a job changed it, given back at its end.
+    std::optional<QPageLayout> DisposicionAnterior;
+
+    // The layout Codigo (else CodigoImpresoActual) of Impreso: page size,
+    // Texto mode and the print control. False, changing nothing, when
+    // neither is there.
+    bool CargarFormato(const QString& Codigo);
     // The page format of a layout row: its Formato and Modo.
     void AplicarFormato(const QString& Formato, const QString& Modo);
     // Splits Instrucciones into the sections and runs the settings.
     void CargarInstrucciones(const QString& Instrucciones);
     // Runs one layout line.
-    void EjecutarInstruccion(const QString& Linea);
+    virtual void EjecutarInstruccion(const QString& Linea);
 
     double PosicionX(double X) const;
     double PosicionY(double Y) const;
@@ -78,6 +145,16 @@ public:
     static QString CaracterLibre(const QString& Texto);
     // The value of option Nombre (case ignored) among Lineas; empty when missing.
     static QString ValorOpcion(const QStringList& Lineas, const QString& Nombre);
+
+    // The layouts (IMPRESO of the company), and the working tables of a run:
+    // one row per document, and its lines through DataSource1.
+    TKVOTable* Impreso = nullptr;
+    TKVOTable* Temporal = nullptr;
+    TKVOTable* LTemporal = nullptr;
+    TKVODataSource* DataSource1 = nullptr;
+    // The preview's page area: its width sizes the page bitmaps.
+    QScrollArea* ScrollBox1 = nullptr;
+    TImage* Image1 = nullptr;
 
     int ResolucionPDF = 0;
     int ContadorPaginas = 0;
@@ -116,8 +193,24 @@ public:
     bool PantallaVisualAjustado = false;
     QString ImpresoraIncondicional;
     std::unique_ptr<TPdfVectorialWriter> PdfVectorWriter;
+    // The loop stops: the 25-page answer, the page store full, a layout
+    // this program cannot run.
+    bool DetenerBucle = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // The document loop between the set-up and the end of a pass.
+    void BucleDocumentos();
+    // The lines of the current document (LTemporal) through [LINEAS].
+    void ProcesarLineas();
+    // Empty, or why the loaded layout cannot be run in this program yet.
+    QString CaracteristicaNoDisponible() const;
+    // The program's temporary folder, ending in "/".
+    static QString CarpetaTemporal();
+    // The page store emptied.
+    void LiberarPaginas();
     void AnadirMarcaAgua();
     void LeerFormatoEtiqueta(const QStringList& Parametros);
 };
