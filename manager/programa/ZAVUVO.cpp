@@ -9,6 +9,7 @@
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECOPI.h"
+#include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
 #include "genew/tools/GENEFILT.h"
 #include "genew/tools/GENEKPAD.h"
@@ -85,6 +86,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // The user's dashboard, opened from the "Mi Dashboard" menu.
+    RegisterClass<TfGENEDASH>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 
