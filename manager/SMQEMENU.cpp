@@ -134,7 +134,9 @@ const TDefinicionItem DefinicionMenu[] = {
 // Items that work: the form's own handlers, the menu titles and separators.
 bool Disponible(const TDefinicionItem& d)
 {
-    return d.accion == TAccion::Propia || !d.padre || QByteArray(d.caption) == "-";
+    return d.accion == TAccion::Propia || !d.padre || QByteArray(d.caption) == "-" ||
+        // administration entries whose tools exist
+        QByteArray(d.nombre) == "ActualizacindelaBasedeDatos1";
 }
 
 } // namespace

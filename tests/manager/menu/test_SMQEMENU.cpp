@@ -208,6 +208,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
                           {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, false},
+                          {"ActualizacindelaBasedeDatos1", 0, true},
                           {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
