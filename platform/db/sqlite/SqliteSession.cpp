@@ -75,6 +75,9 @@ void SqliteSession::Open(const ConnectionString& cs)
     std::shared_ptr<CatalogHandle> handle = fs.Acquire(catalog);
     auto state = std::make_unique<SessionState>();
     state->application = cs.ApplicationName;
+    // A connection without a login of its own runs as the system's user, as
+    // an integrated login does.
+    state->login = cs.UserId.trimmed().isEmpty() ? qEnvironmentVariable("USER") : cs.UserId.trimmed();
     state->catalog = handle->Catalog();
     try {
         state->spid = fs.Registry().Register(cs.ApplicationName, cs.UserId, handle->Catalog());
