@@ -5,6 +5,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENEACTS.h"
 #include "manager/GENEACER.h"
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
@@ -139,7 +140,9 @@ const TDefinicionItem DefinicionMenu[] = {
 // Items that work: the form's own handlers, the menu titles and separators.
 bool Disponible(const TDefinicionItem& d)
 {
-    return d.accion == TAccion::Propia || !d.padre || QByteArray(d.caption) == "-";
+    return d.accion == TAccion::Propia || !d.padre || QByteArray(d.caption) == "-" ||
+        // administration entries whose tools exist
+        QByteArray(d.nombre) == "ActualizacindelaBasedeDatos1";
 }
 
 } // namespace
@@ -349,7 +352,9 @@ void TfSMQEMENU::PreguntarActualizacionPendiente()
                                        "actualización en este momento?"),
                         QStringLiteral("NO"), respuesta);
     if (respuesta == QLatin1String("SI")) {
-        Item(QStringLiteral("ActualizacindelaBasedeDatos1"))->Click();
+        // Pending until an update has really run.
+        if (!ActualizacionBaseDatos())
+            grabar = QStringLiteral("SI");
     } else {
         respuesta.clear();
         MensajeConfirmacion(QStringLiteral("¿Desea dejar pendiente la actualización?"), QStringLiteral("NO"), respuesta);
@@ -366,10 +371,41 @@ void TfSMQEMENU::PreguntarActualizacionPendiente()
     }
 }
 
-void TfSMQEMENU::ActualizacionBaseDatos()
+bool TfSMQEMENU::ActualizacionBaseDatos()
 {
-    // The structure update itself is not available in this version.
-    Administrador();
+    if (!Administrador())
+        return false;
+    if (TModuloDatos::GetNumeroSesionesActivas(QString()) > 1) {
+        MensajeInformacion(QStringLiteral("¡Hay otros usuarios utilizando la aplicación, o bien, tiene Vd. otras "
+                                          "aplicaciones abiertas. Debe cerrar todas las aplicaciones para utilizar "
+                                          "esta opción."));
+        return false;
+    }
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("¿Está seguro de que desea Actualizar la Base de Datos?"), QStringLiteral("NO"),
+                        respuesta);
+    if (respuesta != QLatin1String("SI"))
+        return false;
+    // The update works on its own connection while nothing holds the tables open.
+    TComponent* propietario = ModuloDatos ? ModuloDatos->Owner() : nullptr;
+    delete ModuloDatos;
+    MensajeActualizacionBD.clear();
+    {
+        TfGENEACTS asistente(nullptr);
+        asistente.ShowModal();
+    }
+    try {
+        if (fGENEINIC)
+            fGENEINIC->ActivarBaseDatosEmpresa(0);
+    } catch (const Exception& e) {
+        MensajeError(e.Message());
+    }
+    new TModuloDatos(propietario ? propietario : Application());
+    const bool ejecutada = !MensajeActualizacionBD.isEmpty();
+    if (ejecutada && fGENEINIC)
+        fGENEINIC->GeneracionIncidenciaAplicacion(
+            QStringLiteral("Actualización de la Base de Datos.\r\n") + MensajeActualizacionBD, QString(), this);
+    return ejecutada;
 }
 
 bool TfSMQEMENU::Administrador() const

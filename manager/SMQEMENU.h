@@ -86,8 +86,9 @@ public:
     void ConstruirMenuAplicaciones();
     // Starts the special application the sender names ("AplicacionEspecial<n>").
     void EjecutarAplicacionEspecial(TComponent* Sender);
-    // The handler of "Actualización de la Base de Datos".
-    void ActualizacionBaseDatos();
+    // The handler of "Actualización de la Base de Datos"; true when an
+    // update ran.
+    bool ActualizacionBaseDatos();
     // The first show's question about a pending database update (INI key
     // "ActualizacionBDPendiente"), and the flag written back.
     void PreguntarActualizacionPendiente();

@@ -3,7 +3,11 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasSQL.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/kvo/KVODatabase.h"
 #include "platform/db/TADOConnection.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TEdit.h"
+#include "platform/ui/TRichEdit.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
@@ -77,8 +81,19 @@ bool TfGENEACTS::EsBaseDatosGeneral(const QString& BaseDatos) const
 void TfGENEACTS::RegistrarLineaProgreso(const QString& Linea)
 {
     Progreso << Linea;
-    if (Linea.startsWith(QLatin1String("ERROR:")))
+    const bool error = Linea.startsWith(QLatin1String("ERROR:"));
+    if (error)
         Errores << Linea;
+    if (error || Linea.startsWith(QLatin1String("ADVERTENCIA:"))) {
+        if (!ListaErrores->toPlainText().isEmpty())
+            ListaErrores->append(QStringLiteral("\n"));
+        ListaErrores->append(QString(108, u'-'));
+        ListaErrores->append(Linea);
+        ListaErrores->repaint();
+    } else {
+        MemoProgreso->append(Linea);
+        MemoProgreso->repaint();
+    }
 }
 
 bool TfGENEACTS::EjecutarSentencia(const QString& BaseDatos, const QString& Sentencia, const QString& Opciones)
@@ -90,6 +105,9 @@ std::optional<SqlResult> TfGENEACTS::AbrirConsulta(const QString& BaseDatos, con
                                                    const QString& Opciones)
 {
     m_ultimoError.clear();
+    // Run from the menu, the wizard works on the frame's general connection.
+    if (!Conexion && fGENEINIC)
+        Conexion = fGENEINIC->ConexionKVO(QStringLiteral("DatabaseGeneral"));
     try {
         if (!Conexion || !Conexion->Session())
             throw Exception(QStringLiteral("No hay conexión con la base de datos general."));
@@ -181,7 +199,7 @@ void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
             if (!fila.empty())
                 replicadas << fila.front().AsString().toUpper();
 
-    const QDate desde = FechaDesde(FechaSQLDesde);
+    const QDate desde = FechaDesde(ActualizarDesdeFechaSQL->Text());
     QStringList diferidas;
     const bool general = EsBaseDatosGeneral(BaseDatos);
     for (const QString& tabla : TablasSeleccionadas) {
@@ -319,7 +337,7 @@ void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
             if (!indices.isEmpty())
                 hecha = EjecutarSentencia(BaseDatos, indices);
         }
-        if (hecha && AjustarSentenciasSQL)
+        if (hecha && AjustarSentenciasSQL->Checked())
             for (const QString& linea : TStringList::TextLines(estructura)) {
                 if (Campo(1, linea) != QLatin1String("SQL"))
                     continue;

@@ -1,8 +1,11 @@
 #pragma once
-// Database-structure update: rebuilds the chosen tables of a database to the
+// Database-structure update: the wizard that backs the databases up, may
+// change their collation, rebuilds the chosen tables of each database to the
 // merged structure text keeping their rows (one transaction per table) and
-// creates the tables a database lacks, logging progress and errors.
+// creates the tables a database lacks, logging progress and errors. It runs
+// modally while the data module does not exist, or driven unshown.
 #include "platform/db/SqlResult.h"
+#include "platform/ui/TForm.h"
 
 #include <QDate>
 #include <QString>
@@ -10,8 +13,85 @@
 #include <optional>
 
 class TADOConnection;
+class TButton;
+class TCheckBox;
+class TEdit;
+class TLabel;
+class TListBox;
+class TPageControl;
+class TRichEdit;
+class TTabSheet;
 
-class TfGENEACTS {
+class TfGENEACTS : public TForm {
+    Q_OBJECT
+public:
+    explicit TfGENEACTS(TComponent* owner = nullptr);
+    ~TfGENEACTS() override;
+
+    TPageControl* PageControl;
+    TTabSheet* PagCopiaSeguridad;
+    TTabSheet* PagInstrucciones;
+    TTabSheet* PagSeleccion;
+    TTabSheet* PagActualizacion;
+    TTabSheet* PagFinalizacion;
+    TCheckBox* RealizarCopiaSeguridad;
+    TEdit* DirectorioCopiaSeguridad;
+    TButton* pbExaminar_1;
+    TCheckBox* EliminarCopiasAnteriores;
+    TEdit* ActualizarDesdeFecha;
+    TEdit* NombreArchivoCfg;
+    TButton* pbExaminar_2;
+    TCheckBox* IncluirArchivoCfgEspecial;
+    TEdit* NombreArchivoCfgEspecial;
+    TButton* pbExaminar_3;
+    TCheckBox* IncluirArchivosCfgComplementarios;
+    TEdit* NombresArchivosCfgComplementarios;
+    TButton* pbExaminar_4;
+    TCheckBox* ActualizarLenguajeIntercalacion;
+    TCheckBox* ActualizarComandos;
+    // Whether the dated "SQL" lines run after the rebuild, and from which
+    // date ("Inicio" or any text that is not a date: all of them).
+    TCheckBox* AjustarSentenciasSQL;
+    TEdit* ActualizarDesdeFechaSQL;
+    TCheckBox* CrearTriggers;
+    TListBox* ListaBasesDatos;
+    TListBox* ListaTablas;
+    TButton* pb_Mapeado;
+    TButton* pb_Actualizar;
+    TRichEdit* MemoProgreso;
+    TRichEdit* ListaErrores;
+    TButton* pb_Imprimir;
+    TButton* pb_VerErrores;
+    TButton* pb_Salir;
+
+    // The checks of a page before moving on (messages as they fail).
+    bool ValidarPaso(TTabSheet* Pagina);
+    void CargarListaBasesDatos();
+    void CargarListaTablas();
+    void CargarListaMapeado();
+    // The merged structure text of the files named on the instructions page.
+    QString ArchivoCfgActual() const;
+    void CopiaSeguridadBaseDatos(const QString& BaseDatos);
+    void CambiarIntercalacionBaseDatos(const QString& BaseDatos);
+
+public slots:
+    void pbSiguienteClick(TComponent* Sender);
+    void pbAnteriorClick(TComponent* Sender);
+    void pbCancelarClick(TComponent* Sender);
+    void pb_SalirClick(TComponent* Sender);
+    void pb_ActualizarClick(TComponent* Sender);
+    void pb_MapeadoClick(TComponent* Sender);
+    void pb_ImprimirClick(TComponent* Sender);
+    void pb_VerErroresClick(TComponent* Sender);
+    void RealizarCopiaSeguridadClick(TComponent* Sender);
+    void IncluirArchivoCfgEspecialClick(TComponent* Sender);
+    void IncluirArchivosCfgComplementariosClick(TComponent* Sender);
+    void ActualizarLenguajeIntercalacionClick(TComponent* Sender);
+    void pbExaminar_1Click(TComponent* Sender);
+    void pbExaminar_2Click(TComponent* Sender);
+    void pbExaminar_3Click(TComponent* Sender);
+    void pbExaminar_4Click(TComponent* Sender);
+
 public:
     // Every statement runs on this connection (the general database's),
     // preceded by "USE [D]; ".
@@ -24,10 +104,6 @@ public:
     QStringList TablasSeleccionadas;
     // Mapping lines "TABLA=CampoViejo,CampoNuevo", maybe behind a "(*...)" prefix.
     QStringList ListaMapeado;
-    // Whether the dated "SQL" lines run after the rebuild, and from which date
-    // ("Inicio" or any text that is not a date: all of them).
-    bool AjustarSentenciasSQL = false;
-    QString FechaSQLDesde = QStringLiteral("Inicio");
 
     // What the run wrote: every progress line, and the lines that were errors.
     QStringList Progreso;
@@ -55,8 +131,17 @@ public:
     static QString IdentificadorBaseDatos(const QString& Nombre);
 
 private:
+    void CrearControles();
+    void MostrarPagina(int Indice);
+    // The backups this run wrote, kept when the old ones are deleted.
+    QStringList m_copiasRealizadas;
     QString m_ultimoError;
     bool EsBaseDatosGeneral(const QString& BaseDatos) const;
     // The table's lines of the merged text with the installation's user fields.
     QString EstructuraTabla(const QString& Tabla);
 };
+
+inline TfGENEACTS* fGENEACTS = nullptr;
+// The last run's progress and, after a line break, its errors; callers
+// clear it before a run.
+inline QString MensajeActualizacionBD;

@@ -12,6 +12,7 @@
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECOPI.h"
+#include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
 #include "genew/tools/GENEFILT.h"
 #include "genew/tools/GENEKPAD.h"
@@ -109,6 +110,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The documents of a record and the audio recorder it plays them with.
     RegisterClass<TfGENEDOCE>();
     RegisterClass<TfGENEMDIA>();
+    // The user's dashboard, opened from the "Mi Dashboard" menu.
+    RegisterClass<TfGENEDASH>();
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

@@ -1099,6 +1099,8 @@ void DbId(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 void AppName(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, HostOf(ctx)->CurrentApplication()); }
 
+void SystemUser(sqlite3_context* ctx, int, sqlite3_value**) { ResultText(ctx, HostOf(ctx)->CurrentLogin()); }
+
 // ISNUMERIC: 1 when the value converts to one of the server's number
 // types: blanks around, an optional currency sign, an optional sign,
 // digits with group commas and one decimal point, an optional exponent.
@@ -1302,6 +1304,7 @@ void RegisterSqlFunctions(sqlite3* db, SqlFunctionHost* host)
         {"tsql_db_id", 0, vol, DbId},
         {"tsql_db_id", 1, vol, DbId},
         {"tsql_app_name", 0, vol, AppName},
+        {"tsql_system_user", 0, vol, SystemUser},
         {"tsql_fnquorix_gettoken", 3, det, GetToken},
         {"tsql_fnquorix_getserie", 2, SQLITE_UTF8, GetSerie},
         {"tsql_isnumeric", 1, det, IsNumeric},

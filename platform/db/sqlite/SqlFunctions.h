@@ -16,6 +16,7 @@ public:
     virtual int64_t CurrentSpid() const = 0;
     virtual QString CurrentCatalog() const = 0;
     virtual QString CurrentApplication() const = 0;
+    virtual QString CurrentLogin() const = 0; // the connection's login (SYSTEM_USER)
     virtual int64_t LastIdentity() const = 0;  // @@IDENTITY: the connection's last one
     virtual int64_t ScopeIdentity() const = 0; // SCOPE_IDENTITY(): the last one of the running batch
     virtual void SetLastIdentity(int64_t value) = 0;

@@ -479,6 +479,11 @@ QString CatalogHandle::CurrentApplication() const
     return m_current ? m_current->application : QString();
 }
 
+QString CatalogHandle::CurrentLogin() const
+{
+    return m_current ? m_current->login : QString();
+}
+
 int64_t CatalogHandle::LastIdentity() const
 {
     return m_current ? m_current->lastIdentity : 0;

@@ -25,6 +25,7 @@ struct LiteralShape;
 struct SessionState {
     int64_t spid = 0;
     QString application;
+    QString login; // SYSTEM_USER
     QString catalog;
     int64_t lastIdentity = 0;  // @@IDENTITY
     int64_t scopeIdentity = 0; // SCOPE_IDENTITY(), for the running batch
@@ -110,6 +111,7 @@ public:
     int64_t CurrentSpid() const override;
     QString CurrentCatalog() const override { return m_catalog; }
     QString CurrentApplication() const override;
+    QString CurrentLogin() const override;
     int64_t LastIdentity() const override;
     int64_t ScopeIdentity() const override;
     void SetLastIdentity(int64_t value) override;

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QHash>
 #include <QMutex>
 
@@ -74,6 +75,9 @@ void SqliteSession::Open(const ConnectionString& cs)
     std::shared_ptr<CatalogHandle> handle = fs.Acquire(catalog);
     auto state = std::make_unique<SessionState>();
     state->application = cs.ApplicationName;
+    // A connection without a login of its own runs as the system's user, as
+    // an integrated login does.
+    state->login = cs.UserId.trimmed().isEmpty() ? qEnvironmentVariable("USER") : cs.UserId.trimmed();
     state->catalog = handle->Catalog();
     try {
         state->spid = fs.Registry().Register(cs.ApplicationName, cs.UserId, handle->Catalog());
@@ -92,6 +96,7 @@ void SqliteSession::Close()
     if (!m_handle)
         return;
     FolderState& fs = *m_handle->Folder();
+    ReleaseEnlisted(true);
     if (m_state->txDepth > 0 && m_handle->InTransaction(*m_state)) {
         try {
             m_handle->Rollback(*m_state);
@@ -159,19 +164,96 @@ SqlIsolation SqliteSession::IsolationLevel() const
 void SqliteSession::BeginTransaction()
 {
     RequireOpen();
-    m_handle->Begin(*m_state);
+    TxBegin();
 }
 
 void SqliteSession::CommitTransaction()
 {
     RequireOpen();
-    m_handle->Commit(*m_state);
+    TxCommit();
 }
 
 void SqliteSession::RollbackTransaction()
 {
     RequireOpen();
-    m_handle->Rollback(*m_state);
+    TxRollback();
+}
+
+namespace {
+
+// Runs f with the session's transaction counters set to those of another
+// catalog's handle, and keeps what f left in them.
+template <typename F>
+void WithCounters(SessionState& s, int& depth, quint64& generation, F&& f)
+{
+    const int ownDepth = s.txDepth;
+    const quint64 ownGeneration = s.txGeneration;
+    s.txDepth = depth;
+    s.txGeneration = generation;
+    auto restore = [&] {
+        depth = s.txDepth;
+        generation = s.txGeneration;
+        s.txDepth = ownDepth;
+        s.txGeneration = ownGeneration;
+    };
+    try {
+        f();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace
+
+void SqliteSession::TxBegin()
+{
+    m_handle->Begin(*m_state);
+    for (EnlistedCatalog& e : m_enlisted)
+        WithCounters(*m_state, e.txDepth, e.txGeneration, [&] { e.handle->Begin(*m_state); });
+}
+
+void SqliteSession::TxCommit()
+{
+    try {
+        m_handle->Commit(*m_state);
+    } catch (...) {
+        // Nothing of this transaction is kept in the other catalogs either.
+        if (m_state->txDepth == 0)
+            ReleaseEnlisted(true);
+        throw;
+    }
+    for (EnlistedCatalog& e : m_enlisted)
+        WithCounters(*m_state, e.txDepth, e.txGeneration, [&] { e.handle->Commit(*m_state); });
+    if (m_state->txDepth == 0)
+        ReleaseEnlisted(false);
+}
+
+void SqliteSession::TxRollback()
+{
+    // The current catalog's part may already be gone (undone with a twin's):
+    // the other catalogs still roll back.
+    if (m_state->txDepth > 0 || m_enlisted.empty())
+        m_handle->Rollback(*m_state);
+    ReleaseEnlisted(true);
+}
+
+void SqliteSession::ReleaseEnlisted(bool rollback)
+{
+    if (m_enlisted.empty())
+        return;
+    FolderState& fs = *m_handle->Folder();
+    for (EnlistedCatalog& e : m_enlisted) {
+        if (rollback && e.txDepth > 0) {
+            try {
+                WithCounters(*m_state, e.txDepth, e.txGeneration, [&] { e.handle->Rollback(*m_state); });
+            } catch (...) {
+            }
+        }
+        fs.Release(e.handle);
+    }
+    m_enlisted.clear();
 }
 
 bool SqliteSession::InTransaction() const
@@ -188,16 +270,44 @@ void SqliteSession::SwitchCatalog(const QString& catalog)
 {
     if (catalog.compare(m_handle->Catalog(), Qt::CaseInsensitive) == 0)
         return;
-    if (InTransaction())
-        throw EDatabaseError(QStringLiteral("No se puede cambiar de base de datos (USE %1) con una transacción abierta.")
-                                 .arg(catalog));
     FolderState& fs = *m_handle->Folder();
     m_handle->EndWait(); // a wait of this batch ended on the catalog it leaves
-    std::shared_ptr<CatalogHandle> next = fs.Acquire(catalog);
-    fs.Release(m_handle);
-    m_handle = std::move(next);
+    if (!InTransaction()) {
+        ReleaseEnlisted(true);
+        std::shared_ptr<CatalogHandle> next = fs.Acquire(catalog);
+        fs.Release(m_handle);
+        m_handle = std::move(next);
+        m_state->catalog = m_handle->Catalog();
+        m_state->txDepth = 0;
+        fs.Registry().SetDatabase(m_state->spid, m_handle->Catalog());
+        return;
+    }
+    // As on SQL Server the transaction goes on in the new catalog: the one
+    // left keeps its transaction open until the connection's ends.
+    EnlistedCatalog next;
+    const auto found = std::find_if(m_enlisted.begin(), m_enlisted.end(), [&](const EnlistedCatalog& e) {
+        return e.handle->Catalog().compare(catalog, Qt::CaseInsensitive) == 0;
+    });
+    if (found != m_enlisted.end()) {
+        next = *found;
+        m_enlisted.erase(found);
+    } else {
+        next.handle = fs.Acquire(catalog);
+        try {
+            for (int level = 0; level < m_state->txDepth; ++level)
+                WithCounters(*m_state, next.txDepth, next.txGeneration, [&] { next.handle->Begin(*m_state); });
+        } catch (...) {
+            if (next.txDepth > 0)
+                WithCounters(*m_state, next.txDepth, next.txGeneration, [&] { next.handle->Rollback(*m_state); });
+            fs.Release(next.handle);
+            throw;
+        }
+    }
+    m_enlisted.push_back({m_handle, m_state->txDepth, m_state->txGeneration});
+    m_handle = std::move(next.handle);
+    m_state->txDepth = next.txDepth;
+    m_state->txGeneration = next.txGeneration;
     m_state->catalog = m_handle->Catalog();
-    m_state->txDepth = 0;
     fs.Registry().SetDatabase(m_state->spid, m_handle->Catalog());
 }
 
@@ -328,9 +438,9 @@ void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, S
             out = fs.FileListOnly(st.file);
         break;
     case StatementKind::Restore: fs.Restore(st.name, st.file, st.replace, st.moves, m_state->spid); break;
-    case StatementKind::BeginTran: m_handle->Begin(*m_state); break;
-    case StatementKind::Commit: m_handle->Commit(*m_state); break;
-    case StatementKind::Rollback: m_handle->Rollback(*m_state); break;
+    case StatementKind::BeginTran: TxBegin(); break;
+    case StatementKind::Commit: TxCommit(); break;
+    case StatementKind::Rollback: TxRollback(); break;
     case StatementKind::Kill: fs.Registry().Kill(st.level); break;
     }
 }

@@ -58,9 +58,22 @@ private:
     void RequireOpen() const;
     void ExecuteStatement(const struct Statement& st, struct ParamCursor& params, SqlResult& out);
     void SwitchCatalog(const QString& catalog);
+    // The connection's transaction spans every catalog USE reached inside it.
+    void TxBegin();
+    void TxCommit();
+    void TxRollback();
+    void ReleaseEnlisted(bool rollback);
 
     QString m_folder;
     std::shared_ptr<CatalogHandle> m_handle;
     std::unique_ptr<SessionState> m_state;
     SqlIsolation m_isolation = SqlIsolation::ReadCommitted;
+    // Catalogs left by a USE inside the open transaction: each keeps its own
+    // transaction (and nesting) until the connection's one ends.
+    struct EnlistedCatalog {
+        std::shared_ptr<CatalogHandle> handle;
+        int txDepth = 0;
+        quint64 txGeneration = 0;
+    };
+    std::vector<EnlistedCatalog> m_enlisted;
 };

@@ -898,7 +898,7 @@ size_t Translator::PrimaryEnd(const SqlNodes& l, size_t i) const
         return i;
     default: break;
     }
-    if (n.IsWord("NULL") || n.IsWord("CURRENT_TIMESTAMP"))
+    if (n.IsWord("NULL") || n.IsWord("CURRENT_TIMESTAMP") || n.IsWord("SYSTEM_USER"))
         return i + 1;
     if (n.IsWord("CASE")) {
         int depth = 0;
@@ -1008,6 +1008,8 @@ ExprType Translator::PrimaryType(const SqlNodes& l, size_t b, size_t e) const
     }
     if (n.IsWord("CURRENT_TIMESTAMP"))
         return NamedType("DATETIME");
+    if (n.IsWord("SYSTEM_USER"))
+        return NamedType("NVARCHAR(128)");
     if (n.IsWord("CASE")) {
         for (size_t j = b + 1; j < e; ++j)
             if (l[j].IsWord("THEN") || l[j].IsWord("ELSE")) {
@@ -1736,6 +1738,11 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
             }
             if (n.IsWord("CURRENT_TIMESTAMP")) {
                 out.push_back(RawNode(QStringLiteral("tsql_getdate()")));
+                ++i;
+                continue;
+            }
+            if (n.IsWord("SYSTEM_USER")) {
+                out.push_back(RawNode(QStringLiteral("tsql_system_user()")));
                 ++i;
                 continue;
             }

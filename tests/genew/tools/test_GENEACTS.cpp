@@ -10,6 +10,8 @@
 #include "platform/db/TADOConnection.h"
 #include "platform/db/sqlite/SqliteDbSession.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TEdit.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -101,6 +103,8 @@ protected:
         Ejecutar("EMP1", "CREATE TABLE IDIOMA (Codigo VARCHAR(3) NOT NULL PRIMARY KEY) "
                          "INSERT INTO IDIOMA VALUES ('ES')");
         acts.Conexion = &conexion;
+        // the dated statements only where a case asks for them
+        acts.AjustarSentenciasSQL->SetChecked(false);
         acts.BaseDatosGeneral = QStringLiteral("GENERAL");
         acts.ArchivoCfg = QString::fromUtf8(kEstructura);
         acts.ListaMapeado = {QStringLiteral("(*Version 5) ARTICULO=Descripcion,Denominacion"),
@@ -221,8 +225,8 @@ TEST_F(ActualizacionTablas, DatedStatementsRunFromTheChosenDate)
         SCOPED_TRACE(c.desde);
         Ejecutar("EMP1", "IF OBJECT_ID('ARTICULO', 'U') IS NOT NULL DROP TABLE ARTICULO "
                          "CREATE TABLE ARTICULO (Codigo VARCHAR(10)) INSERT INTO ARTICULO VALUES ('A')");
-        acts.AjustarSentenciasSQL = true;
-        acts.FechaSQLDesde = QString::fromUtf8(c.desde);
+        acts.AjustarSentenciasSQL->SetChecked(true);
+        acts.ActualizarDesdeFechaSQL->SetText(QString::fromUtf8(c.desde));
         acts.TablasSeleccionadas = {"ARTICULO"};
         acts.EjecutarActualizacionTablas("EMP1");
         EXPECT_EQ(Filas("EMP1", "SELECT Codigo FROM ARTICULO"), QString::fromUtf8(c.codigos));

@@ -6,6 +6,7 @@
 #include "genew/common/RutinasMensajes.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENEACTS.h"
 #include "manager/GENEACER.h"
 #include "manager/SMQEMENU.h"
 #include "platform/os/FakesOs.h"
@@ -13,6 +14,9 @@
 #include "platform/ui/FormMenu.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ModalDialogs.h"
+#include "platform/ui/TButton.h"
+#include "platform/ui/TCheckBox.h"
+#include "platform/ui/TListBox.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
 
@@ -204,6 +208,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
                           {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, true},
+                          {"ActualizacindelaBasedeDatos1", 0, true},
                           {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false},
                           {"InformacindeConflictosdeBloqueo1", 0, true}, {"ConfiguracindelSistema1", 0, true}};
     for (const Caso& c : casos) {
@@ -463,7 +468,7 @@ TEST_F(MenuPrincipal, APendingUpdateStaysPendingOnlyWhenTheUserAsksForIt)
     const Caso casos[] = {
         {{"NO", "SI"}, {primera, segunda}, "SI"},
         {{"NO", "NO"}, {primera, segunda}, "NO"},
-        {{"SI"}, {primera}, "NO"}, // no data module: nobody is an administrator and nothing runs
+        {{"SI"}, {primera}, "SI"}, // no data module: nobody is an administrator, nothing runs, still pending
     };
     for (const Caso& c : casos) {
         EscribirINI("[Actualización de la Base de Datos]\r\nActualizacionBDPendiente=SI\r\n");
@@ -587,6 +592,82 @@ TEST_F(MenuConUsuarios, TheFirstShowLogsInBuildsTheLauncherAndAsksAboutAPendingU
     EXPECT_FALSE(pestanas->isVisible()) << "no window yet: no empty band under the menu";
     form->hide();
     ModalidadInterfazOperativa = modalidad;
+}
+
+TEST_F(MenuConUsuarios, TheUpdateRunsAloneAndOnlyWhenAsked)
+{
+    CodigoUsuarioActual = QStringLiteral("JEFA");
+    NivelCapturaIncidencias = QStringLiteral("Minimo");
+    Ejecutar("GENERAL", "INSERT INTO CAMPOUSR (NombreTabla, OrdenCampo, NombreCampo, TipoCampo, LongitudCampo) "
+                        "VALUES ('CLIENTE', 1, 'Zona', 'Texto', 10)");
+    CrearBaseDatos("EMPRESA");
+    const QString pregunta = "C: ¿Está seguro de que desea Actualizar la Base de Datos?";
+    const QString otros = "I: ¡Hay otros usuarios utilizando la aplicación, o bien, tiene Vd. otras aplicaciones "
+                          "abiertas. Debe cerrar todas las aplicaciones para utilizar esta opción.";
+    // The wizard's run: no backup, no table to rebuild, the missing ones made.
+    const auto ejecutar = [](TForm& f) {
+        auto& w = dynamic_cast<TfGENEACTS&>(f);
+        w.RealizarCopiaSeguridad->click();
+        w.findChild<TButton*>("pbSiguiente_1")->click();
+        w.findChild<TButton*>("pbSiguiente_2")->click();
+        w.ListaTablas->clearSelection();
+        w.findChild<TButton*>("pbSiguiente_3")->click();
+        w.pb_Actualizar->click();
+        w.pb_Salir->click();
+    };
+    struct Caso {
+        const char* nombre;
+        bool otroPrograma;
+        std::deque<QString> guion;
+        bool asistente;
+        const char* queda;
+        QStringList preguntas;
+    };
+    const Caso casos[] = {
+        {"another program connected", true, {"SI"}, false, "SI", {otros}},
+        {"the question declined", false, {"NO"}, false, "SI", {pregunta}},
+        {"the wizard left without a run", false, {"SI"}, true, "SI", {pregunta}},
+        // the action's question, then the empty table list on leaving the selection and on the run
+        {"a run", false, {"SI", "SI", "SI"}, true, "NO", {pregunta}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EscribirINI("[Actualización de la Base de Datos]\r\nActualizacionBDPendiente=SI\r\n");
+        std::vector<std::unique_ptr<TADOConnection>> sesiones;
+        if (c.otroPrograma)
+            for (const char* programa : {"QuorixERP_VENTAS|LUIS", "QuorixERP_COMPRAS|ANA"}) {
+                sesiones.push_back(std::make_unique<TADOConnection>());
+                sesiones.back()->SetConnectionString(Cadena("EMPRESA1") + programa);
+                sesiones.back()->Open();
+            }
+        const int incidencias = Filas("GENERAL", "SELECT COUNT(*) FROM INCAPLIC").value(0).toInt();
+        TScriptedModalDialogs modales;
+        if (c.nombre == std::string("a run"))
+            modales.Add(ejecutar);
+        Respuestas::textos.clear();
+        // the pending-update question, then the action's
+        Respuestas::guion = {"SI"};
+        for (const QString& r : c.guion)
+            Respuestas::guion.push_back(r);
+        modulo.release(); // the action frees the module and makes a new one
+        form->PreguntarActualizacionPendiente();
+        modulo.reset(ModuloDatos);
+        ASSERT_NE(ModuloDatos, nullptr);
+        Respuestas::textos.removeFirst();
+        EXPECT_EQ(Respuestas::textos.mid(0, 1), c.preguntas);
+        EXPECT_EQ(modales.Shown(), c.asistente ? 1 : 0);
+        EXPECT_EQ(TModuloDatos::LeerValorArchivoINI(ArchivoINI, "Actualización de la Base de Datos",
+                                                    "ActualizacionBDPendiente", "?"),
+                  c.queda);
+        const bool ejecutada = c.nombre == std::string("a run");
+        EXPECT_EQ(Filas("GENERAL", "SELECT COUNT(*) FROM INCAPLIC").value(0).toInt(), incidencias + (ejecutada ? 1 : 0));
+        if (ejecutada) {
+            EXPECT_TRUE(MensajeActualizacionBD.startsWith("INICIO DEL PROCESO"));
+            EXPECT_TRUE(Filas("GENERAL", "SELECT Descripcion FROM INCAPLIC")
+                            .value(0)
+                            .startsWith("Actualización de la Base de Datos.\r\nINICIO DEL PROCESO"));
+        }
+    }
 }
 
 TEST_F(MenuConUsuarios, TheAboutBoxOpensForEveryLoggedInUser)
