@@ -16,6 +16,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <utility>
+
 namespace {
 
 constexpr double kPixelesPorMm = 96.0 / 25.4;
@@ -79,25 +81,61 @@ public:
         m_alto = hoja.height() * kPixelesPorMm;
     }
 
-    // False when the device could not be painted on.
+    // False when the device could not be painted on, or there was nothing to paint.
     bool Generar()
     {
         r.m_pagina = 0;
         m_detalles = 0;
+        // Every run starts its totals from nothing.
+        for (QObject* banda : r.children())
+            for (QObject* hijo : banda->children())
+                if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->TieneTotales()) {
+                    x->Reset();
+                    m_totales.append(x);
+                }
+        TDataSet* ds = r.DataSet;
+        if (!r.PrintIfEmpty && ds && (!ds->Active() || (ds->First(), ds->Eof()))) {
+            r.m_paginas = 0;
+            Error = QStringLiteral("El informe no tiene registros");
+            return false;
+        }
         NuevaPagina();
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbTitle))
             ImprimirBanda(banda, false);
         const QList<TQRCustomBand*> detalles = Bandas(r, TQRBandType::rbDetail);
-        if (!r.DataSet) {
+        QList<TQRGroup*> grupos;
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbGroupHeader))
+            if (auto* grupo = qobject_cast<TQRGroup*>(banda))
+                grupos.append(grupo);
+        if (!ds) {
             ImprimirDetalle(detalles);
-        } else if (r.DataSet->Active()) {
-            r.DataSet->First();
-            while (!r.DataSet->Eof()) {
+        } else if (ds->Active()) {
+            ds->First();
+            QStringList anteriores;
+            while (!ds->Eof()) {
+                const QStringList valores = ValoresGrupos(grupos);
+                for (qsizetype i = anteriores.isEmpty() ? 0 : PrimerCambio(anteriores, valores); i < grupos.size(); ++i)
+                    ImprimirBanda(grupos[i], true);
+                anteriores = valores;
                 ImprimirDetalle(detalles);
-                r.DataSet->Next();
+                if (r.Cancelado && r.Cancelado())
+                    break;
+                ds->Next();
+                if (grupos.isEmpty())
+                    continue;
+                if (ds->Eof()) {
+                    PiesGrupos(grupos, 0);
+                } else if (const qsizetype cambio = PrimerCambio(anteriores, ValoresGrupos(grupos)); cambio < grupos.size()) {
+                    // The footers print on the group's last record.
+                    ds->Prior();
+                    PiesGrupos(grupos, cambio);
+                    ds->Next();
+                }
             }
         }
-        TerminarPagina();
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbSummary))
+            ImprimirBanda(banda, true);
+        TerminarPagina(true);
         r.m_paginas = r.m_pagina;
         // No page in the range asked leaves the device unpainted: no job at all.
         const bool pintado = m_pintor.isActive();
@@ -105,10 +143,37 @@ public:
         return bien;
     }
 
+    QString Error;
+
 private:
     bool Pintando() const
     {
         return r.m_pagina >= m_primera && (m_ultima <= 0 || r.m_pagina <= m_ultima) && m_dispositivo;
+    }
+
+    QStringList ValoresGrupos(const QList<TQRGroup*>& Grupos)
+    {
+        QStringList valores;
+        for (TQRGroup* grupo : Grupos)
+            valores << TQRExpr::Evaluar(grupo, grupo->Expression);
+        return valores;
+    }
+
+    // The first group whose value changed: that one and those inside it end.
+    static qsizetype PrimerCambio(const QStringList& Antes, const QStringList& Ahora)
+    {
+        qsizetype i = 0;
+        while (i < Antes.size() && i < Ahora.size() && Antes[i] == Ahora[i])
+            ++i;
+        return i;
+    }
+
+    // The footers of the groups from Desde inwards, the innermost first.
+    void PiesGrupos(const QList<TQRGroup*>& Grupos, qsizetype Desde)
+    {
+        for (qsizetype i = Grupos.size() - 1; i >= Desde; --i)
+            if (Grupos[i]->FooterBand)
+                ImprimirBanda(Grupos[i]->FooterBand, true);
     }
 
     void NuevaPagina()
@@ -128,8 +193,9 @@ private:
         }
         m_y = r.Page.TopMargin * kPixelesPorMm;
         m_limite = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
-        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageHeader))
-            ImprimirBanda(banda, false);
+        if (r.m_pagina > 1 || r.FirstPageHeader)
+            for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageHeader))
+                ImprimirBanda(banda, false);
         m_inicioDetalle = m_y;
     }
 
@@ -142,8 +208,10 @@ private:
         return altura;
     }
 
-    void TerminarPagina()
+    void TerminarPagina(bool Ultima = false)
     {
+        if (Ultima && !r.LastPageFooter)
+            return;
         m_y = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageFooter))
             ImprimirBanda(banda, false);
@@ -152,8 +220,21 @@ private:
     void ImprimirDetalle(const QList<TQRCustomBand*>& Detalles)
     {
         ++m_detalles;
+        // The record counts in the totals of the page its detail goes on:
+        // after a page break, if its band causes one.
+        m_acumularPendiente = true;
         for (TQRCustomBand* banda : Detalles)
             ImprimirBanda(banda, true);
+        AcumularPendiente();
+    }
+
+    void AcumularPendiente()
+    {
+        if (!m_acumularPendiente)
+            return;
+        m_acumularPendiente = false;
+        for (TQRExpr* total : m_totales)
+            total->Acumular();
     }
 
     void ImprimirBanda(TQRCustomBand* Banda, bool Salta)
@@ -165,13 +246,20 @@ private:
         if (!imprimir || !Banda->Enabled)
             return;
         // A band taller than a whole page goes alone on a fresh one.
-        if (Salta && m_y + Banda->Height > m_limite && m_y > m_inicioDetalle) {
+        if (Salta && (m_y + Banda->Height > m_limite || Banda->ForceNewPage) && m_y > m_inicioDetalle) {
+            const bool pendiente = std::exchange(m_acumularPendiente, false);
             TerminarPagina();
             NuevaPagina();
+            m_acumularPendiente = pendiente;
         }
+        AcumularPendiente();
         if (Pintando() && m_pintor.isActive())
             PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
         m_y += Banda->Height;
+        // Printed or not (a page outside the range), the band has had its turn.
+        for (QObject* hijo : Banda->children())
+            if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->ResetAfterPrint)
+                x->Reset();
     }
 
     void PintarFondo(const TQRPrintable& E, const QRectF& Rect)
@@ -257,12 +345,16 @@ private:
             }
             return s->Text + dato;
         }
-        return QString(); // expressions are not evaluated yet
+        if (auto* x = qobject_cast<const TQRExpr*>(&E))
+            return const_cast<TQRExpr*>(x)->Value();
+        return QString();
     }
 
     void PintarTexto(const TQRCustomLabel& E, QRectF Rect)
     {
-        const QString texto = Texto(E);
+        QString texto = Texto(E);
+        auto& etiqueta = const_cast<TQRCustomLabel&>(E);
+        etiqueta.OnPrint(&etiqueta, texto);
         const QFont fuente = Fuente(E.Font);
         m_pintor.setFont(fuente);
         int banderas = int(E.Alignment) | Qt::AlignTop;
@@ -334,6 +426,8 @@ private:
     double m_ancho = 0, m_alto = 0;
     double m_y = 0, m_limite = 0, m_inicioDetalle = 0;
     int m_detalles = 0;
+    QList<TQRExpr*> m_totales;
+    bool m_acumularPendiente = false;
 };
 
 bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
@@ -345,18 +439,22 @@ bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
         return false;
     }
     bool bien = false;
+    QString vacio;
     {
         QPdfWriter pdf(&archivo);
         pdf.setTitle(ReportTitle);
         pdf.setCreator(QString());
         pdf.setPageLayout(Formato(Page, Page.Orientation));
-        bien = TQRGenerador(*this, &pdf, Page.Orientation, 1, 0).Generar();
+        TQRGenerador generador(*this, &pdf, Page.Orientation, 1, 0);
+        bien = generador.Generar();
+        vacio = !generador.Error.isEmpty() ? generador.Error : QString();
     }
     archivo.close();
     if (!bien || archivo.error() != QFileDevice::NoError) {
         if (Error)
             *Error = archivo.error() != QFileDevice::NoError ? archivo.errorString()
-                                                             : QStringLiteral("no se pudo generar el documento");
+                     : !vacio.isEmpty()                           ? vacio
+                                                                  : QStringLiteral("no se pudo generar el documento");
         return false;
     }
     AfterPrint(this);
@@ -381,15 +479,16 @@ bool TQuickRep::Print(QString* Error)
     impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
     impresora.setFullPage(true);
     impresora.setPageLayout(Formato(Page, Page.Orientation));
-    const bool bien = TQRGenerador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
-                                   PrinterSettings.LastPage)
-                          .Generar();
+    TQRGenerador generador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
+                           PrinterSettings.LastPage);
+    const bool bien = generador.Generar();
     impresora.setFullPage(hojaEntera);
     impresora.setPageLayout(formato);
     impresora.setCopyCount(copias);
     if (!bien) {
         if (Error)
-            *Error = QStringLiteral("La impresora no ha podido imprimir el informe");
+            *Error = generador.Error.isEmpty() ? QStringLiteral("La impresora no ha podido imprimir el informe")
+                                               : generador.Error;
         return false;
     }
     AfterPrint(this);

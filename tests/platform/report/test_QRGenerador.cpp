@@ -134,3 +134,84 @@ TEST(GeneracionInforme, IntervaloFueraDelInformeNoImprimeNada)
 }
 
 } // namespace
+
+namespace {
+
+// Expressions over the fixture's current record and the details already gathered.
+TEST(ExpresionesInforme, ValoresYTotales)
+{
+    TInformePrueba f(4);
+    struct Caso {
+        const char* expresion;
+        const char* mascara;
+        const char* esperado; // on customer 3, after gathering customers 1 to 3
+    };
+    const Caso casos[] = {
+        {"Codigo", "", "3"},
+        {"Codigo * 2 + 0.5", "", "6,5"},
+        {"-(Codigo - 10) / 2", "", "3,5"},
+        {"'Nº ' + STR(Codigo) + ': ' + UPPER(Nombre)", "", "Nº 3: CLIENTE 3"},
+        {"clientes.Nombre", "", "Cliente 3"},
+        {"'l''hora'", "", "l'hora"},
+        {"IF(Codigo >= 3, 'alto', 'bajo')", "", "alto"},
+        {"Codigo <> 3", "", "False"},
+        {"SUM(Codigo)", "", "6"},
+        {"SUM(Codigo * 1000.25)", "#,##0.00", "6.001,50"},
+        {"COUNT", "", "3"},
+        {"MAX(Codigo) - MIN(Codigo)", "", "2"},
+        {"AVERAGE(Codigo)", "0.0", "2,0"},
+        {"NoExiste", "", ""},
+        {"SUM(Codigo", "", ""}, // malformed: nothing printed
+        {"1 +", "", ""},
+        {"", "", ""},
+    };
+    f.clientes.SetName("clientes");
+    for (const Caso& c : casos) {
+        TQRExpr e(nullptr, f.detalle);
+        e.Expression = QString::fromUtf8(c.expresion);
+        e.Mask = QString::fromUtf8(c.mascara);
+        f.clientes.First();
+        for (int i = 0; i < 3; ++i) {
+            e.Acumular();
+            if (i < 2)
+                f.clientes.Next();
+        }
+        EXPECT_EQ(e.Value(), QString::fromUtf8(c.esperado)) << c.expresion;
+        e.Reset();
+        if (e.TieneTotales()) {
+            EXPECT_EQ(e.Value().toDouble(), 0.0) << c.expresion;
+        }
+    }
+}
+
+// A page total in the footer starts again on every page; a grand total in the
+// last detail does not.
+TEST(ExpresionesInforme, TotalesPorPaginaEnElPdf)
+{
+    QTemporaryDir carpeta;
+    TInformePrueba f;
+    auto* totalPagina = new TQRExpr(nullptr, f.pie);
+    totalPagina->Left = 300;
+    totalPagina->Expression = "'Suma de página: ' + STR(SUM(Codigo))";
+    totalPagina->ResetAfterPrint = true;
+    auto* acumulado = new TQRExpr(nullptr, f.detalle);
+    acumulado->Left = 300;
+    acumulado->Expression = "'Acumulado ' + STR(SUM(Codigo))";
+    const QString archivo = carpeta.filePath("totales.pdf");
+    ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+    const QStringList paginas = TInformePrueba::TextoPdf(archivo).split(QChar('\f'));
+    ASSERT_GE(paginas.size(), 3);
+    static const QRegularExpression cliente("Cliente (\\d+)");
+    for (int i = 0; i < 3; ++i) {
+        int suma = 0;
+        for (auto it = cliente.globalMatch(paginas[i]); it.hasNext();)
+            suma += it.next().captured(1).toInt();
+        EXPECT_TRUE(paginas[i].contains(QStringLiteral("Suma de página: %1").arg(suma))) << suma;
+    }
+    EXPECT_TRUE(paginas[2].contains("Acumulado 1830"));
+    // A second run starts again from nothing.
+    ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+    EXPECT_TRUE(TInformePrueba::TextoPdf(archivo).contains("Acumulado 1830"));
+}
+
+} // namespace
