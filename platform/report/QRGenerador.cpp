@@ -102,6 +102,8 @@ public:
         NuevaPagina();
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbTitle))
             ImprimirBanda(banda, false);
+        // Under the title the page is still fresh: a band that wants a page of its own stays on it.
+        m_inicioDetalle = m_y;
         const QList<TQRCustomBand*> detalles = Bandas(r, TQRBandType::rbDetail);
         QList<TQRGroup*> grupos;
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbGroupHeader))

@@ -215,3 +215,107 @@ TEST(ExpresionesInforme, TotalesPorPaginaEnElPdf)
 }
 
 } // namespace
+
+namespace {
+
+// The positions of the texts in the PDF's text, in the order asked; -1 for one missing.
+QList<qsizetype> Posiciones(const QString& Texto, const QStringList& Buscados)
+{
+    QList<qsizetype> posiciones;
+    for (const QString& b : Buscados)
+        posiciones << Texto.indexOf(b);
+    return posiciones;
+}
+
+// Two groups of customers: header, details and footer sum each; the grand
+// total in the summary; a label's print event changes its text.
+TEST(GruposInforme, CabecerasPiesYResumenEnOrden)
+{
+    QTemporaryDir carpeta;
+    TInformePrueba f(5);
+    const QString zona = "IF(Codigo <= 3, 'Norte', 'Sur')";
+    auto* grupo = new TQRGroup(nullptr, &f.informe);
+    grupo->Expression = zona;
+    grupo->Height = 30;
+    auto* cabecera = new TQRExpr(nullptr, grupo);
+    cabecera->Expression = "'Zona ' + " + zona;
+    auto* pie = new TQRBand(nullptr, &f.informe, TQRBandType::rbGroupFooter);
+    pie->Height = 30;
+    grupo->FooterBand = pie;
+    auto* suma = new TQRExpr(nullptr, pie);
+    suma->Expression = "'Suma ' + STR(SUM(Codigo))";
+    suma->ResetAfterPrint = true;
+    auto* resumen = new TQRBand(nullptr, &f.informe, TQRBandType::rbSummary);
+    resumen->Height = 30;
+    auto* total = new TQRExpr(nullptr, resumen);
+    total->Expression = "'Total ' + STR(SUM(Codigo)) + ' en ' + STR(COUNT)";
+    auto* nota = new TQRLabel(nullptr, resumen);
+    nota->Left = 300;
+    nota->Caption = "sin cambiar";
+    nota->OnPrint = [](TComponent*, QString& texto) { texto = "cambiada"; };
+
+    // Between groups the data set is back on the last record of the ending group.
+    QStringList alPie;
+    pie->BeforePrint = [&](TComponent*, bool&) { alPie << f.clientes.FieldByName("Codigo")->AsString(); };
+    const QString archivo = carpeta.filePath("grupos.pdf");
+    ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+    const QString texto = TInformePrueba::TextoPdf(archivo);
+    const QList<qsizetype> p = Posiciones(texto, {"Zona Norte", "Cliente 1", "Cliente 3", "Suma 6", "Zona Sur",
+                                                  "Cliente 4", "Cliente 5", "Suma 9", "Total 15 en 5", "cambiada"});
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        EXPECT_GE(p[i], 0) << i << "\n" << texto.toStdString();
+        if (i > 0 && i < p.size() - 1) {
+            EXPECT_GT(p[i], p[i - 1]) << i << "\n" << texto.toStdString();
+        }
+    }
+    EXPECT_FALSE(texto.contains("sin cambiar"));
+    EXPECT_EQ(alPie, QStringList({"3", "5"}));
+
+    // A group header that asks for a page of its own: one page per zone.
+    grupo->ForceNewPage = true;
+    ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+    const QStringList paginas = TInformePrueba::TextoPdf(archivo).split(QChar('\f'));
+    EXPECT_EQ(f.informe.PageCount(), 2);
+    EXPECT_TRUE(paginas.value(0).contains("Zona Norte") && !paginas.value(0).contains("Zona Sur"));
+    EXPECT_TRUE(paginas.value(1).contains("Zona Sur"));
+}
+
+// Page header on the first page, footer on the last, an empty data set,
+// and a report stopped between records.
+TEST(GruposInforme, OpcionesDePaginaVacioYCancelacion)
+{
+    QTemporaryDir carpeta;
+    const QString archivo = carpeta.filePath("o.pdf");
+    {
+        TInformePrueba f;
+        f.informe.FirstPageHeader = false;
+        f.informe.LastPageFooter = false;
+        ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+        const QStringList paginas = TInformePrueba::TextoPdf(archivo).split(QChar('\f'));
+        ASSERT_GE(paginas.size(), 3);
+        EXPECT_FALSE(paginas[0].contains("Nombre del cliente"));
+        EXPECT_TRUE(paginas[1].contains("Nombre del cliente"));
+        EXPECT_TRUE(paginas[1].contains("Página 2"));
+        EXPECT_FALSE(paginas[2].contains("Página 3"));
+    }
+    {
+        TInformePrueba f(0);
+        QString error;
+        ASSERT_TRUE(f.informe.ExportToPDF(archivo, &error)) << error.toStdString(); // printed anyway by default
+        f.informe.PrintIfEmpty = false;
+        EXPECT_FALSE(f.informe.ExportToPDF(archivo, &error));
+        EXPECT_EQ(error, "El informe no tiene registros");
+        EXPECT_EQ(f.informe.PageCount(), 0);
+    }
+    {
+        TInformePrueba f;
+        f.informe.Cancelado = [&] { return f.clientes.FieldByName("Codigo")->AsInteger() == 10; };
+        ASSERT_TRUE(f.informe.ExportToPDF(archivo));
+        const QString texto = TInformePrueba::TextoPdf(archivo);
+        EXPECT_TRUE(texto.contains("Cliente 10"));
+        EXPECT_FALSE(texto.contains("Cliente 11"));
+        EXPECT_EQ(f.informe.PageCount(), 1);
+    }
+}
+
+} // namespace
