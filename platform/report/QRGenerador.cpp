@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/os/Impresoras.h"
 #include "platform/report/TQuickRep.h"
+#include "platform/rtl/TStringList.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextStream>
 
 #include <utility>
 
@@ -65,9 +68,17 @@ QFont Fuente(const TQRFont& F)
     return fuente;
 }
 
+// A text as a page prints it, for the text exports.
+struct TTextoRegistrado {
+    double x = 0, y = 0;
+    QString texto;
+};
+using TPaginasRegistradas = QList<QList<TTextoRegistrado>>;
+
 } // namespace
 
-// Walks the report page by page; paints only the pages of the range asked.
+// Walks the report page by page; paints only the pages of the range asked,
+// or, without a device, records the texts of every page.
 class TQRGenerador {
 public:
     TQRGenerador(TQuickRep& Informe, QPagedPaintDevice* Dispositivo, TQRPrinterOrientation Orientacion, int Primera,
@@ -139,6 +150,8 @@ public:
             ImprimirBanda(banda, true);
         TerminarPagina(true);
         r.m_paginas = r.m_pagina;
+        if (m_registro)
+            return !m_fallo;
         // No page in the range asked leaves the device unpainted: no job at all.
         const bool pintado = m_pintor.isActive();
         const bool bien = !m_fallo && pintado && m_pintor.end();
@@ -146,6 +159,7 @@ public:
     }
 
     QString Error;
+    TPaginasRegistradas* m_registro = nullptr;
 
 private:
     bool Pintando() const
@@ -257,11 +271,32 @@ private:
         AcumularPendiente();
         if (Pintando() && m_pintor.isActive())
             PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
+        else if (m_registro)
+            RegistrarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
         m_y += Banda->Height;
         // Printed or not (a page outside the range), the band has had its turn.
         for (QObject* hijo : Banda->children())
             if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->ResetAfterPrint)
                 x->Reset();
+    }
+
+    void RegistrarBanda(const TQRCustomBand& Banda, QPointF Origen)
+    {
+        while (m_registro->size() < r.m_pagina)
+            m_registro->append(QList<TTextoRegistrado>());
+        QList<TTextoRegistrado>& pagina = (*m_registro)[r.m_pagina - 1];
+        for (QObject* hijo : Banda.children()) {
+            auto* e = qobject_cast<TQRCustomLabel*>(hijo);
+            if (!e || !e->Enabled)
+                continue;
+            QString texto = Texto(*e);
+            e->OnPrint(e, texto);
+            const double alto = QFontMetricsF(Fuente(e->Font)).lineSpacing();
+            const QStringList lineas = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            for (qsizetype i = 0; i < lineas.size(); ++i)
+                if (!lineas[i].trimmed().isEmpty())
+                    pagina.append({Origen.x() + e->Left, Origen.y() + e->Top + i * alto, lineas[i]});
+        }
     }
 
     void PintarFondo(const TQRPrintable& E, const QRectF& Rect)
@@ -491,6 +526,116 @@ bool TQuickRep::Print(QString* Error)
         if (Error)
             *Error = generador.Error.isEmpty() ? QStringLiteral("La impresora no ha podido imprimir el informe")
                                                : generador.Error;
+        return false;
+    }
+    AfterPrint(this);
+    return true;
+}
+
+namespace {
+
+// The recorded texts of a page as lines: texts less than half a line apart
+// share one, in order from left to right.
+QList<QList<TTextoRegistrado>> LineasPagina(QList<TTextoRegistrado> Textos)
+{
+    std::stable_sort(Textos.begin(), Textos.end(),
+                     [](const TTextoRegistrado& a, const TTextoRegistrado& b) { return a.y < b.y; });
+    QList<QList<TTextoRegistrado>> lineas;
+    for (const TTextoRegistrado& t : Textos) {
+        if (lineas.isEmpty() || t.y - lineas.last().first().y > 6)
+            lineas.append(QList<TTextoRegistrado>());
+        lineas.last().append(t);
+    }
+    for (auto& linea : lineas)
+        std::stable_sort(linea.begin(), linea.end(),
+                         [](const TTextoRegistrado& a, const TTextoRegistrado& b) { return a.x < b.x; });
+    return lineas;
+}
+
+QString CampoCSV(const QString& Texto)
+{
+    if (!Texto.contains(u';') && !Texto.contains(u'"'))
+        return Texto;
+    return u'"' + QString(Texto).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QList<QList<QStringList>> TQuickRep::TextosPaginas()
+{
+    TPaginasRegistradas paginas;
+    TQRGenerador generador(*this, nullptr, Page.Orientation, 1, 0);
+    generador.m_registro = &paginas;
+    generador.Generar();
+    QList<QList<QStringList>> resultado;
+    for (const auto& pagina : paginas) {
+        QList<QStringList> lineas;
+        for (const auto& linea : LineasPagina(pagina)) {
+            QStringList textos;
+            for (const TTextoRegistrado& t : linea)
+                textos << t.texto;
+            lineas << textos;
+        }
+        resultado << lineas;
+    }
+    return resultado;
+}
+
+bool TQuickRep::ExportToFilter(TQRFiltro Filtro, const QString& Archivo, QString* Error)
+{
+    TPaginasRegistradas paginas;
+    {
+        TQRGenerador generador(*this, nullptr, Page.Orientation, 1, 0);
+        generador.m_registro = &paginas;
+        if (!generador.Generar()) {
+            if (Error)
+                *Error = generador.Error.isEmpty() ? QStringLiteral("no se pudo generar el documento") : generador.Error;
+            return false;
+        }
+    }
+    TStringList lineas;
+    if (Filtro == TQRFiltro::HTML) {
+        lineas.Add(QStringLiteral("<!DOCTYPE html>"));
+        lineas.Add(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + ReportTitle.toHtmlEscaped() +
+                   QStringLiteral("</title></head><body>"));
+    }
+    for (const auto& pagina : paginas) {
+        if (Filtro == TQRFiltro::HTML)
+            lineas.Add(QStringLiteral("<table>"));
+        for (const auto& linea : LineasPagina(pagina)) {
+            QString texto;
+            for (const TTextoRegistrado& t : linea) {
+                switch (Filtro) {
+                case TQRFiltro::Texto: {
+                    // About seven screen pixels a character; never two texts run together.
+                    const int columna = int(t.x / 7);
+                    if (!texto.isEmpty())
+                        texto += u' ';
+                    if (texto.size() < columna)
+                        texto += QString(columna - texto.size(), u' ');
+                    texto += t.texto;
+                    break;
+                }
+                case TQRFiltro::CSV:
+                    texto += (&t == &linea.first() ? QString() : QStringLiteral(";")) + CampoCSV(t.texto);
+                    break;
+                case TQRFiltro::HTML:
+                    texto += QStringLiteral("<td>") + t.texto.toHtmlEscaped() + QStringLiteral("</td>");
+                    break;
+                }
+            }
+            lineas.Add(Filtro == TQRFiltro::HTML ? QStringLiteral("<tr>") + texto + QStringLiteral("</tr>") : texto);
+        }
+        if (Filtro == TQRFiltro::HTML)
+            lineas.Add(QStringLiteral("</table>"));
+    }
+    if (Filtro == TQRFiltro::HTML)
+        lineas.Add(QStringLiteral("</body></html>"));
+    try {
+        lineas.SaveToFile(Archivo, Filtro == TQRFiltro::HTML ? TTextEncoding::UTF8 : TTextEncoding::Windows1252);
+    } catch (const std::exception& e) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(e.what());
         return false;
     }
     AfterPrint(this);

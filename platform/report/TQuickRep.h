@@ -275,6 +275,13 @@ public:
     bool Print(QString* Error = nullptr);
     // The pages as a PDF file; false with the reason in Error.
     bool ExportToPDF(const QString& Archivo, QString* Error = nullptr);
+    // The texts the pages print, page by page, line by line (top to bottom),
+    // each line's texts from left to right; nothing is painted.
+    QList<QList<QStringList>> TextosPaginas();
+    // Those texts as a file: Texto (Windows-1252, each text at its column),
+    // CSV (Windows-1252, ";" between texts) or HTML (UTF-8, a table a page).
+    enum class TQRFiltro { Texto, CSV, HTML };
+    bool ExportToFilter(TQRFiltro Filtro, const QString& Archivo, QString* Error = nullptr);
     // The page being generated (from 1) and the pages generated last.
     int PageNumber() const { return m_pagina; }
     int PageCount() const { return m_paginas; }

@@ -319,3 +319,58 @@ TEST(GruposInforme, OpcionesDePaginaVacioYCancelacion)
 }
 
 } // namespace
+
+namespace {
+
+QString Leer(const QString& Archivo, const char* Codificacion)
+{
+    QFile f(Archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray datos = f.readAll();
+    return QString(Codificacion) == "utf8" ? QString::fromUtf8(datos) : QString::fromLatin1(datos);
+}
+
+// The texts of the pages as text, CSV and HTML files, read back.
+TEST(ExportacionInforme, TextoCSVYHTML)
+{
+    QTemporaryDir carpeta;
+    TInformePrueba f(3);
+    f.clientes.First();
+    f.informe.ReportTitle = "Clientes; año <2026>";
+    const QList<QList<QStringList>> paginas = f.informe.TextosPaginas();
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_EQ(paginas[0], (QList<QStringList>{{"Nombre del cliente"}, {"Clientes; año <2026>"}, {"1", "Cliente 1"},
+                                               {"2", "Cliente 2"}, {"3", "Cliente 3"}, {"Página 1"}}));
+
+    struct Caso {
+        TQuickRep::TQRFiltro filtro;
+        const char* archivo;
+        const char* codificacion;
+        QStringList contiene;
+    };
+    const Caso casos[] = {
+        {TQuickRep::TQRFiltro::Texto, "INFORME.TXT", "latin1",
+         {"Clientes; año <2026>\r\n", "1             Cliente 1\r\n", "Página 1"}},
+        {TQuickRep::TQRFiltro::CSV, "INFORME.CSV", "latin1",
+         {"\r\n\"Clientes; año <2026>\"\r\n", "\r\n1;Cliente 1\r\n2;Cliente 2\r\n3;Cliente 3\r\nPágina 1\r\n"}},
+        {TQuickRep::TQRFiltro::HTML, "INFORME.HTM", "utf8",
+         {"<meta charset=\"utf-8\">", "<title>Clientes; año &lt;2026&gt;</title>",
+          "<tr><td>1</td><td>Cliente 1</td></tr>", "<tr><td>Página 1</td></tr>"}},
+    };
+    for (const Caso& c : casos) {
+        const QString archivo = carpeta.filePath(c.archivo);
+        QString error;
+        ASSERT_TRUE(f.informe.ExportToFilter(c.filtro, archivo, &error)) << error.toStdString();
+        const QString texto = Leer(archivo, c.codificacion);
+        for (const QString& parte : c.contiene)
+            EXPECT_TRUE(texto.contains(parte)) << c.archivo << ": " << parte.toStdString() << "\n" << texto.toStdString();
+    }
+    // Nothing printed on the fake device: the report's pages are unchanged.
+    EXPECT_EQ(f.informe.PageCount(), 1);
+    QString error;
+    EXPECT_FALSE(f.informe.ExportToFilter(TQuickRep::TQRFiltro::CSV, "/proc/no/existe/x.csv", &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
