@@ -9,6 +9,7 @@
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TScreen.h"
 
@@ -166,7 +167,19 @@ void TModuloDatos::ListadoProgramableDataSet(TDataSet* DataSet, const QString& N
 
     auto trabajo = std::make_unique<TKVOTable>(this);
     trabajo->Mostrar100Percent = true;
-    {
+    // However the listing ends, the working table goes (failures ignored).
+    struct TBorrado {
+        TKVOTable* tabla;
+        ~TBorrado()
+        {
+            try {
+                tabla->Close();
+                tabla->DeleteTable();
+            } catch (const std::exception&) {
+            }
+        }
+    } borrado{trabajo.get()};
+    try {
         TCursorEspera espera;
         if (!fGENEINIC->CreacionTablaOK(trabajo.get(), EstructuraTrabajo(DataSet), -1))
             return;
@@ -176,6 +189,15 @@ void TModuloDatos::ListadoProgramableDataSet(TDataSet* DataSet, const QString& N
         moduloDatos::ComoTabla(DataSet, [&](auto* ds) {
             ds->DisableControls();
             trabajo->DisableControls();
+            struct THabilitar {
+                TDataSet* a;
+                TDataSet* b;
+                ~THabilitar()
+                {
+                    a->EnableControls();
+                    b->EnableControls();
+                }
+            } habilitar{trabajo.get(), ds};
             ds->First();
             while (!ds->Eof()) {
                 try {
@@ -189,10 +211,14 @@ void TModuloDatos::ListadoProgramableDataSet(TDataSet* DataSet, const QString& N
                 }
                 ds->Next();
             }
-            trabajo->EnableControls();
-            ds->EnableControls();
         });
         RefrescarTabla(trabajo.get(), QStringLiteral("Apertura/Cierre"));
+    } catch (const std::exception& e) {
+        // The creation has told its own failure; anything else is told here.
+        if (!dynamic_cast<const EAbort*>(&e))
+            MensajeAviso(QStringLiteral("¡No ha sido posible preparar el listado! Motivo: ") +
+                         QString::fromUtf8(e.what()));
+        return;
     }
 
     QAbstractButton* boton = BotonTablaLogica(form.get());
@@ -208,10 +234,5 @@ void TModuloDatos::ListadoProgramableDataSet(TDataSet* DataSet, const QString& N
     if (boton) {
         boton->setEnabled(true);
         boton->setChecked(false);
-    }
-    try {
-        trabajo->Close();
-        trabajo->DeleteTable();
-    } catch (const std::exception&) {
     }
 }

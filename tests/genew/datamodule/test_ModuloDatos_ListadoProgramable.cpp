@@ -229,6 +229,23 @@ TEST_F(ListadoProgramable, MasDeMilRegistrosPreguntaYLaTablaSeCopiaEntera)
     EXPECT_EQ(llamadas[1].filas.size(), 1000);
 }
 
+// A working table of the same name left behind by a listing that never
+// ended does not stand in the way, and is gone afterwards.
+TEST_F(ListadoProgramable, TablaDeTrabajoQueYaExiste)
+{
+    Clientes(2);
+    const QString nombre = TModuloDatos::NombreTablaTemporal(modulo.get(), 1);
+    Ejecutar("GENERAL", "CREATE TABLE " + nombre + " (Otra INTEGER NULL)");
+    TKVOQuery* q = Consulta("SELECT * FROM CLIENTE");
+    EXPECT_NO_THROW(modulo->ListadoProgramableDataSet(q, "", ""));
+    ASSERT_EQ(llamadas.size(), 1) << avisos.join("\n").toStdString();
+    EXPECT_EQ(llamadas.last().filas.size(), 2);
+    EXPECT_TRUE(llamadas.last().campos.contains("Codigo"));
+    EXPECT_FALSE(llamadas.last().campos.contains("Otra"));
+    EXPECT_TRUE(TablasTrabajo().isEmpty()) << TablasTrabajo().join(",").toStdString();
+    EXPECT_TRUE(q->Active());
+}
+
 } // namespace
 
 #include "test_ModuloDatos_ListadoProgramable.moc"
