@@ -953,6 +953,18 @@ public:
     // The chart window over both texts, modal.
     static void VisualizarGrafico(const QString& Parametros, const QString& Datos);
 
+    // --- The programmable listing designer's ways in (ModuloDatos_ListadoProgramable.cpp) ---
+    // Each stops with a warning while the program has no designer (TfGENECPRO).
+    // A table as it is; a query through ListadoProgramableDataSet; other data
+    // sets are left alone.
+    void ListadoProgramableTabla(TDataSet* DataSet);
+    // The table read as a data set under the name NombreTablaAlt.
+    void ListadoProgramableTablaLogica(TKVOTable* Tabla, const QString& NombreTablaAlt);
+    // Any data set, copied into a working table that is dropped afterwards;
+    // more than 1000 rows are asked about first. An empty TituloListado of a
+    // query: "Listado programable de la tabla " and the table after FROM.
+    void ListadoProgramableDataSet(TDataSet* DataSet, const QString& NombreTablaAlt, const QString& TituloListado);
+
     // --- Stored objects of records and their electronic documentation (ModuloDatos_BLOBTAB.cpp) ---
     // BLOBTAB keeps a record's objects by table (unqualified), record key
     // text (the key values joined by "|") and object name; DOCUTRON its

@@ -260,6 +260,13 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent* owner) : TForm(owner)
     FiltrarHasta1->OnClick = [this](TComponent*) { FiltrarPorValor(QStringLiteral("<=")); };
     FiltrarDesdeHasta1->OnClick = [this](TComponent*) { FiltrarDesdeHasta(); };
     CancelarFiltros1->OnClick = [this](TComponent*) { CancelarFiltros(); };
+    // The programmable listing over the rows found.
+    auto* listadoProgramable = opcion(QStringLiteral("ListadoProgramable1"), QStringLiteral("Listado &Programable..."));
+    listadoProgramable->OnClick = [this](TComponent*) {
+        if (ModuloDatos)
+            ModuloDatos->ListadoProgramableDataSet(Query1, QStringLiteral("L.Tabla"),
+                                                   QStringLiteral("Listado de la tabla ") + NombreTabla);
+    };
     DBGrid1->SetPopupMenu(PopupMenu1);
 
     connect(pbConfigurar_PersonalizarBusqueda, &QAbstractButton::clicked, this,

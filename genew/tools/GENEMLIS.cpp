@@ -227,8 +227,10 @@ TfGENEMLIS::TfGENEMLIS(TComponent* owner) : TForm(owner)
     CancelarFiltros = item("CancelarFiltros", "&Cancelar Filtros");
     VerDetalle = item("VerDetalle", "&Ver Detalle");
     ListadoProgramable = item("ListadoProgramable", "Listado Programable...");
-    // The programmable listing over a data set is not in this program yet.
-    ListadoProgramable->SetEnabled(false);
+    ListadoProgramable->OnClick = [this](TComponent*) {
+        if (ModuloDatos)
+            ModuloDatos->ListadoProgramableDataSet(Temporal, Name(), Caption());
+    };
     for (TMenuItem* m : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta})
         m->OnClick = [this](TComponent* Sender) { FiltrarRegistrosporValorClick(Sender); };
     FiltrarRegistrosporValoresDesdeHasta->OnClick = [this](TComponent*) { FiltrarRegistrosporValoresDesdeHastaClick(); };

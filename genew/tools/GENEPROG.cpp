@@ -1,8 +1,12 @@
 #include "genew/tools/GENEPROG.h"
 
+#include "genew/common/RutinasMensajes.h"
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/TLabel.h"
+
+#include <QKeyEvent>
+#include <QTimer>
 
 TfGENEPROG::TfGENEPROG(TComponent* owner) : TForm(owner)
 {
@@ -14,7 +18,59 @@ TfGENEPROG::TfGENEPROG(TComponent* owner) : TForm(owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     EditProgreso = new TLabel(this, this);
     EditProgreso->SetName(QStringLiteral("EditProgreso"));
+    setCursor(Qt::WaitCursor);
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    Timer->start();
+    OnShow = [this](TComponent*) { FormShow(); };
     fGENEPROG = this;
+    if (fGENEINIC)
+        fGENEINIC->ConfigurarForm(this);
+}
+
+void TfGENEPROG::FormShow()
+{
+    TfGENEINIC::SetInternacionalizacion(this, QString());
+}
+
+void TfGENEPROG::FormActivate()
+{
+    update();
+}
+
+void TfGENEPROG::TimerTimer()
+{
+    EditProgreso->repaint();
+}
+
+void TfGENEPROG::FormKeyDown(QKeyEvent* Event)
+{
+    if (Event->key() != Qt::Key_Escape)
+        return;
+    Event->accept();
+    QString respuesta;
+    MensajeConfirmacion(QStringLiteral("El listado será cancelado a continuación. ¿Desea continuar con el listado?"),
+                        QStringLiteral("NO"), respuesta);
+    CancelarListado = respuesta != QLatin1String("SI");
+}
+
+void TfGENEPROG::keyPressEvent(QKeyEvent* event)
+{
+    // Escape asks; it never closes the window, which belongs to the work under way.
+    if (event->key() == Qt::Key_Escape) {
+        FormKeyDown(event);
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+bool TfGENEPROG::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return TForm::event(event);
 }
 
 TfGENEPROG::~TfGENEPROG()

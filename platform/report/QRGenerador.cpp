@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/os/Impresoras.h"
 #include "platform/report/TQuickRep.h"
+#include "platform/rtl/TStringList.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <utility>
 
 namespace {
 
@@ -63,9 +68,17 @@ QFont Fuente(const TQRFont& F)
     return fuente;
 }
 
+// A text as a page prints it, for the text exports.
+struct TTextoRegistrado {
+    double x = 0, y = 0;
+    QString texto;
+};
+using TPaginasRegistradas = QList<QList<TTextoRegistrado>>;
+
 } // namespace
 
-// Walks the report page by page; paints only the pages of the range asked.
+// Walks the report page by page; paints only the pages of the range asked,
+// or, without a device, records the texts of every page.
 class TQRGenerador {
 public:
     TQRGenerador(TQuickRep& Informe, QPagedPaintDevice* Dispositivo, TQRPrinterOrientation Orientacion, int Primera,
@@ -79,36 +92,104 @@ public:
         m_alto = hoja.height() * kPixelesPorMm;
     }
 
-    // False when the device could not be painted on.
+    // False when the device could not be painted on, or there was nothing to paint.
     bool Generar()
     {
         r.m_pagina = 0;
         m_detalles = 0;
+        // Every run starts its totals from nothing.
+        for (QObject* banda : r.children())
+            for (QObject* hijo : banda->children())
+                if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->TieneTotales()) {
+                    x->Reset();
+                    m_totales.append(x);
+                }
+        TDataSet* ds = r.DataSet;
+        if (!r.PrintIfEmpty && ds && (!ds->Active() || (ds->First(), ds->Eof()))) {
+            r.m_paginas = 0;
+            Error = QStringLiteral("El informe no tiene registros");
+            return false;
+        }
         NuevaPagina();
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbTitle))
             ImprimirBanda(banda, false);
+        // Under the title the page is still fresh: a band that wants a page of its own stays on it.
+        m_inicioDetalle = m_y;
         const QList<TQRCustomBand*> detalles = Bandas(r, TQRBandType::rbDetail);
-        if (!r.DataSet) {
+        QList<TQRGroup*> grupos;
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbGroupHeader))
+            if (auto* grupo = qobject_cast<TQRGroup*>(banda))
+                grupos.append(grupo);
+        if (!ds) {
             ImprimirDetalle(detalles);
-        } else if (r.DataSet->Active()) {
-            r.DataSet->First();
-            while (!r.DataSet->Eof()) {
+        } else if (ds->Active()) {
+            ds->First();
+            QStringList anteriores;
+            while (!ds->Eof()) {
+                const QStringList valores = ValoresGrupos(grupos);
+                for (qsizetype i = anteriores.isEmpty() ? 0 : PrimerCambio(anteriores, valores); i < grupos.size(); ++i)
+                    ImprimirBanda(grupos[i], true);
+                anteriores = valores;
                 ImprimirDetalle(detalles);
-                r.DataSet->Next();
+                if (r.Cancelado && r.Cancelado())
+                    break;
+                ds->Next();
+                if (grupos.isEmpty())
+                    continue;
+                if (ds->Eof()) {
+                    PiesGrupos(grupos, 0);
+                } else if (const qsizetype cambio = PrimerCambio(anteriores, ValoresGrupos(grupos)); cambio < grupos.size()) {
+                    // The footers print on the group's last record.
+                    ds->Prior();
+                    PiesGrupos(grupos, cambio);
+                    ds->Next();
+                }
             }
         }
-        TerminarPagina();
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbSummary))
+            ImprimirBanda(banda, true);
+        TerminarPagina(true);
         r.m_paginas = r.m_pagina;
+        if (m_registro)
+            return !m_fallo;
         // No page in the range asked leaves the device unpainted: no job at all.
         const bool pintado = m_pintor.isActive();
         const bool bien = !m_fallo && pintado && m_pintor.end();
         return bien;
     }
 
+    QString Error;
+    TPaginasRegistradas* m_registro = nullptr;
+
 private:
     bool Pintando() const
     {
         return r.m_pagina >= m_primera && (m_ultima <= 0 || r.m_pagina <= m_ultima) && m_dispositivo;
+    }
+
+    QStringList ValoresGrupos(const QList<TQRGroup*>& Grupos)
+    {
+        QStringList valores;
+        for (TQRGroup* grupo : Grupos)
+            valores << TQRExpr::Evaluar(grupo, grupo->Expression);
+        return valores;
+    }
+
+    // The first group whose value changed: that one and those inside it end.
+    static qsizetype PrimerCambio(const QStringList& Antes, const QStringList& Ahora)
+    {
+        qsizetype i = 0;
+        while (i < Antes.size() && i < Ahora.size() && Antes[i] == Ahora[i])
+            ++i;
+        return i;
+    }
+
+    // The footers of the groups from Desde inwards, the innermost first.
+    void PiesGrupos(const QList<TQRGroup*>& Grupos, qsizetype Desde)
+    {
+        for (qsizetype i = Grupos.size() - 1; i >= Desde; --i)
+            if (Grupos[i]->FooterBand)
+                ImprimirBanda(Grupos[i]->FooterBand, true);
     }
 
     void NuevaPagina()
@@ -128,8 +209,9 @@ private:
         }
         m_y = r.Page.TopMargin * kPixelesPorMm;
         m_limite = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
-        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageHeader))
-            ImprimirBanda(banda, false);
+        if (r.m_pagina > 1 || r.FirstPageHeader)
+            for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageHeader))
+                ImprimirBanda(banda, false);
         m_inicioDetalle = m_y;
     }
 
@@ -142,8 +224,10 @@ private:
         return altura;
     }
 
-    void TerminarPagina()
+    void TerminarPagina(bool Ultima = false)
     {
+        if (Ultima && !r.LastPageFooter)
+            return;
         m_y = m_alto - r.Page.BottomMargin * kPixelesPorMm - AlturaPie();
         for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbPageFooter))
             ImprimirBanda(banda, false);
@@ -152,8 +236,21 @@ private:
     void ImprimirDetalle(const QList<TQRCustomBand*>& Detalles)
     {
         ++m_detalles;
+        // The record counts in the totals of the page its detail goes on:
+        // after a page break, if its band causes one.
+        m_acumularPendiente = true;
         for (TQRCustomBand* banda : Detalles)
             ImprimirBanda(banda, true);
+        AcumularPendiente();
+    }
+
+    void AcumularPendiente()
+    {
+        if (!m_acumularPendiente)
+            return;
+        m_acumularPendiente = false;
+        for (TQRExpr* total : m_totales)
+            total->Acumular();
     }
 
     void ImprimirBanda(TQRCustomBand* Banda, bool Salta)
@@ -165,13 +262,41 @@ private:
         if (!imprimir || !Banda->Enabled)
             return;
         // A band taller than a whole page goes alone on a fresh one.
-        if (Salta && m_y + Banda->Height > m_limite && m_y > m_inicioDetalle) {
+        if (Salta && (m_y + Banda->Height > m_limite || Banda->ForceNewPage) && m_y > m_inicioDetalle) {
+            const bool pendiente = std::exchange(m_acumularPendiente, false);
             TerminarPagina();
             NuevaPagina();
+            m_acumularPendiente = pendiente;
         }
+        AcumularPendiente();
         if (Pintando() && m_pintor.isActive())
             PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
+        else if (m_registro)
+            RegistrarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
         m_y += Banda->Height;
+        // Printed or not (a page outside the range), the band has had its turn.
+        for (QObject* hijo : Banda->children())
+            if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->ResetAfterPrint)
+                x->Reset();
+    }
+
+    void RegistrarBanda(const TQRCustomBand& Banda, QPointF Origen)
+    {
+        while (m_registro->size() < r.m_pagina)
+            m_registro->append(QList<TTextoRegistrado>());
+        QList<TTextoRegistrado>& pagina = (*m_registro)[r.m_pagina - 1];
+        for (QObject* hijo : Banda.children()) {
+            auto* e = qobject_cast<TQRCustomLabel*>(hijo);
+            if (!e || !e->Enabled)
+                continue;
+            QString texto = Texto(*e);
+            e->OnPrint(e, texto);
+            const double alto = QFontMetricsF(Fuente(e->Font)).lineSpacing();
+            const QStringList lineas = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            for (qsizetype i = 0; i < lineas.size(); ++i)
+                if (!lineas[i].trimmed().isEmpty())
+                    pagina.append({Origen.x() + e->Left, Origen.y() + e->Top + i * alto, lineas[i]});
+        }
     }
 
     void PintarFondo(const TQRPrintable& E, const QRectF& Rect)
@@ -257,12 +382,16 @@ private:
             }
             return s->Text + dato;
         }
-        return QString(); // expressions are not evaluated yet
+        if (auto* x = qobject_cast<const TQRExpr*>(&E))
+            return const_cast<TQRExpr*>(x)->Value();
+        return QString();
     }
 
     void PintarTexto(const TQRCustomLabel& E, QRectF Rect)
     {
-        const QString texto = Texto(E);
+        QString texto = Texto(E);
+        auto& etiqueta = const_cast<TQRCustomLabel&>(E);
+        etiqueta.OnPrint(&etiqueta, texto);
         const QFont fuente = Fuente(E.Font);
         m_pintor.setFont(fuente);
         int banderas = int(E.Alignment) | Qt::AlignTop;
@@ -334,6 +463,8 @@ private:
     double m_ancho = 0, m_alto = 0;
     double m_y = 0, m_limite = 0, m_inicioDetalle = 0;
     int m_detalles = 0;
+    QList<TQRExpr*> m_totales;
+    bool m_acumularPendiente = false;
 };
 
 bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
@@ -345,18 +476,22 @@ bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
         return false;
     }
     bool bien = false;
+    QString vacio;
     {
         QPdfWriter pdf(&archivo);
         pdf.setTitle(ReportTitle);
         pdf.setCreator(QString());
         pdf.setPageLayout(Formato(Page, Page.Orientation));
-        bien = TQRGenerador(*this, &pdf, Page.Orientation, 1, 0).Generar();
+        TQRGenerador generador(*this, &pdf, Page.Orientation, 1, 0);
+        bien = generador.Generar();
+        vacio = !generador.Error.isEmpty() ? generador.Error : QString();
     }
     archivo.close();
     if (!bien || archivo.error() != QFileDevice::NoError) {
         if (Error)
             *Error = archivo.error() != QFileDevice::NoError ? archivo.errorString()
-                                                             : QStringLiteral("no se pudo generar el documento");
+                     : !vacio.isEmpty()                           ? vacio
+                                                                  : QStringLiteral("no se pudo generar el documento");
         return false;
     }
     AfterPrint(this);
@@ -381,15 +516,126 @@ bool TQuickRep::Print(QString* Error)
     impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
     impresora.setFullPage(true);
     impresora.setPageLayout(Formato(Page, Page.Orientation));
-    const bool bien = TQRGenerador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
-                                   PrinterSettings.LastPage)
-                          .Generar();
+    TQRGenerador generador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
+                           PrinterSettings.LastPage);
+    const bool bien = generador.Generar();
     impresora.setFullPage(hojaEntera);
     impresora.setPageLayout(formato);
     impresora.setCopyCount(copias);
     if (!bien) {
         if (Error)
-            *Error = QStringLiteral("La impresora no ha podido imprimir el informe");
+            *Error = generador.Error.isEmpty() ? QStringLiteral("La impresora no ha podido imprimir el informe")
+                                               : generador.Error;
+        return false;
+    }
+    AfterPrint(this);
+    return true;
+}
+
+namespace {
+
+// The recorded texts of a page as lines: texts less than half a line apart
+// share one, in order from left to right.
+QList<QList<TTextoRegistrado>> LineasPagina(QList<TTextoRegistrado> Textos)
+{
+    std::stable_sort(Textos.begin(), Textos.end(),
+                     [](const TTextoRegistrado& a, const TTextoRegistrado& b) { return a.y < b.y; });
+    QList<QList<TTextoRegistrado>> lineas;
+    for (const TTextoRegistrado& t : Textos) {
+        if (lineas.isEmpty() || t.y - lineas.last().first().y > 6)
+            lineas.append(QList<TTextoRegistrado>());
+        lineas.last().append(t);
+    }
+    for (auto& linea : lineas)
+        std::stable_sort(linea.begin(), linea.end(),
+                         [](const TTextoRegistrado& a, const TTextoRegistrado& b) { return a.x < b.x; });
+    return lineas;
+}
+
+QString CampoCSV(const QString& Texto)
+{
+    if (!Texto.contains(u';') && !Texto.contains(u'"'))
+        return Texto;
+    return u'"' + QString(Texto).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QList<QList<QStringList>> TQuickRep::TextosPaginas()
+{
+    TPaginasRegistradas paginas;
+    TQRGenerador generador(*this, nullptr, Page.Orientation, 1, 0);
+    generador.m_registro = &paginas;
+    generador.Generar();
+    QList<QList<QStringList>> resultado;
+    for (const auto& pagina : paginas) {
+        QList<QStringList> lineas;
+        for (const auto& linea : LineasPagina(pagina)) {
+            QStringList textos;
+            for (const TTextoRegistrado& t : linea)
+                textos << t.texto;
+            lineas << textos;
+        }
+        resultado << lineas;
+    }
+    return resultado;
+}
+
+bool TQuickRep::ExportToFilter(TQRFiltro Filtro, const QString& Archivo, QString* Error)
+{
+    TPaginasRegistradas paginas;
+    {
+        TQRGenerador generador(*this, nullptr, Page.Orientation, 1, 0);
+        generador.m_registro = &paginas;
+        if (!generador.Generar()) {
+            if (Error)
+                *Error = generador.Error.isEmpty() ? QStringLiteral("no se pudo generar el documento") : generador.Error;
+            return false;
+        }
+    }
+    TStringList lineas;
+    if (Filtro == TQRFiltro::HTML) {
+        lineas.Add(QStringLiteral("<!DOCTYPE html>"));
+        lineas.Add(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>") + ReportTitle.toHtmlEscaped() +
+                   QStringLiteral("</title></head><body>"));
+    }
+    for (const auto& pagina : paginas) {
+        if (Filtro == TQRFiltro::HTML)
+            lineas.Add(QStringLiteral("<table>"));
+        for (const auto& linea : LineasPagina(pagina)) {
+            QString texto;
+            for (const TTextoRegistrado& t : linea) {
+                switch (Filtro) {
+                case TQRFiltro::Texto: {
+                    // About seven screen pixels a character; never two texts run together.
+                    const int columna = int(t.x / 7);
+                    if (!texto.isEmpty())
+                        texto += u' ';
+                    if (texto.size() < columna)
+                        texto += QString(columna - texto.size(), u' ');
+                    texto += t.texto;
+                    break;
+                }
+                case TQRFiltro::CSV:
+                    texto += (&t == &linea.first() ? QString() : QStringLiteral(";")) + CampoCSV(t.texto);
+                    break;
+                case TQRFiltro::HTML:
+                    texto += QStringLiteral("<td>") + t.texto.toHtmlEscaped() + QStringLiteral("</td>");
+                    break;
+                }
+            }
+            lineas.Add(Filtro == TQRFiltro::HTML ? QStringLiteral("<tr>") + texto + QStringLiteral("</tr>") : texto);
+        }
+        if (Filtro == TQRFiltro::HTML)
+            lineas.Add(QStringLiteral("</table>"));
+    }
+    if (Filtro == TQRFiltro::HTML)
+        lineas.Add(QStringLiteral("</body></html>"));
+    try {
+        lineas.SaveToFile(Archivo, Filtro == TQRFiltro::HTML ? TTextEncoding::UTF8 : TTextEncoding::Windows1252);
+    } catch (const std::exception& e) {
+        if (Error)
+            *Error = QString::fromLocal8Bit(e.what());
         return false;
     }
     AfterPrint(this);

@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class TQuickRep;
 class TDataSet;
 
@@ -74,6 +77,8 @@ public:
     TQRBandType BandType;
     // Asked before the band prints: PrintBand false leaves it out.
     TEvent<TComponent*, bool&> BeforePrint;
+    // The band starts a page of its own (unless the page has no detail yet).
+    bool ForceNewPage = false;
 };
 
 class TQRBand : public TQRCustomBand {
@@ -83,6 +88,17 @@ public:
         : TQRCustomBand(Owner, Parent, Tipo)
     {
     }
+};
+
+// The header of a group of records: it prints when the value of Expression
+// changes, and FooterBand (a group footer band) when the group ends. Groups
+// nest in the order the report holds them, the first the outermost.
+class TQRGroup : public TQRCustomBand {
+    Q_OBJECT
+public:
+    TQRGroup(TComponent* Owner, TQRPrintable* Parent) : TQRCustomBand(Owner, Parent, TQRBandType::rbGroupHeader) {}
+    QString Expression;
+    TQRCustomBand* FooterBand = nullptr;
 };
 
 // Prints right after its parent band.
@@ -111,6 +127,8 @@ public:
     Qt::Alignment Alignment = Qt::AlignLeft;
     bool AutoSize = true;
     bool WordWrap = false;
+    // The text about to print, which the handler may change.
+    TEvent<TComponent*, QString&> OnPrint;
 };
 
 // A fixed text.
@@ -130,12 +148,37 @@ public:
     QString DataField;
 };
 
-// The value of an expression over fields and functions.
+struct TQRNodo;
+
+// The value of an expression: numbers, 'texts', fields ("Campo" of the
+// report's data set, "DataSet.Campo" of another), + - * /, comparisons,
+// UPPER, LOWER, STR, IF and the totals SUM, COUNT, MAX, MIN, AVERAGE, which
+// gather one value for every detail record printed.
 class TQRExpr : public TQRCustomLabel {
     Q_OBJECT
 public:
-    using TQRCustomLabel::TQRCustomLabel;
+    TQRExpr(TComponent* Owner, TQRPrintable* Parent);
+    ~TQRExpr() override;
     QString Expression;
+    // FormatFloat's mask for a numeric result; empty: its shortest text.
+    QString Mask;
+    // The totals start again once the expression has printed.
+    bool ResetAfterPrint = false;
+
+    // The printed text; a malformed expression prints nothing.
+    QString Value();
+    // The totals take the current record.
+    void Acumular();
+    void Reset();
+    bool TieneTotales();
+
+    // The value of an expression in the place of Contexto (its report's data set).
+    static QString Evaluar(TQRPrintable* Contexto, const QString& Expresion);
+
+private:
+    TQRNodo* Arbol();
+    std::unique_ptr<TQRNodo> m_arbol;
+    QString m_arbolDe; // the text m_arbol was made of
 };
 
 // Data of the report itself: date, time, page number...
@@ -219,6 +262,12 @@ public:
     // when there is none, never when it is closed.
     TDataSet* DataSet = nullptr;
     TQRPrinterSettings PrinterSettings;
+    // The page header on the first page, the page footer on the last.
+    bool FirstPageHeader = true, LastPageFooter = true;
+    // False: a data set without records gives no pages at all.
+    bool PrintIfEmpty = true;
+    // Asked between records: true stops the report after the current one.
+    std::function<bool()> Cancelado;
     // After the report went to the printer or a file.
     TEvent<TComponent*> AfterPrint;
     // One job on the program's printer (PrinterSettings.PrinterName chosen
@@ -226,6 +275,13 @@ public:
     bool Print(QString* Error = nullptr);
     // The pages as a PDF file; false with the reason in Error.
     bool ExportToPDF(const QString& Archivo, QString* Error = nullptr);
+    // The texts the pages print, page by page, line by line (top to bottom),
+    // each line's texts from left to right; nothing is painted.
+    QList<QList<QStringList>> TextosPaginas();
+    // Those texts as a file: Texto (Windows-1252, each text at its column),
+    // CSV (Windows-1252, ";" between texts) or HTML (UTF-8, a table a page).
+    enum class TQRFiltro { Texto, CSV, HTML };
+    bool ExportToFilter(TQRFiltro Filtro, const QString& Archivo, QString* Error = nullptr);
     // The page being generated (from 1) and the pages generated last.
     int PageNumber() const { return m_pagina; }
     int PageCount() const { return m_paginas; }

@@ -11,6 +11,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TDBGrid.h"
@@ -340,4 +341,27 @@ TEST_F(DialogosLista, DialogsOpenedInsideAnotherKeepTheirOwnRows)
     EXPECT_EQ(rangoInterior, "5|7||\r\n");
     EXPECT_TRUE(TablasTemporales().isEmpty()) << TablasTemporales().join(",").toStdString();
     EXPECT_TRUE(mensajesLista.isEmpty()) << mensajesLista.join("\n").toStdString();
+}
+
+// "Listado Programable..." lists the dialog's rows under the form's name and
+// caption; until the program has the listing designer, its warning.
+TEST_F(DialogosLista, ListadoProgramableDeLaLista)
+{
+    TModuloDatos modulo;
+    TModuloDatos* anterior = ModuloDatos;
+    ModuloDatos = &modulo;
+    bool activo = false;
+    dialogos.Add([&](TForm& f) {
+        auto* item = dynamic_cast<TMenuItem*>(f.FindComponent("ListadoProgramable"));
+        ASSERT_TRUE(item);
+        activo = item->Enabled();
+        item->Click();
+        f.SetModalResult(mrCancel);
+    });
+    marco->MantenimientoLista("Titulo=Lista de prueba\r\n" + Tres, Filas3);
+    ModuloDatos = anterior;
+    EXPECT_TRUE(activo);
+    EXPECT_TRUE(mensajesLista.contains("A:El formulario TfGENECPRO no está disponible en este programa."))
+        << mensajesLista.join("\n").toStdString();
+    EXPECT_TRUE(TablasTemporales().isEmpty()) << TablasTemporales().join(",").toStdString();
 }

@@ -747,4 +747,24 @@ TEST_F(Busqueda, TecladoYCaptura)
              });
 }
 
+// The grid's "Listado &Programable..." hands the rows found to the listing
+// designer; until the program has one, its warning.
+TEST_F(Busqueda, ListadoProgramableDeLasFilasEncontradas)
+{
+    ConGuion([] { Variant v; BuscarDatos("CLIENTES", 0, "CamposVisibles=Codigo,Nombre", v); },
+             [&](TfGENEBUSQ& f) {
+                 Buscar(f, "", TModoBusqueda::Aproximada, "Codigo");
+                 auto* item = dynamic_cast<TMenuItem*>(f.FindComponent("ListadoProgramable1"));
+                 ASSERT_TRUE(item);
+                 EXPECT_EQ(item->Caption(), "Listado &Programable...");
+                 EXPECT_TRUE(item->Enabled());
+                 mensajesUsuarios.clear();
+                 item->Click();
+                 EXPECT_EQ(mensajesUsuarios,
+                           QStringList({"A|El formulario TfGENECPRO no está disponible en este programa."}));
+                 EXPECT_EQ(Filas(f).size(), 5);
+                 f.pbCancelar->click();
+             });
+}
+
 } // namespace
