@@ -11,6 +11,7 @@
 #include "manager/GENEUSER.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TDBEdit.h"
@@ -250,6 +251,22 @@ TEST_F(Usuarios, SmtpPasswordsAreMaskedAndStoredProtected)
         EXPECT_TRUE(f.EditConfiguracion->toPlainText().contains("ClaveAccesoSMTP=" + TfGENEUSER::MascaraClave()));
     }
     EXPECT_NE(TModuloDatos::LeerConfiguracionUsuario("ANA", "ClaveAccesoSMTP", ""), protegida);
+}
+
+TEST_F(Usuarios, CancellingTheConfigurationEditorLeavesTheMemo)
+{
+    TfGENEUSER& f = *form;
+    TModuloDatos::GrabarConfiguracionUsuario("BLOQ", "ClienteSMTP", "Outlook");
+    IrA("ANA");
+    IrA("BLOQ");
+    const QString antes = f.EditConfiguracion->toPlainText();
+    TScriptedModalDialogs dialogos; // no script: the editor is closed unanswered
+    f.EditConfiguracionDblClick();
+    EXPECT_EQ(dialogos.Captions(), QStringList({"Datos de Configuración del Usuario"}));
+    EXPECT_EQ(f.EditConfiguracion->toPlainText(), antes);
+    EXPECT_TRUE(antes.contains("ClienteSMTP=Outlook"));
+    EXPECT_EQ(f.Table1->State(), dsEdit);
+    f.pbCancelarClick();
 }
 
 TEST_F(Usuarios, ResettingTheCounterLetsARevokedUserBackIn)
