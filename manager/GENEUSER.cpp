@@ -1,6 +1,7 @@
 #include "manager/GENEUSER.h"
 
 #include "genew/common/RutinasMensajes.h"
+#include "genew/common/RutinasOpciones.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
@@ -9,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TDBComboBox.h"
 #include "platform/ui/TDBEdit.h"
@@ -20,7 +22,10 @@
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -248,6 +253,19 @@ TfGENEUSER::TfGENEUSER(TComponent* owner) : TfMantenimientoEstandar(owner, TVari
     pbLimpiar = boton(pagFavoritos, QStringLiteral("pbLimpiar"), QStringLiteral("Limpiar Favoritos"),
                       &TfGENEUSER::pbLimpiarClick);
     favoritos->addWidget(pbLimpiar);
+
+    auto* separador = new TMenuItem(this);
+    separador->SetName(QStringLiteral("N10"));
+    separador->SetCaption(QStringLiteral("-"));
+    Ficha1->Insert(Ficha1->IndexOf(DocumentacionElectronica1) + 1, separador);
+    CopiarDatosUsuariosDesdeArchivoConfiguracion = new TMenuItem(this);
+    CopiarDatosUsuariosDesdeArchivoConfiguracion->SetName(QStringLiteral("CopiarDatosUsuariosDesdeArchivoConfiguracion"));
+    CopiarDatosUsuariosDesdeArchivoConfiguracion->SetCaption(
+        QStringLiteral("Copiar Datos de Usuarios desde los Archivos de Configuración"));
+    CopiarDatosUsuariosDesdeArchivoConfiguracion->OnClick = [this](TComponent* s) {
+        CopiarDatosUsuariosDesdeArchivoConfiguracionClick(s);
+    };
+    Ficha1->Insert(Ficha1->IndexOf(separador) + 1, CopiarDatosUsuariosDesdeArchivoConfiguracion);
 
     auto* capas = static_cast<QVBoxLayout*>(layout());
     capas->insertWidget(1, PanelCabecera);
@@ -547,6 +565,95 @@ void TfGENEUSER::EditConfiguracionDblClick(TComponent*)
     if (resultado == QLatin1String("Cancelada"))
         return;
     EditConfiguracion->setPlainText(Lineas(resultado).join(u'\n'));
+}
+
+// ---------------------------------------------------------------- import
+
+namespace {
+
+// A user code names a file in the program's folder only when it is a plain
+// file name: nothing is read or created anywhere else.
+bool EsNombreArchivoSimple(const QString& Codigo)
+{
+    return !Codigo.trimmed().isEmpty() && Codigo != QLatin1String(".") && Codigo != QLatin1String("..")
+           && !Codigo.contains(u'/') && !Codigo.contains(u'\\') && !Codigo.contains(QChar(0));
+}
+
+// Texto's name=value lines with Nombre's line replaced (removed when Valor is empty).
+QString FijarLinea(const QString& Texto, const QString& Nombre, const QString& Valor)
+{
+    QStringList salida;
+    bool puesta = false;
+    for (const QString& l : Lineas(Texto)) {
+        if (l.section(u'=', 0, 0).compare(Nombre, Qt::CaseInsensitive) == 0) {
+            if (!puesta && !Valor.isEmpty())
+                salida << Nombre + u'=' + Valor;
+            puesta = true;
+            continue;
+        }
+        salida << l;
+    }
+    if (!puesta && !Valor.isEmpty())
+        salida << Nombre + u'=' + Valor;
+    return salida.join(QLatin1String("\r\n"));
+}
+
+} // namespace
+
+bool TfGENEUSER::ImportarArchivoConfiguracion(const QString& Carpeta, const QString& Codigo)
+{
+    const QString ruta = QDir(Carpeta).filePath(Codigo + QStringLiteral(".cfg"));
+    QFile archivo(ruta);
+    QString texto;
+    if (archivo.open(QIODevice::ReadOnly)) {
+        texto = QString::fromUtf8(archivo.readAll());
+    } else {
+        QFile nuevo(ruta);
+        if (!nuevo.open(QIODevice::WriteOnly))
+            MensajeAviso(QStringLiteral("¡Imposible crear el archivo ") + ruta + QStringLiteral("!"));
+    }
+    if (!PonerEnEdicion())
+        return false;
+    TField* configuracion = Table1->FieldByName(QStringLiteral("Configuracion"));
+    QString valor = configuracion->AsString();
+    for (const char* nombre : {"DatosBusqueda", "ContadorAccesos", "ControlesNoVisibles"})
+        valor = FijarLinea(valor, QString::fromLatin1(nombre), LeerValorTexto(QString::fromLatin1(nombre), texto));
+    configuracion->SetAsString(valor);
+    for (const char* nombre : {"ProgramasSoloLectura", "ProgramasNoAccesibles", "ProgramasActivos"})
+        Table1->FieldByName(QString::fromLatin1(nombre))
+            ->SetAsString(LeerValorTexto(QString::fromLatin1(nombre), texto).replace(u',', QLatin1String("\r\n")));
+    try {
+        Table1->Post();
+    } catch (const Exception&) {
+        Table1->Cancel();
+        return false;
+    }
+    return true;
+}
+
+void TfGENEUSER::CopiarDatosUsuariosDesdeArchivoConfiguracionClick(TComponent*)
+{
+    QString respuesta;
+    MensajeConfirmacion(
+        QStringLiteral("¿Está seguro de querer copiar datos de los usuarios desde los archivos de configuración?"),
+        QStringLiteral("NO"), respuesta);
+    if (respuesta != QLatin1String("SI") || !Table1->Active() || EsEdicion(Table1->State()))
+        return;
+    const QString carpeta = CarpetaArchivosConfiguracion.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                    : CarpetaArchivosConfiguracion;
+    const QString actual = Table1->IsEmpty() ? QString() : Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    Table1->First();
+    while (!Table1->Eof()) {
+        const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+        if (EsNombreArchivoSimple(codigo))
+            ImportarArchivoConfiguracion(carpeta, codigo);
+        else
+            MensajeAviso(QStringLiteral("¡El código de usuario «") + codigo
+                         + QStringLiteral("» no sirve como nombre de archivo; se omite!"));
+        Table1->Next();
+    }
+    if (!actual.isEmpty())
+        Table1->Locate(QStringLiteral("Codigo"), Variant(actual));
 }
 
 bool TfGENEUSER::eventFilter(QObject* watched, QEvent* event)

@@ -17,6 +17,7 @@ class TDBMemo;
 class TEdit;
 class TLabel;
 class TListBox;
+class TMenuItem;
 class TPageControl;
 class TPanel;
 class TSpeedButton;
@@ -57,6 +58,9 @@ public:
     // Favourites.
     TDBMemo* EditFavoritos = nullptr;
     TButton* pbLimpiar = nullptr;
+    TMenuItem* CopiarDatosUsuariosDesdeArchivoConfiguracion = nullptr;
+    // Where the per-user ".cfg" files are read (empty: the program's folder).
+    static inline QString CarpetaArchivosConfiguracion;
 
     // The configuration keys in the memo's order.
     static const QStringList& ClavesConfiguracion();
@@ -79,6 +83,7 @@ public slots:
     void pbReinicializarClick(TComponent* Sender = nullptr);
     void pbLimpiarClick(TComponent* Sender = nullptr);
     void EditConfiguracionDblClick(TComponent* Sender = nullptr);
+    void CopiarDatosUsuariosDesdeArchivoConfiguracionClick(TComponent* Sender = nullptr);
 
 public:
     void DataSource1DataChange(TComponent* Sender, TField* Field);
@@ -99,6 +104,8 @@ private:
     void EstadoBotonesEmpresas();
     bool PonerEnEdicion();
     void TomarConfiguracionPendiente();
+    // One user's values from its ".cfg" file; false when the row was not saved.
+    bool ImportarArchivoConfiguracion(const QString& Carpeta, const QString& Codigo);
 
     QMap<int, QString> m_empresas;
     // The memo as read, to tell an unchanged SMTP mask from a typed value.

@@ -19,7 +19,10 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <deque>
 #include <functional>
@@ -267,6 +270,36 @@ TEST_F(Usuarios, CancellingTheConfigurationEditorLeavesTheMemo)
     EXPECT_TRUE(antes.contains("ClienteSMTP=Outlook"));
     EXPECT_EQ(f.Table1->State(), dsEdit);
     f.pbCancelarClick();
+}
+
+TEST_F(Usuarios, ImportReadsEachUsersFileAndCreatesMissingOnesInsideTheFolder)
+{
+    TfGENEUSER& f = *form;
+    QTemporaryDir carpeta;
+    TfGENEUSER::CarpetaArchivosConfiguracion = carpeta.path() + "/cfg";
+    QDir().mkpath(TfGENEUSER::CarpetaArchivosConfiguracion);
+    Ejecutar("GENERAL", "UPDATE USUARIO SET ProgramasActivos = 'Viejo' WHERE Codigo = 'ANA'");
+    Ejecutar("GENERAL", "INSERT INTO USUARIO (Codigo, Nombre, Categoria) VALUES ('../FUERA', 'Fuera', 'Normal')");
+    QFile bloq(TfGENEUSER::CarpetaArchivosConfiguracion + "/BLOQ.cfg");
+    ASSERT_TRUE(bloq.open(QIODevice::WriteOnly));
+    bloq.write("ProgramasActivos=Ventas,Compras\r\nContadorAccesos=2\r\nDatosBusqueda=CLIENTE=1\r\n");
+    bloq.close();
+    f.Table1->Refresh();
+    IrA("BLOQ");
+
+    Respuestas::guion = {"SI"};
+    f.CopiarDatosUsuariosDesdeArchivoConfiguracionClick();
+    TfGENEUSER::CarpetaArchivosConfiguracion.clear();
+
+    EXPECT_EQ(Valor("Codigo"), "BLOQ") << "the current row again";
+    EXPECT_TRUE(QFile::exists(carpeta.path() + "/cfg/ANA.cfg"));
+    EXPECT_EQ(Columna("ANA", "ISNULL(ProgramasActivos, '')"), "");
+    EXPECT_EQ(Columna("BLOQ", "ProgramasActivos"), "Ventas\r\nCompras");
+    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario("BLOQ", "ContadorAccesos", "0"), "2");
+    EXPECT_TRUE(Columna("BLOQ", "Configuracion").contains("DatosBusqueda=CLIENTE=1"));
+    // A code that is no plain file name is skipped, told, and nothing is made outside.
+    EXPECT_FALSE(QFile::exists(carpeta.path() + "/FUERA.cfg"));
+    EXPECT_TRUE(Respuestas::textos.join('\n').contains("«../FUERA»"));
 }
 
 TEST_F(Usuarios, ResettingTheCounterLetsARevokedUserBackIn)
