@@ -13,6 +13,7 @@
 #include "manager/GENETVNE.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENECONF.h"
+#include "manager/GENEUSER.h"
 #include "manager/MantenimientoEstandar.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/ApplicationTerminate.h"
@@ -82,7 +83,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Configuracin1", "ConfiguracindelSistema1", "Configuración del &Sistema", 0, TAccion::Propia},
     {"Configuracin1", "N3", "-", 0, TAccion::Ninguna},
     {"Configuracin1", "ConfiguracindeAplicaciones1", "&Configuración de Aplicaciones", 0, TAccion::Propia},
-    {"Configuracin1", "ConfiguracindeUsuarios1", "Configuración de &Usuarios", 0, TAccion::Administrador},
+    {"Configuracin1", "ConfiguracindeUsuarios1", "Configuración de &Usuarios", 0, TAccion::Propia},
     {"Configuracin1", "ConfiguracindeImpresos1", "Configuración de &Impresos", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeResponsabilidadDocumental1", "Configuración de &Responsabilidad Documental", 0,
      TAccion::Administrador},
@@ -277,6 +278,8 @@ void TfSMQEMENU::CrearMenu()
         {"estdeRendimientodelSistema1", &TfSMQEMENU::estdeRendimientodelSistema1Click},
         {"CamposdeUsuarioPersonalizados", &TfSMQEMENU::CamposdeUsuarioPersonalizadosClick},
         {"ConfiguracindeAplicaciones1", &TfSMQEMENU::ConfiguracindeAplicaciones1Click},
+        // The users.
+        {"ConfiguracindeUsuarios1", &TfSMQEMENU::ConfiguracindeUsuarios1Click},
         {"AyudadelGestordeAplicaciones1", &TfSMQEMENU::AyudadelGestordeAplicaciones1Click},
         // administration
         {"VerlaUbicacindelosArchivosdeCopiadeSeguridad1",
@@ -543,6 +546,14 @@ void TfSMQEMENU::ConfiguracindeAplicaciones1Click(TComponent*)
     // The launcher shows what the form left in CONFAPLI.
     if (!EsFormCreate)
         ConstruirMenuAplicaciones();
+}
+
+void TfSMQEMENU::ConfiguracindeUsuarios1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENEUSER usuarios(Application());
+    usuarios.ShowModal();
 }
 
 void TfSMQEMENU::AyudadelGestordeAplicaciones1Click(TComponent*)

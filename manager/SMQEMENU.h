@@ -123,6 +123,7 @@ public slots:
     void ConversordeJuegosdeCaracteres1Click(TComponent* Sender);
     void CamposdeUsuarioPersonalizadosClick(TComponent* Sender);
     void ConfiguracindeAplicaciones1Click(TComponent* Sender);
+    void ConfiguracindeUsuarios1Click(TComponent* Sender);
     void AyudadelGestordeAplicaciones1Click(TComponent* Sender);
     // Administration entries without a form of their own, and the system configuration.
     void VerlaUbicacindelosArchivosdeCopiadeSeguridad1Click(TComponent* Sender);

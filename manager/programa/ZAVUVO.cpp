@@ -29,6 +29,7 @@
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENECONF.h"
+#include "manager/GENEUSER.h"
 #include "manager/GENECSIS.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
@@ -105,6 +106,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The administration forms of the manager's menu.
     RegisterClass<TfGENECAUS>();
     RegisterClass<TfGENECONF>();
+    // The users.
+    RegisterClass<TfGENEUSER>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.

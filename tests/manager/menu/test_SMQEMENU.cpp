@@ -564,6 +564,14 @@ TEST_F(MenuConUsuarios, AdministrationEntriesTellOtherUsersAndDoNothingElse)
     EXPECT_TRUE(lanzador.llamadas.isEmpty());
 }
 
+TEST_F(MenuConUsuarios, TheUsersEntryOpensTheUsersFormForAnAdministrator)
+{
+    CodigoUsuarioActual = QStringLiteral("JEFA");
+    TScriptedModalDialogs dialogos;
+    form->Item("ConfiguracindeUsuarios1")->Click();
+    EXPECT_EQ(dialogos.Captions(), QStringList({"Configuración de Usuarios"}));
+}
+
 TEST_F(MenuConUsuarios, TheFirstShowLogsInBuildsTheLauncherAndAsksAboutAPendingUpdate)
 {
     EscribirINI("[Actualización de la Base de Datos]\r\nActualizacionBDPendiente=SI\r\n");
