@@ -156,8 +156,6 @@ TfMantenimientoEstandar::TfMantenimientoEstandar(TComponent* owner, TVariante Va
     separador();
     Cerrar1 = item(QStringLiteral("Cerrar1"), QStringLiteral("C&errar"), QString(),
                    QStringLiteral("Abandonar esta pantalla"), &TfMantenimientoEstandar::Cerrar1Click);
-    // The listing tool is not part of this program yet.
-    ListadoProgramable1->SetEnabled(false);
 
     auto* capas = new QVBoxLayout(this);
     capas->setContentsMargins(0, 0, 0, 0);
@@ -479,8 +477,8 @@ void TfMantenimientoEstandar::CopiarRegistrosaOtrasEmpresas1Click(TComponent*)
 
 void TfMantenimientoEstandar::ListadoProgramable1Click(TComponent*)
 {
-    if (ListadoProgramable1->Enabled())
-        MensajeAviso(QStringLiteral("¡ El Listado Programable no está disponible en este programa !"));
+    if (ListadoProgramable1->Enabled() && ModuloDatos)
+        ModuloDatos->ListadoProgramableTabla(Table1);
 }
 
 void TfMantenimientoEstandar::DocumentacionElectronica1Click(TComponent*)

@@ -148,8 +148,6 @@ TfGENEBUSG::TfGENEBUSG(TComponent* owner) : TForm(owner)
                           QStringLiteral("Configurar la búsqueda"));
     pbImprimir = rapido(PanelToolBar, QStringLiteral("pbImprimir"), QStringLiteral("Imprimir"),
                         QStringLiteral("Listado Programable del resultado de la búsqueda"));
-    // The programmable listing of a data set is not part of the program yet.
-    pbImprimir->setEnabled(false);
     pbAyuda_BusquedaGeneral = rapido(PanelToolBar, QStringLiteral("pbAyuda_BusquedaGeneral"), QStringLiteral("Ayuda"),
                                      QStringLiteral("Ver el vídeo de ayuda (Búsqueda General)"));
     pbLimpiar = rapido(PanelToolBar, QStringLiteral("pbLimpiar"), QStringLiteral("Limpiar"),
@@ -234,6 +232,7 @@ TfGENEBUSG::TfGENEBUSG(TComponent* owner) : TForm(owner)
     resize(TfGENEINIC::ScaleValue(700), TfGENEINIC::ScaleValue(460));
 
     pbConfigurar->OnClick = [this](TComponent*) { pbConfigurarClick(); };
+    pbImprimir->OnClick = [this](TComponent*) { pbImprimirClick(); };
     pbAyuda_BusquedaGeneral->OnClick = [this](TComponent*) { pbAyuda_BusquedaGeneralClick(); };
     pbLimpiar->OnClick = [this](TComponent*) { LimpiarBusqueda(); };
     pbFiltrar->OnClick = [this](TComponent*) { pbFiltrarClick(); };
@@ -930,6 +929,18 @@ void TfGENEBUSG::pbConfigurarClick()
         CfgDBGridColumns.clear();
     GuardarConfiguracion();
     AplicarModalidad(true);
+}
+
+// The rows found, to the programmable listing.
+void TfGENEBUSG::pbImprimirClick()
+{
+    if (!ClientDataSet1->Active()) {
+        MensajeAviso(QStringLiteral("Debe hacer efectiva la búsqueda previamente"));
+        return;
+    }
+    if (ModuloDatos)
+        ModuloDatos->ListadoProgramableDataSet(ClientDataSet1, QStringLiteral("L.Tabla"),
+                                               QStringLiteral("Listado de la tabla ") + NombreObjeto());
 }
 
 void TfGENEBUSG::pbAyuda_BusquedaGeneralClick()

@@ -131,6 +131,7 @@ public:
     void LimpiarBusqueda();
     void pbFiltrarClick();
     void pbConfigurarClick();
+    void pbImprimirClick();
     void pbAyuda_BusquedaGeneralClick();
     void pbAceptarClick();
     void DBGrid1DrawColumnCell(TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol, TColumn* Column,

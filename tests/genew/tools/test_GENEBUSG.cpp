@@ -529,6 +529,35 @@ TEST_F(FormularioBusquedaGeneral, AbreSinFilasSalvoConResultadosSiempreOCondicio
     }
 }
 
+// The print button lists the rows found; before a search there is nothing
+// to list. Without a listing designer in the program, its warning.
+TEST_F(FormularioBusquedaGeneral, ElBotonDeImprimirListaLasFilasEncontradas)
+{
+    struct Caso {
+        const char* nombre;
+        QString restrictivo;
+        QString aviso;
+    };
+    const Caso casos[] = {
+        {"sin búsqueda", "", "A|Debe hacer efectiva la búsqueda previamente"},
+        {"con filas", "Codigo < 3", "A|El formulario TfGENECPRO no está disponible en este programa."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QStringList avisos;
+        Variant valores;
+        ConGuion([&] { BuscarDatosFiltrados("CLIENTES", 0, c.restrictivo, QString(), valores); },
+                 [&](TfGENEBUSG& f) {
+                     EXPECT_TRUE(f.pbImprimir->isEnabled());
+                     mensajesUsuarios.clear();
+                     f.pbImprimir->click();
+                     avisos = mensajesUsuarios;
+                     f.pbCancelar->click();
+                 });
+        EXPECT_EQ(avisos, QStringList({c.aviso}));
+    }
+}
+
 TEST_F(FormularioBusquedaGeneral, ElModoSigueAlBotonYALoQueSeEscribe)
 {
     QStringList botones, avisos;

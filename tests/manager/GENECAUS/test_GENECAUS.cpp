@@ -573,6 +573,15 @@ TEST_F(Ficha, StandardKeysAndDeletionOnTheRecordPanel)
     EXPECT_TRUE(ficha->HayModificaciones);
 }
 
+// A maintenance form lists its table with the programmable listing; until
+// the program has the designer, its warning.
+TEST_F(Ficha, TheProgrammableListingTakesTheTable)
+{
+    ASSERT_TRUE(ficha->ListadoProgramable1->Enabled());
+    ficha->ListadoProgramable1->Click();
+    EXPECT_EQ(Respuestas::textos, QStringList({"A: El formulario TfGENECPRO no está disponible en este programa."}));
+}
+
 TEST_F(Mantenimiento, F1OpensTheHelpFileAtTheContextOfTheCaption)
 {
     TLanzadorFalso lanzador;
