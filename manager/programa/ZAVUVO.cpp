@@ -26,6 +26,7 @@
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
+#include "manager/GENEIDMA.h"
 #include "manager/GENECONF.h"
 #include "manager/GENECSIS.h"
 #include "manager/GENEDIAG.h"
@@ -102,6 +103,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The administration forms of the manager's menu.
     RegisterClass<TfGENECAUS>();
     RegisterClass<TfGENECONF>();
+    // The interface languages.
+    RegisterClass<TfGENEIDMA>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.
