@@ -8,6 +8,7 @@
 #include "genew/common/RutinasSQL.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEIDMA.h"
@@ -338,6 +339,13 @@ TEST_F(Idiomas, AChangedTranslationShowsInTheSameRun)
     f.Table2->FieldByName("Texto")->SetAsString("Quit");
     f.pbConformeClick();
     EXPECT_EQ(BuscarTraduccion("Salir", "Ingles", QString()), "Quit");
+    {
+        // A form opened afterwards in that language.
+        TForm otra(Application());
+        otra.SetCaption("Salir");
+        TfGENEINIC::SetInternacionalizacion(&otra, "Ingles");
+        EXPECT_EQ(otra.Caption(), "Quit");
+    }
 
     // A deleted line is no longer shown translated.
     EXPECT_EQ(BuscarTraduccion("Cerrar", "Ingles", QString()), "Close");
