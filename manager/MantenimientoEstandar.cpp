@@ -527,7 +527,8 @@ void TfMantenimientoEstandar::Table1AfterScroll(TDataSet*)
 
 bool TfMantenimientoEstandar::ValidarRangoClave(const TField* Campo)
 {
-    if (!Campo)
+    // A text key has no range.
+    if (!Campo || (Campo->DataType() != ftSmallint && Campo->DataType() != ftInteger))
         return true;
     const qint64 valor = Campo->IsNull() ? 0 : Campo->AsInteger();
     if (Campo->DataType() == ftSmallint && (valor < 1 || valor > 9999)) {

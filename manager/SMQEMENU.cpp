@@ -12,6 +12,7 @@
 #include "manager/GENETEST.h"
 #include "manager/GENETVNE.h"
 #include "manager/GENECAUS.h"
+#include "manager/GENEIDMA.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/MantenimientoEstandar.h"
@@ -91,7 +92,7 @@ const TDefinicionItem DefinicionMenu[] = {
      "Configuración de &Formatos de Correo Electrónico", 0, TAccion::Administrador},
     {"Configuracin1", "N4", "-", 0, TAccion::Ninguna},
     {"Configuracin1", "ConfiguracindeInternacionalizacin1", "Configuración de Internacionalización", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
 
     {nullptr, "Utilidades1", "&Utilidades", 0, TAccion::Ninguna},
     {"Utilidades1", "ActualizacindelaBasedeDatos1", "Actualización de la Base de Datos", 0, TAccion::Administrador},
@@ -293,6 +294,8 @@ void TfSMQEMENU::CrearMenu()
         {"DesregistrarunaLibreradeEnlaceDinmicoDLL1", &TfSMQEMENU::DesregistrarunaLibreradeEnlaceDinmicoDLL1Click},
         {"RegistrarlasLibrerasdeKVOPDFCreator1", &TfSMQEMENU::RegistrarlasLibrerasdeKVOPDFCreator1Click},
         {"ConfiguracindelSistema1", &TfSMQEMENU::ConfiguracindelSistema1Click},
+        // The interface languages and their texts.
+        {"ConfiguracindeInternacionalizacin1", &TfSMQEMENU::ConfiguracindeInternacionalizacin1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -533,6 +536,14 @@ void TfSMQEMENU::CamposdeUsuarioPersonalizadosClick(TComponent*)
         return;
     TfGENECAUS campos(Application());
     campos.ShowModal();
+}
+
+void TfSMQEMENU::ConfiguracindeInternacionalizacin1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENEIDMA idiomas(Application());
+    idiomas.ShowModal();
 }
 
 void TfSMQEMENU::ConfiguracindeAplicaciones1Click(TComponent*)

@@ -136,6 +136,7 @@ public slots:
     void DesregistrarunaLibreradeEnlaceDinmicoDLL1Click(TComponent* Sender);
     void RegistrarlasLibrerasdeKVOPDFCreator1Click(TComponent* Sender);
     void ConfiguracindelSistema1Click(TComponent* Sender);
+    void ConfiguracindeInternacionalizacin1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

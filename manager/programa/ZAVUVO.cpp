@@ -28,6 +28,7 @@
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
+#include "manager/GENEIDMA.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/GENECSIS.h"
@@ -108,6 +109,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENECONF>();
     // The users.
     RegisterClass<TfGENEUSER>();
+    // The interface languages.
+    RegisterClass<TfGENEIDMA>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.

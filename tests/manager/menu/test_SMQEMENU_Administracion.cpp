@@ -467,3 +467,13 @@ TEST_F(ConflictosBloqueo, BlockersThatAreThemselvesBlockedAreNoConflictToEnd)
 } // namespace
 
 #include "test_SMQEMENU_Administracion.moc"
+
+TEST_F(Administracion, TheLanguagesFormIsForAdministratorsOnly)
+{
+    EXPECT_TRUE(form->Item("ConfiguracindeInternacionalizacin1")->Enabled());
+    CodigoUsuarioActual = "JUAN";
+    Respuestas::textos.clear();
+    Clic("ConfiguracindeInternacionalizacin1");
+    EXPECT_EQ(Respuestas::textos,
+              QStringList({"A: ¡Es necesario ser un usuario con categoría de Administrador para realizar este proceso!"}));
+}
