@@ -874,3 +874,20 @@ void TOpenAIClient::ResetAllContext()
     }
     ClearVectorStoreCacheFile();
 }
+
+void CalentarAlmacenNucleoIA(const QString& ApiKey, const QString& Modelo, const QStringList& ArchivosNucleo)
+{
+    const QDir carpeta(PathBaseDatosGeneral.isEmpty() ? QDir::currentPath() : PathBaseDatosGeneral);
+    const QStringList presentes = carpeta.entryList(QDir::Files | QDir::Hidden);
+    QStringList rutas;
+    for (const QString& nombre : ArchivosNucleo) {
+        QString ruta = carpeta.filePath(nombre);
+        for (const QString& presente : presentes)
+            if (presente.compare(nombre, Qt::CaseInsensitive) == 0) {
+                ruta = carpeta.filePath(presente);
+                break;
+            }
+        rutas.append(ruta);
+    }
+    TOpenAIClient::WarmUpCoreVectorStore(ApiKey, Modelo, rutas);
+}

@@ -17,6 +17,11 @@ bool NumberWordToDigits(const QString& Word, QString& Digits);
 // trimmed; empty when either is missing.
 QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker);
 
+// The start-up warm-up of the core documents' store: bare names found in the
+// installation folder ignoring letter case ("Database.txt" is DATABASE.TXT).
+// Runs on a worker thread; never raises.
+void CalentarAlmacenNucleoIA(const QString& ApiKey, const QString& Modelo, const QStringList& ArchivosNucleo);
+
 class TOpenAIClient {
 public:
     TOpenAIClient(const QString& AApiKey, const QString& ALangModel);

@@ -1,5 +1,6 @@
 // The application manager: start-up, splash, the long-lived forms in their
 // order (the main form first, the data module last), then the message loop.
+#include "genew/ai/OpenAIClient.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -85,6 +86,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEBUSQ>();
     // The copy of records to other companies.
     RegisterClass<TfGENECOPI>();
+    // The AI store's warm-up that the frame starts at the main window's first activation.
+    CalentarAlmacenIA = CalentarAlmacenNucleoIA;
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

@@ -3,6 +3,8 @@
 // uploaded, what is written byte for byte, and nothing lost between threads.
 #include "genew/ai/OpenAIClient.h"
 
+#include "genew/common/VariablesGlobales.h"
+
 #include "platform/rtl/DateTime.h"
 #include "support/ServidorHTTPPrueba.h"
 
@@ -340,6 +342,23 @@ TEST_F(CachesOpenAI, UnStorePerdidoSeSustituye)
     ASSERT_TRUE(TOpenAIClient::TryGetCoreVectorStore(kClave, {a}, store, ids, clave));
     EXPECT_EQ(store, "vs_nuevo");
     EXPECT_EQ(ids, QStringList{"file-x"});
+}
+
+TEST_F(CachesOpenAI, ElCalentamientoDeInicioBuscaLosArchivosSinMirarMayusculas)
+{
+    const QString a = Archivo(QStringLiteral("DATABASE.TXT"), "hola");
+    const QString b = Archivo(QStringLiteral("forgkeys.TXT"), "adios");
+    const QString c = Archivo(QStringLiteral("DBFuncs.txt"), "funciones");
+    SubidasResponden({"file-a", "file-b", "file-c"});
+    StoreNuevo("vs_1", {"file-a", "file-b", "file-c"});
+    const QString anterior = PathBaseDatosGeneral;
+    PathBaseDatosGeneral = archivos.path();
+    CalentarAlmacenNucleoIA(kClave, "gpt-prueba", {"Database.txt", "Forgkeys.txt", "DBFuncs.txt"});
+    PathBaseDatosGeneral = anterior;
+    QString store, clave;
+    QStringList ids;
+    ASSERT_TRUE(TOpenAIClient::TryGetCoreVectorStore(kClave, {a, b, c}, store, ids, clave));
+    EXPECT_EQ(ids, (QStringList{"file-a", "file-b", "file-c"}));
 }
 
 TEST_F(CachesOpenAI, ElCalentamientoSinClaveOSinArchivoNoHaceNada)
