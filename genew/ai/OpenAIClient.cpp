@@ -4,9 +4,17 @@
 #include "platform/net/ClienteHTTP.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <mutex>
 
 using json = nlohmann::ordered_json;
 
@@ -154,6 +162,94 @@ QString PrefijoPregunta(const QString& Options)
 
 std::string U8(const QString& texto) { return texto.toStdString(); }
 
+// --- Cache files ---
+
+QString g_carpetaCache;
+
+// Held for every access to either cache file: one mutex for this process's
+// threads, a lock file for the user's other processes.
+class TBloqueoCaches {
+public:
+    TBloqueoCaches()
+        : m_hilos(Mutex()), m_archivo(TOpenAIClient::CacheFolder() + QStringLiteral("/openai_cache.lock"))
+    {
+        if (!m_archivo.tryLock(30000))
+            throw Exception(QStringLiteral("No se puede bloquear la caché de archivos de OpenAI: %1")
+                                .arg(m_archivo.fileName()));
+    }
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    std::lock_guard<std::mutex> m_hilos;
+    QLockFile m_archivo;
+};
+
+// A cache file's object: false when it is missing, blank or not a JSON
+// object; a file that exists but cannot be read raises.
+bool LeerCache(const QString& ruta, json& objeto)
+{
+    objeto = json::object();
+    QFile archivo(ruta);
+    if (!archivo.exists())
+        return false;
+    if (!archivo.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("No se puede abrir el archivo %1: %2").arg(ruta, archivo.errorString()));
+    QByteArray datos = archivo.readAll();
+    if (datos.startsWith("\xEF\xBB\xBF"))
+        datos.remove(0, 3);
+    if (Recortar(QString::fromUtf8(datos)).isEmpty())
+        return false;
+    json leido = json::parse(datos.constData(), datos.constData() + datos.size(), nullptr, false);
+    if (leido.is_discarded() || !leido.is_object())
+        return false;
+    objeto = std::move(leido);
+    return true;
+}
+
+// Written whole beside the old file and renamed over it, so a reader never sees half a file.
+void EscribirCache(const QString& ruta, const json& objeto)
+{
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("No se puede crear el archivo %1: %2").arg(ruta, archivo.errorString()));
+    archivo.write("\xEF\xBB\xBF");
+    archivo.write(EscribirJSON(objeto));
+    if (!archivo.commit())
+        throw EFCreateError(QStringLiteral("No se puede escribir el archivo %1: %2").arg(ruta, archivo.errorString()));
+}
+
+json ObjetoDeLineas(const QStringList& lineas, json objeto = json::object())
+{
+    for (const QString& linea : lineas) {
+        const qsizetype igual = linea.indexOf(QLatin1Char('='));
+        if (igual < 0)
+            continue;
+        objeto[U8(linea.left(igual))] = U8(linea.mid(igual + 1));
+    }
+    return objeto;
+}
+
+QStringList LineasDeObjeto(const json& objeto)
+{
+    QStringList lineas;
+    for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+        const QString valor = it->is_string() ? QString::fromStdString(it->get<std::string>())
+                              : it->is_null() ? QString()
+                                              : QString::fromStdString(it->dump());
+        lineas.append(QString::fromStdString(it.key()) + QLatin1Char('=') + valor);
+    }
+    return lineas;
+}
+
+QString Sha256Hex(const QByteArray& datos)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(datos, QCryptographicHash::Sha256).toHex());
+}
+
 } // namespace
 
 bool NumberWordToDigits(const QString& Word, QString& Digits)
@@ -204,6 +300,7 @@ void TOpenAIClient::SetBaseAddress(const QString& address) { DireccionAPIOpenAI 
 TOpenAIClient::TOpenAIClient(const QString& AApiKey, const QString& ALangModel)
     : FApiKey(AApiKey), FLangModel(ALangModel)
 {
+    LoadUploadCache();
 }
 
 TOpenAIClient::~TOpenAIClient() = default;
@@ -352,7 +449,9 @@ QString TOpenAIClient::AskAI(const QString& Question, QString& ConversationId, c
         const bool almacenPerdido = r.texto.contains(QLatin1String("vector_store"))
                                     || r.texto.contains(QLatin1String("Vector store"));
         if (intento == 1 && !FVectorStoreId.isEmpty() && almacenPerdido) {
-            // The store is gone at OpenAI: build a new one once and ask again.
+            // The store is gone at OpenAI: forget its cache entry, build a new one once and ask again.
+            if (!FCoreCacheKey.isEmpty())
+                RemoveStoreCacheEntry(FCoreCacheKey);
             FCoreCacheKey.clear();
             FVectorStoreId.clear();
             FIndexedFileIds.clear();
@@ -524,4 +623,271 @@ void TOpenAIClient::EnsureStoreFiles()
         AttachStoreFile(FVectorStoreId, id);
         FIndexedFileIds.append(id);
     }
+}
+
+QString TOpenAIClient::CacheFolder()
+{
+    const QString carpeta =
+        g_carpetaCache.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/.quorixerp")
+            : g_carpetaCache;
+    QDir().mkpath(carpeta);
+    return carpeta;
+}
+
+void TOpenAIClient::SetCacheFolder(const QString& folder) { g_carpetaCache = folder; }
+
+QString TOpenAIClient::GetUploadCachePath() const
+{
+    return CacheFolder() + QStringLiteral("/openai_upload_cache.json");
+}
+
+QString TOpenAIClient::GetStoreCachePath() { return CacheFolder() + QStringLiteral("/openai_vectorstore_cache.json"); }
+
+QString TOpenAIClient::GetFileCacheKey(const QString& FileName)
+{
+    const QFileInfo info(FileName);
+    const QString ruta = info.absoluteFilePath();
+    QFile archivo(ruta);
+    if (!info.isFile() || !archivo.open(QIODevice::ReadOnly))
+        throw EFileNotFoundException(QStringLiteral("No se encuentra el archivo: %1").arg(ruta));
+    QCryptographicHash resumen(QCryptographicHash::Sha256);
+    resumen.addData(&archivo);
+    const QString extension = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix().toLower();
+    return QStringLiteral("sha256|") + extension + QLatin1Char('|') + QString::fromLatin1(resumen.result().toHex());
+}
+
+QString TOpenAIClient::GetCoreCacheKey(const QString& APIKey, const QStringList& FileKeys)
+{
+    QStringList claves = FileKeys;
+    std::sort(claves.begin(), claves.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QString texto = APIKey;
+    for (const QString& clave : claves)
+        texto += QLatin1Char('|') + clave;
+    return Sha256Hex(texto.toUtf8());
+}
+
+void TOpenAIClient::LoadUploadCache()
+{
+    FUploadCache.clear();
+    TBloqueoCaches bloqueo;
+    json objeto;
+    if (LeerCache(GetUploadCachePath(), objeto))
+        FUploadCache = LineasDeObjeto(objeto);
+}
+
+void TOpenAIClient::SaveUploadCache()
+{
+    // Entries another client wrote since this one loaded the file are kept: none is lost.
+    TBloqueoCaches bloqueo;
+    json objeto;
+    LeerCache(GetUploadCachePath(), objeto);
+    objeto = ObjetoDeLineas(FUploadCache, std::move(objeto));
+    EscribirCache(GetUploadCachePath(), objeto);
+    FUploadCache = LineasDeObjeto(objeto);
+}
+
+QString TOpenAIClient::UploadFileCached(const QString& APIKey, const QString& FileName)
+{
+    const QString clave = GetFileCacheKey(FileName);
+    const QString prefijo = clave + QLatin1Char('=');
+    for (const QString& linea : std::as_const(FUploadCache))
+        if (linea.startsWith(prefijo) && linea.size() > prefijo.size())
+            return linea.mid(prefijo.size());
+    const QString id = UploadFile(APIKey, FileName);
+    FUploadCache.append(prefijo + id);
+    SaveUploadCache();
+    return id;
+}
+
+bool TOpenAIClient::ReadStoreCache(const QString& Key, QString& StoreId, QStringList& FileIds)
+{
+    StoreId.clear();
+    FileIds.clear();
+    json objeto;
+    {
+        TBloqueoCaches bloqueo;
+        if (!LeerCache(GetStoreCachePath(), objeto))
+            return false;
+    }
+    const auto entrada = objeto.find(U8(Key));
+    if (entrada == objeto.end() || !entrada->is_object())
+        return false;
+    const QString id = Texto(*entrada, "vectorStoreId");
+    if (id.isEmpty())
+        return false;
+    StoreId = id;
+    const auto ids = entrada->find("fileIds");
+    if (ids != entrada->end() && ids->is_array())
+        for (const json& elemento : *ids)
+            FileIds.append(elemento.is_string() ? QString::fromStdString(elemento.get<std::string>())
+                                                : QString::fromStdString(elemento.dump()));
+    return true;
+}
+
+void TOpenAIClient::WriteStoreCache(const QString& Key, const QString& StoreId, const QStringList& FileIds)
+{
+    TBloqueoCaches bloqueo;
+    json objeto;
+    LeerCache(GetStoreCachePath(), objeto);
+    objeto.erase(U8(Key));
+    json entrada = json::object();
+    entrada["vectorStoreId"] = U8(StoreId);
+    entrada["fileIds"] = json::array();
+    for (const QString& id : FileIds)
+        entrada["fileIds"].push_back(U8(id));
+    objeto[U8(Key)] = std::move(entrada);
+    EscribirCache(GetStoreCachePath(), objeto);
+}
+
+void TOpenAIClient::RemoveStoreCacheEntry(const QString& Key)
+{
+    TBloqueoCaches bloqueo;
+    json objeto;
+    if (!LeerCache(GetStoreCachePath(), objeto) || objeto.erase(U8(Key)) == 0)
+        return;
+    EscribirCache(GetStoreCachePath(), objeto);
+}
+
+void TOpenAIClient::ClearVectorStoreCacheFile()
+{
+    TBloqueoCaches bloqueo;
+    const QString ruta = GetStoreCachePath();
+    if (QFile::exists(ruta) && !QFile::remove(ruta))
+        throw EInOutError(QStringLiteral("No se puede eliminar el archivo %1").arg(ruta));
+}
+
+bool TOpenAIClient::TryGetCoreVectorStore(const QString& AApiKey, const QStringList& ACoreFiles,
+                                          QString& AVectorStoreId, QStringList& AFileIds, QString& ACacheKey)
+{
+    AVectorStoreId.clear();
+    AFileIds.clear();
+    QStringList claves;
+    for (const QString& archivo : ACoreFiles)
+        claves.append(GetFileCacheKey(archivo));
+    ACacheKey = GetCoreCacheKey(AApiKey, claves);
+    return ReadStoreCache(ACacheKey, AVectorStoreId, AFileIds);
+}
+
+void TOpenAIClient::SeedCoreVectorStore(const QString& ACacheKey, const QString& AVectorStoreId,
+                                        const QStringList& AFileIds)
+{
+    FCoreCacheKey = ACacheKey;
+    FVectorStoreId = AVectorStoreId;
+    for (const QString& id : AFileIds) {
+        AddConversationFile(id);
+        if (!FIndexedFileIds.contains(id, Qt::CaseInsensitive))
+            FIndexedFileIds.append(id);
+    }
+}
+
+void TOpenAIClient::WarmUpCoreVectorStore(const QString& AApiKey, const QString& ALangModel,
+                                          const QStringList& ACoreFiles)
+{
+    if (Recortar(AApiKey).isEmpty() || ACoreFiles.isEmpty())
+        return;
+    try {
+        QString store, clave;
+        QStringList ids;
+        if (TryGetCoreVectorStore(AApiKey, ACoreFiles, store, ids, clave)) {
+            if (StoreExists(AApiKey, store))
+                return;
+            RemoveStoreCacheEntry(clave);
+        }
+        TOpenAIClient cliente(AApiKey, ALangModel);
+        QStringList idsArchivos;
+        for (const QString& archivo : ACoreFiles) {
+            const QString id = cliente.UploadFileCached(AApiKey, archivo);
+            idsArchivos.append(id);
+            cliente.AddConversationFile(id);
+        }
+        cliente.EnsureStoreFiles();
+        if (!cliente.FVectorStoreId.isEmpty())
+            WriteStoreCache(clave, cliente.FVectorStoreId, idsArchivos);
+    } catch (...) {
+        // The first question of a conversation builds or finishes the store itself.
+    }
+}
+
+void TOpenAIClient::ResetAllContext()
+{
+    const bool conStore = !Recortar(FVectorStoreId).isEmpty();
+    if (conStore) {
+        const TRespuestaAPI r =
+            Enviar(FApiKey, "GET", QStringLiteral("/v1/vector_stores/%1/files?limit=100").arg(FVectorStoreId),
+                   kEsperasNormales);
+        json raiz;
+        if (EsExito(r.estado) && LeerObjeto(r.texto, raiz)) {
+            const auto datos = raiz.find("data");
+            if (datos != raiz.end() && datos->is_array())
+                for (const json& elemento : *datos) {
+                    if (!elemento.is_object())
+                        continue;
+                    const QString id =
+                        elemento.contains("file_id") ? Texto(elemento, "file_id") : Texto(elemento, "id");
+                    if (!id.isEmpty())
+                        DetachStoreFile(FVectorStoreId, id);
+                }
+        }
+    }
+    QString ultimo;
+    for (;;) {
+        QString ruta = QStringLiteral("/v1/files?limit=100");
+        if (!ultimo.isEmpty())
+            ruta += QStringLiteral("&after=") + QString::fromLatin1(QUrl::toPercentEncoding(ultimo));
+        const TRespuestaAPI r = Enviar(FApiKey, "GET", ruta, kEsperasNormales);
+        if (!EsExito(r.estado))
+            Fallo(QStringLiteral("Error listando archivos del Storage de OpenAI (%1): %2"), r, FApiKey);
+        json raiz;
+        if (!LeerObjeto(r.texto, raiz))
+            throw Exception(QStringLiteral("Respuesta JSON no válida al listar archivos del Storage de OpenAI."));
+        bool listado = false;
+        const auto datos = raiz.find("data");
+        if (datos != raiz.end() && datos->is_array())
+            for (const json& elemento : *datos) {
+                if (!elemento.is_object())
+                    continue;
+                const QString id = Texto(elemento, "id");
+                if (id.isEmpty())
+                    continue;
+                DeleteUploadedFile(id);
+                ultimo = id;
+                listado = true;
+            }
+        const auto mas = raiz.find("has_more");
+        if (!listado || mas == raiz.end() || !mas->is_boolean() || !mas->get<bool>())
+            break;
+    }
+    if (conStore)
+        DeleteStore();
+    FVectorStoreId.clear();
+    FCoreCacheKey.clear();
+    FConversationFileIds.clear();
+    FDirectInputFileIds.clear();
+    FIndexedFileIds.clear();
+    FUploadCache.clear();
+    {
+        // A reset empties the file outright: no merging back what it held.
+        TBloqueoCaches bloqueo;
+        EscribirCache(GetUploadCachePath(), json::object());
+    }
+    ClearVectorStoreCacheFile();
+}
+
+void CalentarAlmacenNucleoIA(const QString& ApiKey, const QString& Modelo, const QStringList& ArchivosNucleo)
+{
+    const QDir carpeta(PathBaseDatosGeneral.isEmpty() ? QDir::currentPath() : PathBaseDatosGeneral);
+    const QStringList presentes = carpeta.entryList(QDir::Files | QDir::Hidden);
+    QStringList rutas;
+    for (const QString& nombre : ArchivosNucleo) {
+        QString ruta = carpeta.filePath(nombre);
+        for (const QString& presente : presentes)
+            if (presente.compare(nombre, Qt::CaseInsensitive) == 0) {
+                ruta = carpeta.filePath(presente);
+                break;
+            }
+        rutas.append(ruta);
+    }
+    TOpenAIClient::WarmUpCoreVectorStore(ApiKey, Modelo, rutas);
 }

@@ -17,6 +17,11 @@ bool NumberWordToDigits(const QString& Word, QString& Digits);
 // trimmed; empty when either is missing.
 QString ExtractBetween(const QString& Text, const QString& StartMarker, const QString& EndMarker);
 
+// The start-up warm-up of the core documents' store: bare names found in the
+// installation folder ignoring letter case ("Database.txt" is DATABASE.TXT).
+// Runs on a worker thread; never raises.
+void CalentarAlmacenNucleoIA(const QString& ApiKey, const QString& Modelo, const QStringList& ArchivosNucleo);
+
 class TOpenAIClient {
 public:
     TOpenAIClient(const QString& AApiKey, const QString& ALangModel);
@@ -41,6 +46,21 @@ public:
     QString TranscribeAudio(const QString& FileName, const QString& Model, const QString& Language);
     QString UploadFile(const QString& APIKey, const QString& FileName);
 
+    // Cached uploads and the core documents' store (kept in the user's data folder).
+    QString UploadFileCached(const QString& APIKey, const QString& FileName);
+    static bool TryGetCoreVectorStore(const QString& AApiKey, const QStringList& ACoreFiles,
+                                      QString& AVectorStoreId, QStringList& AFileIds, QString& ACacheKey);
+    void SeedCoreVectorStore(const QString& ACacheKey, const QString& AVectorStoreId, const QStringList& AFileIds);
+    // Never raises: a failure only leaves the first question to build the store.
+    static void WarmUpCoreVectorStore(const QString& AApiKey, const QString& ALangModel,
+                                      const QStringList& ACoreFiles);
+    void ResetAllContext();
+    static void ClearVectorStoreCacheFile();
+
+    // Folder of both cache files (created on demand); set for tests, empty for the default.
+    static QString CacheFolder();
+    static void SetCacheFolder(const QString& folder);
+
     qint64 LastInputTokens() const { return FLastInputTokens; }
     qint64 LastOutputTokens() const { return FLastOutputTokens; }
 
@@ -56,6 +76,16 @@ protected:
     QString ExtractOutputText(const QString& Data) const;
     QString ReplaceSpokenAtSign(const QString& Text) const;
     QString GetMimeType(const QString& FileName) const;
+
+    QString GetUploadCachePath() const;
+    static QString GetStoreCachePath();
+    static QString GetFileCacheKey(const QString& FileName);
+    static QString GetCoreCacheKey(const QString& APIKey, const QStringList& FileKeys);
+    void LoadUploadCache();
+    void SaveUploadCache();
+    static bool ReadStoreCache(const QString& Key, QString& StoreId, QStringList& FileIds);
+    static void WriteStoreCache(const QString& Key, const QString& StoreId, const QStringList& FileIds);
+    static void RemoveStoreCacheEntry(const QString& Key);
 
     QString FApiKey;
     QString FLangModel;

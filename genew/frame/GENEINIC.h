@@ -149,6 +149,15 @@ inline TStringList ListaControlesNoVisibles = ListaOrdenadaSinDuplicados();
 // The AI entry the start-up installs; the main form's "Consultar a la IA" calls it.
 using TConsultarIAProc = void (*)(const QString& ArchivoAdjunto, const QString& Origen, QString& Respuesta);
 inline TConsultarIAProc ServicioConsultarIA = nullptr;
+// The AI warm-up of the core documents' store, run on a worker thread at the
+// main window's first activation; the program installs it at start. It gets
+// copies of the key, the model and the bare core file names.
+using TCalentarIAProc = void (*)(const QString& ApiKey, const QString& Modelo, const QStringList& ArchivosNucleo);
+inline TCalentarIAProc CalentarAlmacenIA = nullptr;
+// Starts that thread for the general parameters' AI settings (lines
+// name=value): none without an installed warm-up, with NivelAccesoIA
+// "Ninguno" or with an empty "ChatGPTAPIKey". True when one was started.
+bool IniciarCalentamientoIA(const QString& ConfiguracionIA);
 // The one place that loads the look: a style other than "Windows" and
 // "Basic" is the palette Styles/<Nombre>.estilo beside the program with its
 // optional sheet <Nombre>.qss; anything else is the system look. A style

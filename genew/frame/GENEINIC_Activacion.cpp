@@ -3,6 +3,7 @@
 #include "genew/frame/GENEINIC.h"
 
 #include "genew/common/RutinasArchivos.h"
+#include "genew/common/RutinasOpciones.h"
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -12,6 +13,7 @@
 
 #include <QWidget>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -23,7 +25,38 @@ QString ClaveNotificaciones()
     return QStringLiteral("Notificaciones_v") + version;
 }
 
+// The AI store's warm-up at the first activation; nothing it does may stop the activation.
+void CalentamientoIAPrimeraActivacion()
+{
+    try {
+        IniciarCalentamientoIA(ModuloDatos ? ModuloDatos->ParamGeneral(QStringLiteral("CfgIAG")) : QString());
+    } catch (...) {
+    }
+}
+
 } // namespace
+
+bool IniciarCalentamientoIA(const QString& ConfiguracionIA)
+{
+    const TCalentarIAProc calentar = CalentarAlmacenIA;
+    if (!calentar || NivelAccesoIA == QLatin1String("Ninguno"))
+        return false;
+    const QString clave = LeerValorTexto(QStringLiteral("ChatGPTAPIKey"), ConfiguracionIA);
+    if (clave.trimmed().isEmpty())
+        return false;
+    const QString modelo = LeerValorTexto(QStringLiteral("LangModel"), ConfiguracionIA);
+    QStringList archivos;
+    for (const QString& nombre : QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt").split(QLatin1Char(';')))
+        archivos.append(nombre.trimmed());
+    // The thread owns its copies and touches no frame state; it ends on its own.
+    std::thread([calentar, clave, modelo, archivos] {
+        try {
+            calentar(clave, modelo, archivos);
+        } catch (...) {
+        }
+    }).detach();
+    return true;
+}
 
 void TfGENEINIC::MainFormActivateStandard(TComponent* Sender)
 {
@@ -61,6 +94,7 @@ void TfGENEINIC::MainFormActivateStandard(TComponent* Sender)
             if (auto* logotipo = dynamic_cast<QWidget*>(form->FindComponent(QStringLiteral("ImagenLogotipo"))))
                 logotipo->move(logotipo->x() + 2 * DesplazamientoMenuLateral, logotipo->y());
         }
+        CalentamientoIAPrimeraActivacion();
         MainFormActivated = true;
         return;
     }
@@ -69,5 +103,6 @@ void TfGENEINIC::MainFormActivateStandard(TComponent* Sender)
             SetFormMenu(form, menu);
     if (Sender)
         EjecutarMetodoPorNombre(Sender, QStringLiteral("SetOpcionesMenu"));
+    CalentamientoIAPrimeraActivacion();
     MainFormActivated = true;
 }

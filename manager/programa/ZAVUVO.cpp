@@ -1,5 +1,6 @@
 // The application manager: start-up, splash, the long-lived forms in their
 // order (the main form first, the data module last), then the message loop.
+#include "genew/ai/OpenAIClient.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/GENEMENS.h"
 #include "genew/datamodule/ModuloDatos.h"
@@ -118,6 +119,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEMDIA>();
     // The user's dashboard, opened from the "Mi Dashboard" menu.
     RegisterClass<TfGENEDASH>();
+    // The AI store's warm-up that the frame starts at the main window's first activation.
+    CalentarAlmacenIA = CalentarAlmacenNucleoIA;
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

@@ -50,11 +50,14 @@ protected:
     {
         m_baseAnterior = TOpenAIClient::BaseAddress();
         TOpenAIClient::SetBaseAddress(servidor.Base());
+        m_cacheAnterior = TOpenAIClient::CacheFolder();
+        TOpenAIClient::SetCacheFolder(carpeta.filePath(QStringLiteral("cache")));
         SetSleep([this](int ms) { esperas.push_back(ms); });
     }
     void TearDown() override
     {
         SetSleep(nullptr);
+        TOpenAIClient::SetCacheFolder(m_cacheAnterior);
         TOpenAIClient::SetBaseAddress(m_baseAnterior);
     }
     QString Archivo(const QString& nombre, const QByteArray& datos)
@@ -84,6 +87,7 @@ protected:
 
 private:
     QString m_baseAnterior;
+    QString m_cacheAnterior;
 };
 
 const std::string kPrefijoNormal =
