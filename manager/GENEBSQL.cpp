@@ -24,6 +24,7 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TScreen.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,13 +56,6 @@ struct TDia {
     int bit; // the weekday of the agent's weekly schedule
 };
 const TDia Dias[] = {{"Lunes", 2}, {"Martes", 4}, {"Miercoles", 8}, {"Jueves", 16}, {"Viernes", 32}};
-
-QString MotivoDe(const std::exception& e)
-{
-    if (const auto* propia = dynamic_cast<const Exception*>(&e))
-        return propia->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // Typed database names reach statements as one bracketed identifier.
 QString Identificador(const QString& Nombre)

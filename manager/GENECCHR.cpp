@@ -15,6 +15,7 @@
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TStatusBar.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,13 +33,6 @@
 #include <algorithm>
 
 namespace {
-
-QString MotivoDe(const std::exception& e)
-{
-    if (const auto* propia = dynamic_cast<const Exception*>(&e))
-        return propia->Message();
-    return QString::fromUtf8(e.what());
-}
 
 // Names that reach statements are bracketed identifiers.
 QString Identificador(const QString& Nombre)

@@ -17,6 +17,7 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TScreen.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -29,13 +30,6 @@ namespace {
 
 const QString Seccion = QStringLiteral("Semaforos VNE");
 const QString NombreTarea = QStringLiteral("Semaforos VNE");
-
-QString MotivoDe(const std::exception& e)
-{
-    if (const auto* propia = dynamic_cast<const Exception*>(&e))
-        return propia->Message();
-    return QString::fromUtf8(e.what());
-}
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumConv.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -188,12 +189,6 @@ void Lanzar(TKVOQuery& Consulta, const QString& Tipo, const QString& Texto)
         Consulta.Open();
     else
         Consulta.ExecSQL();
-}
-
-QString MotivoDe(const std::exception& e)
-{
-    const auto* propia = dynamic_cast<const Exception*>(&e);
-    return propia ? propia->Message() : QString::fromUtf8(e.what());
 }
 
 // The second failure form: anything past running the statement.

@@ -9,17 +9,12 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QRegularExpression>
 #include <memory>
 
 namespace {
-
-QString MotivoDe(const std::exception& e)
-{
-    const auto* propia = dynamic_cast<const Exception*>(&e);
-    return propia ? propia->Message() : QString::fromUtf8(e.what());
-}
 
 QString Literal(const QString& Texto)
 {

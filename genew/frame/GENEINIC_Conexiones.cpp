@@ -14,6 +14,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "platform/os/ArchivoINI.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,12 +22,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-QString MotivoDe(const std::exception& e)
-{
-    const auto* propia = dynamic_cast<const Exception*>(&e);
-    return propia ? propia->Message() : QString::fromUtf8(e.what());
-}
 
 // A text as an SQL string literal.
 QString Literal(const QString& Texto)

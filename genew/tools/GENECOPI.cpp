@@ -14,6 +14,7 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScreen.h"
+#include "platform/rtl/ExceptionText.h"
 
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -34,13 +35,6 @@ constexpr int kSinLineas = 30;
 QString Texto(const QString& Clave)
 {
     return TModuloDatos::GetMsgIdioma(Clave, QString(), QString());
-}
-
-QString MotivoDe(const std::exception& e)
-{
-    if (const auto* propia = dynamic_cast<const Exception*>(&e))
-        return propia->Message();
-    return QString::fromUtf8(e.what());
 }
 
 // The catalog a table's DatabaseName names ("?" + catalog: the same).
