@@ -466,15 +466,7 @@ bool TfGENEIDMA::EditarLinea(const QString& Texto)
     m_editorLinea = new QLineEdit(DBGrid1->viewport());
     m_editorLinea->setObjectName(QStringLiteral("EditorLinea"));
     m_editorLinea->installEventFilter(this);
-    const int fila = DBGrid1->DataLink().ActiveRecord() + DBGrid1->TitleOffset();
-    int y = 0;
-    for (int r = 0; r < fila; ++r)
-        y += DBGrid1->RowHeights(r);
-    int x = DBGrid1->IndicatorOffset() ? TDBGrid::IndicatorWidth : 0;
-    for (int c = 0; c < columna; ++c)
-        if (DBGrid1->Columns()->Items(c)->Visible())
-            x += DBGrid1->Columns()->Items(c)->Width();
-    m_editorLinea->setGeometry(x, y, std::max(40, col->Width()), DBGrid1->RowHeights(fila));
+    m_editorLinea->setGeometry(RectanguloCeldaActual());
     m_editorLinea->setText(Texto);
     m_editorLinea->show();
     m_editorLinea->setFocus();

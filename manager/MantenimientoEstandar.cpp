@@ -632,16 +632,7 @@ bool TfMantenimientoEstandar::EditarCelda(const QString& Texto)
         m_editor = new QLineEdit(DBGrid1->viewport());
         m_editor->setObjectName(QStringLiteral("EditorCelda"));
         m_editor->installEventFilter(this);
-        // Over the current row and column (titles in row 0).
-        const int fila = DBGrid1->DataLink().ActiveRecord() + DBGrid1->TitleOffset();
-        int y = 0;
-        for (int r = 0; r < fila; ++r)
-            y += DBGrid1->RowHeights(r);
-        int x = DBGrid1->IndicatorOffset() ? TDBGrid::IndicatorWidth : 0;
-        for (int c = 0; c < columna; ++c)
-            if (DBGrid1->Columns()->Items(c)->Visible())
-                x += DBGrid1->Columns()->Items(c)->Width();
-        m_editor->setGeometry(x, y, std::max(40, col->Width()), DBGrid1->RowHeights(fila));
+        m_editor->setGeometry(RectanguloCeldaActual());
         m_editor->setText(Texto);
         m_editor->show();
         m_editor->setFocus();
@@ -649,6 +640,22 @@ bool TfMantenimientoEstandar::EditarCelda(const QString& Texto)
         m_editor->insert(Texto);
     }
     return true;
+}
+
+// The grid's current cell, titles in row 0: where a cell editor goes.
+QRect TfMantenimientoEstandar::RectanguloCeldaActual() const
+{
+    const int columna = DBGrid1->SelectedIndex();
+    const int fila = DBGrid1->DataLink().ActiveRecord() + DBGrid1->TitleOffset();
+    int y = 0;
+    for (int r = 0; r < fila; ++r)
+        y += DBGrid1->RowHeights(r);
+    int x = DBGrid1->IndicatorOffset() ? TDBGrid::IndicatorWidth : 0;
+    for (int c = 0; c < columna; ++c)
+        if (DBGrid1->Columns()->Items(c)->Visible())
+            x += DBGrid1->Columns()->Items(c)->Width();
+    const TColumn* col = DBGrid1->Columns()->Items(columna);
+    return QRect(x, y, std::max(40, col ? col->Width() : 0), DBGrid1->RowHeights(fila));
 }
 
 bool TfMantenimientoEstandar::AceptarEditorCelda()

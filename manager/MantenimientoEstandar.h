@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 
@@ -150,6 +151,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where an editor over the grid's current cell goes.
+    QRect RectanguloCeldaActual() const;
 
 private:
     void FormCreate();

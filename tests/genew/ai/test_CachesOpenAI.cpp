@@ -7,6 +7,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "support/ServidorHTTPPrueba.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,16 +55,6 @@ private:
 };
 [[maybe_unused]] ::testing::Environment* const g_carpetaCache =
     ::testing::AddGlobalTestEnvironment(new TCarpetaCachePrueba);
-
-std::string Mensaje(const std::function<void()>& accion)
-{
-    try {
-        accion();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "(sin excepción)";
-}
 
 class CachesOpenAI : public ::testing::Test {
 protected:
@@ -153,7 +144,7 @@ TEST_F(CachesOpenAI, LaClaveDeArchivoEsElContenidoYLaExtension)
     EXPECT_EQ(TClienteCache::GetFileCacheKey(Archivo(QStringLiteral("sinextension"), "hola")).toStdString(),
               "sha256||" + kHola);
     const QString falta = archivos.filePath(QStringLiteral("falta.txt"));
-    EXPECT_EQ(Mensaje([&] { TClienteCache::GetFileCacheKey(falta); }),
+    EXPECT_EQ(MensajeExcepcion([&] { TClienteCache::GetFileCacheKey(falta); }),
               "No se encuentra el archivo: " + falta.toStdString());
 }
 
@@ -443,7 +434,7 @@ TEST_F(CachesOpenAI, UnResetQueFallaNoTocaNada)
     TClienteCache::WriteStoreCache(QStringLiteral("k"), QStringLiteral("vs_1"), {});
     const std::string subidas = Leer(Subidas()), stores = Leer(Stores());
     TClienteCache cliente(kClave, "gpt-prueba");
-    EXPECT_EQ(Mensaje([&] { cliente.ResetAllContext(); }),
+    EXPECT_EQ(MensajeExcepcion([&] { cliente.ResetAllContext(); }),
               R"(Error listando archivos del Storage de OpenAI (500): {"error":"caído"})");
     EXPECT_EQ(cliente.Uploads(), QStringList{"sha256|.txt|x=file-0"});
     EXPECT_EQ(Leer(Subidas()), subidas);

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "support/ServidorHTTPPrueba.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,16 +34,6 @@ public:
     const QStringList& DirectInputFiles() const { return FDirectInputFileIds; }
     const QStringList& IndexedFiles() const { return FIndexedFileIds; }
 };
-
-std::string Mensaje(const std::function<void()>& accion)
-{
-    try {
-        accion();
-    } catch (const Exception& e) {
-        return e.Message().toStdString();
-    }
-    return "(sin excepción)";
-}
 
 class OpenAIClient : public ::testing::Test {
 protected:
@@ -225,7 +216,7 @@ TEST_F(OpenAIClient, RespuestasQueFallan)
         propio.Responder("POST", "/v1/responses", caso.estado, caso.cuerpo);
         TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
         QString conversacion = QStringLiteral("anterior");
-        EXPECT_EQ(Mensaje([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), caso.mensaje);
+        EXPECT_EQ(MensajeExcepcion([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), caso.mensaje);
         EXPECT_EQ(conversacion, QStringLiteral("anterior"));
         EXPECT_EQ(cliente.LastInputTokens(), 0);
     }
@@ -235,7 +226,7 @@ TEST_F(OpenAIClient, RespuestasQueFallan)
     propio.Responder("POST", "/v1/responses", 200, R"({"id":"r2","output":[]})");
     TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
     QString conversacion = QStringLiteral("anterior");
-    EXPECT_NE(Mensaje([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), "(sin excepción)");
+    EXPECT_NE(MensajeExcepcion([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), "(sin excepción)");
     EXPECT_EQ(conversacion, QStringLiteral("anterior"));
 }
 
@@ -269,7 +260,7 @@ TEST_F(OpenAIClient, StorePerdidoSeRehaceUnaVez)
     otro.Responder("POST", "/v1/responses", 400, perdido);
     TClientePrueba segundo(QString::fromLatin1(kClave), QStringLiteral("m"));
     segundo.AddConversationFile(QStringLiteral("file-c"));
-    EXPECT_EQ(Mensaje([&] { segundo.AskAI(QStringLiteral("q"), conversacion, QString()); }),
+    EXPECT_EQ(MensajeExcepcion([&] { segundo.AskAI(QStringLiteral("q"), conversacion, QString()); }),
               "Error HTTP 400: " + perdido);
     EXPECT_EQ(otro.Peticiones("POST", "/v1/responses").size(), 2u);
     EXPECT_EQ(otro.Peticiones("POST", "/v1/vector_stores").size(), 2u);
@@ -279,7 +270,7 @@ TEST_F(OpenAIClient, StorePerdidoSeRehaceUnaVez)
     TOpenAIClient::SetBaseAddress(tercero.Base());
     tercero.Responder("POST", "/v1/responses", 400, perdido);
     TClientePrueba sinStore(QString::fromLatin1(kClave), QStringLiteral("m"));
-    EXPECT_EQ(Mensaje([&] { sinStore.AskAI(QStringLiteral("q"), conversacion, QString()); }),
+    EXPECT_EQ(MensajeExcepcion([&] { sinStore.AskAI(QStringLiteral("q"), conversacion, QString()); }),
               "Error HTTP 400: " + perdido);
     EXPECT_EQ(tercero.Peticiones("POST", "/v1/responses").size(), 1u);
 }
@@ -309,7 +300,7 @@ TEST_F(OpenAIClient, BorradosCon404CuentanComoHechos)
             propio.Responder("DELETE", caso.ruta, estado, "fallo");
             TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
             cliente.StoreId() = QStringLiteral("vs_1");
-            const std::string mensaje = Mensaje([&] { caso.accion(cliente); });
+            const std::string mensaje = MensajeExcepcion([&] { caso.accion(cliente); });
             EXPECT_EQ(mensaje, estado == 500 ? caso.error500 : "(sin excepción)");
             EXPECT_EQ(propio.Peticiones().size(), 1u);
         }
@@ -357,7 +348,7 @@ TEST_F(OpenAIClient, Indexacion)
         propio.Responder("GET", "/v1/vector_stores/vs_1/files/file-c", 200, caso.estado);
         esperas.clear();
         TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
-        EXPECT_EQ(Mensaje([&] { cliente.AttachStoreFile("vs_1", "file-c"); }), caso.mensaje);
+        EXPECT_EQ(MensajeExcepcion([&] { cliente.AttachStoreFile("vs_1", "file-c"); }), caso.mensaje);
         const auto adjuntos = propio.Peticiones("POST", "/v1/vector_stores/vs_1/files");
         ASSERT_EQ(adjuntos.size(), 1u);
         EXPECT_EQ(adjuntos[0].cuerpo, R"({"file_id":"file-c"})");
@@ -382,7 +373,7 @@ TEST_F(OpenAIClient, UnFalloDeIndexacionDejaLoIndexadoHastaAhi)
     cliente.AddConversationFile(QStringLiteral("file-a"));
     cliente.AddConversationFile(QStringLiteral("file-b"));
     QString conversacion;
-    EXPECT_NE(Mensaje([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), "(sin excepción)");
+    EXPECT_NE(MensajeExcepcion([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); }), "(sin excepción)");
     EXPECT_EQ(cliente.StoreId(), QStringLiteral("vs_1"));
     EXPECT_EQ(cliente.IndexedFiles(), QStringList{QStringLiteral("file-a")});
     EXPECT_TRUE(servidor.Peticiones("POST", "/v1/responses").empty());
@@ -409,7 +400,7 @@ TEST_F(OpenAIClient, CrearStore)
         propio.Responder("POST", "/v1/vector_stores", caso.estado, caso.cuerpo);
         TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
         QString id;
-        EXPECT_EQ(Mensaje([&] { id = cliente.CreateStore(); }), caso.mensaje);
+        EXPECT_EQ(MensajeExcepcion([&] { id = cliente.CreateStore(); }), caso.mensaje);
         if (caso.estado == 200 && caso.mensaje == "(sin excepción)") {
             EXPECT_EQ(id, QStringLiteral("vs_8"));
         }
@@ -468,7 +459,7 @@ TEST_F(OpenAIClient, Transcripcion)
     TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
     const QString falta = carpeta.filePath(QStringLiteral("no.wav"));
     EXPECT_THROW(cliente.TranscribeAudio(falta, QStringLiteral("whisper-1"), QString()), EFileNotFoundException);
-    EXPECT_EQ(Mensaje([&] { cliente.TranscribeAudio(falta, QStringLiteral("whisper-1"), QString()); }),
+    EXPECT_EQ(MensajeExcepcion([&] { cliente.TranscribeAudio(falta, QStringLiteral("whisper-1"), QString()); }),
               "No se encuentra el archivo de audio: " + falta.toStdString());
 }
 
@@ -489,7 +480,7 @@ TEST_F(OpenAIClient, TranscripcionQueFalla)
         TOpenAIClient::SetBaseAddress(propio.Base());
         propio.Responder("POST", "/v1/audio/transcriptions", caso.estado, caso.cuerpo);
         TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
-        EXPECT_EQ(Mensaje([&] { cliente.TranscribeAudio(audio, QStringLiteral("whisper-1"), QString()); }),
+        EXPECT_EQ(MensajeExcepcion([&] { cliente.TranscribeAudio(audio, QStringLiteral("whisper-1"), QString()); }),
                   caso.mensaje);
     }
 }
@@ -618,9 +609,9 @@ TEST_F(OpenAIClient, SubidaDeArchivo)
         TServidorHTTPPrueba propio;
         TOpenAIClient::SetBaseAddress(propio.Base());
         propio.Responder("POST", "/v1/files", caso.estado, caso.cuerpo);
-        EXPECT_EQ(Mensaje([&] { cliente.UploadFile(QString::fromLatin1(kClave), ruta); }), caso.mensaje);
+        EXPECT_EQ(MensajeExcepcion([&] { cliente.UploadFile(QString::fromLatin1(kClave), ruta); }), caso.mensaje);
     }
-    EXPECT_NE(Mensaje([&] { cliente.UploadFile(QString::fromLatin1(kClave), carpeta.filePath("no.pdf")); }),
+    EXPECT_NE(MensajeExcepcion([&] { cliente.UploadFile(QString::fromLatin1(kClave), carpeta.filePath("no.pdf")); }),
               "(sin excepción)");
 }
 
@@ -630,7 +621,7 @@ TEST_F(OpenAIClient, ArchivoComoDataURI)
     TClientePrueba cliente{QString(), QString()};
     EXPECT_EQ(cliente.FileToDataURI(ruta), QStringLiteral("base64,") + QString::fromLatin1(QByteArray(100, '\xFB').toBase64()));
     const QString falta = carpeta.filePath(QStringLiteral("no.bin"));
-    EXPECT_EQ(Mensaje([&] { cliente.FileToDataURI(falta); }), "No se encuentra el archivo: " + falta.toStdString());
+    EXPECT_EQ(MensajeExcepcion([&] { cliente.FileToDataURI(falta); }), "No se encuentra el archivo: " + falta.toStdString());
 }
 
 TEST_F(OpenAIClient, LaClaveSoloViajaPorHTTPSOAEstaMaquina)
@@ -638,7 +629,7 @@ TEST_F(OpenAIClient, LaClaveSoloViajaPorHTTPSOAEstaMaquina)
     TOpenAIClient::SetBaseAddress(QStringLiteral("http://api.ejemplo.invalid"));
     TClientePrueba cliente(QString::fromLatin1(kClave), QStringLiteral("m"));
     QString conversacion;
-    const std::string mensaje = Mensaje([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); });
+    const std::string mensaje = MensajeExcepcion([&] { cliente.AskAI(QStringLiteral("q"), conversacion, QString()); });
     EXPECT_NE(mensaje.find("HTTPS"), std::string::npos) << mensaje;
     EXPECT_EQ(mensaje.find(kClave), std::string::npos);
 }

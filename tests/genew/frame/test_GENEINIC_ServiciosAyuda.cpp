@@ -15,6 +15,7 @@
 #include "platform/ui/VistaWeb.h"
 
 #include "support/TestSupport.h"
+#include "support/VistaWebFalsa.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,29 +35,7 @@ void RegistrarMensaje(const QString& Tipo, const QString& Texto, const QString&,
     mensajes << Tipo + ":" + Texto;
 }
 
-QStringList cargadas;
-
-class TVistaWebFalsa : public TVistaWeb {
-public:
-    explicit TVistaWebFalsa(QWidget* Parent) : m_widget(new QWidget(Parent)) {}
-    QWidget* Widget() override { return m_widget; }
-    void Cargar(const QUrl& Url) override
-    {
-        cargadas << Url.toString();
-        m_direccion = Url;
-    }
-    void CargarHtml(const QString&, const QUrl& BaseUrl) override { m_direccion = BaseUrl; }
-    void Atras() override {}
-    void Adelante() override {}
-    QUrl Direccion() const override { return m_direccion; }
-    void Imprimir(QPrinter&, std::function<void(bool)> Terminado) override { Terminado(false); }
-
-private:
-    QWidget* m_widget;
-    QUrl m_direccion;
-};
-
-TVistaWeb* CrearVistaFalsa(QWidget* Parent) { return new TVistaWebFalsa(Parent); }
+QStringList& cargadas = DireccionesCargadas();
 
 // A main form with the help entry the message hook calls.
 class TfPrincipalPrueba : public TForm {
@@ -213,7 +192,7 @@ TEST_F(ServiciosAyuda, TextInABrowserGoesThroughATemporaryFile)
     QTemporaryDir dir;
     const QString temporal = DirectorioTemporalWindows;
     DirectorioTemporalWindows = dir.path() + u'/';
-    const TCrearVistaWeb fabrica = TEdgeBrowser::SetFabricaVistaWeb(&CrearVistaFalsa);
+    const TCrearVistaWeb fabrica = TEdgeBrowser::SetFabricaVistaWeb(&TVistaWebFalsa::Crear);
     {
         TEdgeBrowser navegador(nullptr, nullptr);
         marco.MostrarTextoEnWebBrowser(QStringLiteral("<p>Hola</p>"), nullptr); // no browser: nothing

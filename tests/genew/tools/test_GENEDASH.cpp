@@ -12,6 +12,7 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/VistaWeb.h"
+#include "support/VistaWebFalsa.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -25,23 +26,6 @@
 
 namespace {
 
-class TVistaWebFalsa : public TVistaWeb {
-public:
-    explicit TVistaWebFalsa(QWidget* Parent) : m_widget(new QWidget(Parent)) {}
-    QWidget* Widget() override { return m_widget; }
-    void Cargar(const QUrl& Url) override { m_direccion = Url; }
-    void CargarHtml(const QString&, const QUrl& BaseUrl) override { m_direccion = BaseUrl; }
-    void Atras() override {}
-    void Adelante() override {}
-    QUrl Direccion() const override { return m_direccion; }
-    void Imprimir(QPrinter&, std::function<void(bool)> Terminado) override { Terminado(false); }
-
-private:
-    QWidget* m_widget;
-    QUrl m_direccion;
-};
-
-TVistaWeb* CrearVistaFalsa(QWidget* Parent) { return new TVistaWebFalsa(Parent); }
 
 QStringList preguntas;
 QString respuestaConfirmacion;
@@ -56,7 +40,7 @@ class Dashboard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fabricaAnterior = TEdgeBrowser::SetFabricaVistaWeb(&CrearVistaFalsa);
+        fabricaAnterior = TEdgeBrowser::SetFabricaVistaWeb(&TVistaWebFalsa::Crear);
         servicioAnterior = ServicioMensaje;
         ServicioMensaje = &Responder;
         preguntas.clear();

@@ -44,6 +44,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include "support/TestSupport.h"
+#include "support/VistaWebFalsa.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +53,7 @@
 namespace {
 
 // Web views that load nothing: the addresses asked for are kept.
-QStringList cargadas;
-
-class TVistaWebFalsa : public TVistaWeb {
-public:
-    explicit TVistaWebFalsa(QWidget* Parent) : m_widget(new QWidget(Parent)) {}
-    QWidget* Widget() override { return m_widget; }
-    void Cargar(const QUrl& Url) override
-    {
-        cargadas << Url.toString();
-        m_direccion = Url;
-    }
-    void CargarHtml(const QString&, const QUrl& BaseUrl) override { m_direccion = BaseUrl; }
-    void Atras() override {}
-    void Adelante() override {}
-    QUrl Direccion() const override { return m_direccion; }
-    void Imprimir(QPrinter&, std::function<void(bool)> Terminado) override { Terminado(false); }
-
-private:
-    QWidget* m_widget;
-    QUrl m_direccion;
-};
-
-TVistaWeb* CrearVistaFalsa(QWidget* Parent) { return new TVistaWebFalsa(Parent); }
+QStringList& cargadas = DireccionesCargadas();
 
 // Records what would have been sent, and whether the attachments existed then.
 class TransportePrueba : public TTransporteCorreo {
@@ -159,7 +138,7 @@ protected:
         CodigoUsuarioActual = "ANA";
         temporalAnterior = DirectorioTemporalWindows;
         DirectorioTemporalWindows = temporal.path() + u'/';
-        fabricaAnterior = TEdgeBrowser::SetFabricaVistaWeb(&CrearVistaFalsa);
+        fabricaAnterior = TEdgeBrowser::SetFabricaVistaWeb(&TVistaWebFalsa::Crear);
         RegisterClass<TfGENETEXT>();
         RegisterClass<TfGENEMDIA>();
         cargadas.clear();
