@@ -41,6 +41,8 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev
   # scheduled tasks: the daily backup and status entries of the user's crontab
   cron
+  # print engine: fonts with the metrics of the layouts' Arial, Times New Roman, Courier New
+  fonts-liberation2
 )
 
 missing=()

@@ -34,6 +34,8 @@ inline QString CodigoUsuarioActual;
 inline int CodigoEmpresaActual = 0;
 // Name of the current company (e-mail signatures); whoever chooses the company sets it.
 inline QString NombreEmpresaActual;
+// The company that owns the installation, printed by the layouts.
+inline QString NombreEmpresaInstalacion;
 // Login: the password as typed or received (memory only, never shown or
 // logged) and the comma list of the user's hidden-field entries.
 inline QString ClaveAccesoUsuarioActual;

@@ -110,6 +110,7 @@ void ValoresIniciales()
     ModoDemo.clear();
     PolicyRules.clear();
     NivelAccesoIA.clear();
+    NombreEmpresaInstalacion.clear();
 }
 
 // The session DPI kept in the registry; 0 when there is none.
@@ -356,6 +357,7 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
     ModoDemo = lectura.Texto(C, QStringLiteral("ModoDemo"));
     PolicyRules = lectura.Texto(C, QStringLiteral("PolicyRules"));
     NivelAccesoIA = lectura.Texto(C, QStringLiteral("NivelAccesoIA"), QStringLiteral("Ninguno"));
+    NombreEmpresaInstalacion = lectura.Texto(C, QStringLiteral("NombreEmpresaInstalacion")).trimmed();
 }
 
 // The style of the styles folder beside the program, when there is one.

@@ -101,6 +101,7 @@ TfDADERAVA::TfDADERAVA(TComponent* owner) : TForm(owner), PdfVectorWriter(std::m
     Image1 = new TImage(this, ScrollBox1);
     Image1->SetName(QStringLiteral("Image1"));
     ScrollBox1->setWidget(Image1);
+    CrearVista();
 
     FormCreate();
 }
@@ -337,6 +338,8 @@ void TfDADERAVA::EjecutarInstruccion(const QString& Linea)
     if (!DelimitadorStdAlt.isEmpty())
         Texto.replace(u'|', DelimitadorStdAlt[0]);
     Texto.replace(u';', u'|');
+    if (!Texto.contains(u'='))
+        return;
 
     const QStringList Trozos = Texto.split(u'=');
     const QString Key = Trozos.value(0);
@@ -373,8 +376,15 @@ void TfDADERAVA::EjecutarInstruccion(const QString& Linea)
         ListaConexion.append(TModuloDatos::NombreTablaReal(Partes.value(0)) + u'>' + Partes.value(1));
     } else if (Key.left(13) == QLatin1String("GrupoAnalisis") && Entero(Key.mid(13, 2)) != 0) {
         ListaGruposAnalisis.append(Key + u';' + ParametrosTexto);
+    } else if (Key == QLatin1String("Text")) {
+        DibujarTexto(ParametrosTexto);
+    } else if (Key == QLatin1String("Vari")) {
+        DibujarVariable(ParametrosTexto);
+    } else if (Key == QLatin1String("Font")) {
+        if (!EsModoTexto)
+            AsignarFuente(ParametrosTexto);
     }
-    // The drawing elements are run by the document loop; other keys are ignored.
+    // The other elements draw nothing yet; unknown keys are ignored.
 }
 
 void TfDADERAVA::LeerFormatoEtiqueta(const QStringList& Parametros)

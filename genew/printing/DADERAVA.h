@@ -5,6 +5,7 @@
 #include "genew/printing/PdfVectorial.h"
 #include "platform/ui/TForm.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -15,9 +16,17 @@
 #include <optional>
 #include <vector>
 
+class QCloseEvent;
+class QEvent;
 class QKeyEvent;
+class QResizeEvent;
 class QScrollArea;
+class QSpinBox;
+class TButton;
 class TImage;
+class TLabel;
+class TPanel;
+class TSpeedButton;
 class TKVODataSource;
 class TKVOTable;
 
@@ -197,8 +206,81 @@ public:
     // this program cannot run.
     bool DetenerBucle = false;
 
+    // --- Text elements (DADERAVA_Textos.cpp) ---
+    // A canvas's font: a bitmap page starts with the default one, the
+    // printer keeps its font from page to page. A negative size is pixels.
+    struct TFuenteLienzo {
+        QString Nombre = QStringLiteral("Arial");
+        int Size = 8;
+        TColor Color = clBlack;
+        TFontStyles Estilo;
+    };
+    TFuenteLienzo FuentePantalla, FuenteImpresora;
+    // The font of the canvas the elements draw on now (Dispositivo).
+    TFuenteLienzo& FuenteLienzo();
+    // The colour, size and style kept while one text is drawn.
+    TColor Fuente_Color = clBlack;
+    int Fuente_Size = 8;
+    TFontStyles Fuente_Stilo;
+    // The marks read at the start of a text.
+    struct TMarcas {
+        QString Color;
+        QString Estilos[3];
+        int NumeroEstilos = 0;
+        int Size = 0;
+    };
+    // Text: X|Y|W|text|alignment, every element's text goes through it.
+    void DibujarTexto(const QString& Parametros);
+    // Vari: X|Y|W|variable|alignment.
+    void DibujarVariable(const QString& Parametros);
+    // Font: name|size|colour|styles.
+    void AsignarFuente(const QString& Parametros);
+    // The marks at the start of Texto applied to the canvas font; the text without them.
+    QString DibujarTextoConMarcas(const QString& Texto);
+    // Adds one mark to Marcas; false for a mark that is not one.
+    static bool AplicarMarca(const QString& Marca, TMarcas& Marcas);
+    // The marks at the start of a memo line: Prefijo gets them without blanks.
+    bool LeerMarcasIniciales(const QString& Texto, QString& Prefijo);
+    // The PDF writer's font set from the canvas font (PDF output only).
+    void FuentePDFDesdeLienzo();
+    // The canvas font as a Qt font.
+    static QFont FuenteQt(const TFuenteLienzo& Fuente);
+
+    // --- The preview (DADERAVA_Vista.cpp) ---
+    TPanel* Panel1 = nullptr;
+    TPanel *P1 = nullptr, *P2 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr;
+    QSpinBox* SpinEditPagina = nullptr;
+    QSpinBox* SpinEditZoom = nullptr;
+    TSpeedButton *pbPrimero_Pagina = nullptr, *pbUltimo_Pagina = nullptr;
+    TSpeedButton *pbAjustar_ZoomToFit = nullptr, *pb_ZoomTo100 = nullptr, *pbAjustar2_ZoomToWidth = nullptr;
+    TSpeedButton *pbImprimir = nullptr, *pbImprimir2_Pagina = nullptr;
+    TSpeedButton *pbExcel_Exportar = nullptr, *pbPDF_Exportar = nullptr, *pbAyuda = nullptr;
+    TButton* pbSalir = nullptr;
+    TImage* ImagenCodigoBarras = nullptr;
+    // The ruler behind the pages; null when there is none.
+    std::unique_ptr<QImage> Fondo;
+    void DibujarFondo();
+    void MostrarPagina(int Pagina);
+    void FormShow();
+    void FormClose();
+    void SpinEditPaginaChange();
+    void pbPrimero_PaginaClick();
+    void pbUltimo_PaginaClick();
+    void SpinEditZoomChange();
+    void pbAjustar_ZoomToFitClick();
+    void pb_ZoomTo100Click();
+    void pbAjustar2_ZoomToWidthClick();
+    void pbImprimirClick();
+    void pbImprimir2_PaginaClick();
+    void pbSalirClick();
+    void ScrollBox1MouseWheelDown(Qt::KeyboardModifiers Shift);
+    void ScrollBox1MouseWheelUp(Qt::KeyboardModifiers Shift);
+
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Objeto, QEvent* Evento) override;
 
 private:
     // The document loop between the set-up and the end of a pass.
@@ -213,4 +295,14 @@ private:
     void LiberarPaginas();
     void AnadirMarcaAgua();
     void LeerFormatoEtiqueta(const QStringList& Parametros);
+    // The preview's controls, built once by the constructor.
+    void CrearVista();
+    // The marks at the start of Texto: what they set, where they end.
+    struct TLecturaMarcas {
+        TMarcas Marcas;
+        int Blancos = 0, Fin = 0, FinPrefijo = 0;
+        bool Cancelado = false;
+    };
+    static TLecturaMarcas LeerMarcas(const QString& Texto);
+    void AplicarMarcasLienzo(const TMarcas& Marcas);
 };

@@ -25,6 +25,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <cmath>
 #include <climits>
 #include <list>
@@ -179,12 +181,10 @@ void TfDADERAVA::ImprimirDocumento()
     }
 
     if (PrevisualizarImpreso) {
-        if (ContadorPaginas > 0) {
-            if (QImage* Primera = BitMap.empty() ? nullptr : &BitMap.front())
-                Image1->SetPicture(QPixmap::fromImage(*Primera));
+        if (ContadorPaginas > 0)
             ShowModal();
-        }
         LiberarPaginas();
+        Fondo.reset();
     }
 }
 
@@ -259,6 +259,16 @@ void TfDADERAVA::ProcesarDocumentos()
     }
     Temporal->First();
 
+    if (!EsPDF && Dispositivo == kPantalla) {
+        try {
+            Fondo = std::make_unique<QImage>(std::max(PantallaVisualWidth, 1), std::max(PantallaVisualHeight, 1),
+                                             QImage::Format_RGB32);
+            DibujarFondo();
+        } catch (const std::exception&) {
+            Fondo.reset();
+        }
+    }
+    FuenteImpresora = TFuenteLienzo();
     if (!EsPDF && Dispositivo == kImpresora) {
         const bool SinDialogo = TieneInstrucciones && !NombreImpresora.isEmpty()
                                 && NombreImpresora != QLatin1String("Ninguna")
@@ -290,6 +300,13 @@ void TfDADERAVA::ProcesarDocumentos()
     {
         TCursorEspera Espera;
         BucleDocumentos();
+    }
+    if (Dispositivo == kPantalla && SpinEditPagina) {
+        SpinEditPagina->setEnabled(ContadorPaginas > 0);
+        if (ContadorPaginas > 0) {
+            const QSignalBlocker Bloqueo(SpinEditPagina);
+            SpinEditPagina->setValue(1);
+        }
     }
 
     if (PintorImpresora) {
@@ -362,6 +379,8 @@ void TfDADERAVA::ProcesarCabecera()
 {
     ++NumeroPagina;
     EstaProcesandoLineas = EstaProcesandoPie = false;
+    if (EsModoTexto)
+        AsignarFuente(QStringLiteral("Courier New|12"));
     for (const QString& Linea : std::as_const(InstrucCab))
         EjecutarInstruccion(Linea);
 }
@@ -435,7 +454,9 @@ void TfDADERAVA::NuevaPagina(const QString& EnDispositivo)
         Pagina.setDotsPerMeterY(PuntosPorMetro);
     }
     BitMap.push_back(std::move(Pagina));
+    FuentePantalla = TFuenteLienzo(); // a new bitmap has the default font
     NuevaPaginaPDF();
+    FuentePDFDesdeLienzo();
     ListaClavesTemporal.append(TModuloDatos::PosicionActual(Temporal));
 }
 
@@ -584,6 +605,17 @@ void TfDADERAVA::BucleDocumentos()
         QCoreApplication::processEvents();
         if (CancelarListado)
             break;
+        if (ImprimirDocumentoDePaginaActual && SpinEditPagina) {
+            bool Otro = false;
+            try {
+                Otro = ListaClavesTemporal.value(SpinEditPagina->value() - 1) != TModuloDatos::PosicionActual(Temporal);
+            } catch (const std::exception&) {
+            }
+            if (Otro) {
+                Temporal->Next();
+                continue;
+            }
+        }
 
         QString Codigo = CodigoImpresoActual;
         if (CampoCodigo) {

@@ -158,6 +158,7 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
                  "DireccionEMailSoporte= ayuda@distribuidor.es ",
                  "PermitirClaveSMTPSinTLS=SI",
                  "ArchivoAutoridadesSMTP=certificados/ca.pem",
+                 "NombreEmpresaInstalacion= Ferreteria Ruiz SL ",
                  "AnularModalidadCoat=NO"});
     Iniciar();
     EXPECT_TRUE(avisos.mensajes.isEmpty());
@@ -193,6 +194,7 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_EQ(DireccionEMailSoporte, "ayuda@distribuidor.es");
     EXPECT_TRUE(PermitirClaveSMTPSinTLS);
     EXPECT_EQ(ArchivoAutoridadesSMTP, Carpeta() + "certificados/ca.pem");
+    EXPECT_EQ(NombreEmpresaInstalacion, "Ferreteria Ruiz SL");
 
     EscribirINI({"[Microsoft SQL Server]", "ClaveUsuarioSQL=" + TfGENEINIC::EncriptarTextoKVO("propia"),
                  "PasswordInicioSesion=" + TfGENEINIC::EncriptarTextoKVO("otra"), "[Configuración]",
