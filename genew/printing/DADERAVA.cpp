@@ -383,6 +383,18 @@ void TfDADERAVA::EjecutarInstruccion(const QString& Linea)
     } else if (Key == QLatin1String("Font")) {
         if (!EsModoTexto)
             AsignarFuente(ParametrosTexto);
+    } else if (Key == QLatin1String("Camp")) {
+        DibujarCampo(ParametrosTexto, EstaProcesandoLineas ? LTemporal : Temporal);
+    } else if (Key == QLatin1String("Expr")) {
+        DibujarExpresion(ParametrosTexto, EstaProcesandoLineas ? LTemporal : Temporal);
+    } else if (Key == QLatin1String("Conc")) {
+        DibujarConcatenacion(ParametrosTexto, EstaProcesandoLineas ? LTemporal : Temporal);
+    } else if (Key == QLatin1String("Suma")) {
+        if (!EstaProcesandoLineas)
+            DibujarSuma(ParametrosTexto);
+    } else if (Key == QLatin1String("ISum")) {
+        if (!EstaProcesandoLineas)
+            IniciarSuma(ParametrosTexto);
     }
     // The other elements draw nothing yet; unknown keys are ignored.
 }

@@ -3,6 +3,7 @@
 // sections, runs its settings, and places layout coordinates on the page,
 // the screen bitmap, the printer and the PDF writer.
 #include "genew/printing/PdfVectorial.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/TForm.h"
 
 #include <QFont>
@@ -27,6 +28,8 @@ class TImage;
 class TLabel;
 class TPanel;
 class TSpeedButton;
+class QPaintDevice;
+class TField;
 class TKVODataSource;
 class TKVOTable;
 
@@ -276,6 +279,31 @@ public:
     void ScrollBox1MouseWheelDown(Qt::KeyboardModifiers Shift);
     void ScrollBox1MouseWheelUp(Qt::KeyboardModifiers Shift);
 
+    // --- Field, memo, expression and sum elements (DADERAVA_Campos.cpp) ---
+    // The tables opened for connection fields, freed when the preview closes.
+    std::vector<TKVOTable*> PoolTablasConexion;
+    void LiberarPoolTablasConexion();
+    // Camp: X|Y|W|field|alignment or lines|format or alignment|format|format|language.
+    void DibujarCampo(const QString& Parametros, TKVOTable* Tabla);
+    void DibujarCampoConexion(const QString& Parametros, TKVOTable* Tabla);
+    // The pooled open table of a connected table; null for a name that is
+    // no table of the company.
+    TKVOTable* TablaConexion(const QString& NombreTabla);
+    bool BuscarRegistroConexion(TKVOTable* Conectada, TKVOTable* Tabla, const QString& Calificador);
+    QString ValorCampoConexion(const QString& NombreCampo, TKVOTable* Tabla);
+    // A memo wrapped to the element's width: printed, and in the lines
+    // section its further lines written as sub-lines of Lineas.
+    void DividirCampoMemo(const QString& Parametros, TKVOTable* Origen, TKVOTable* Lineas);
+    // Continuous mode: the memos of the document's lines split before they print.
+    void DividirMemosPrevio();
+    static bool EsGrupoAnalisis(const QString& Nombre);
+    void ValorGrupoAnalisis(const QString& Clave, TKVOTable* Tabla, QString& Valor);
+    void DibujarExpresion(const QString& Parametros, TKVOTable* Tabla);
+    QString EvaluarConcatenacion(const QString& Concatenacion, TKVOTable* Tabla);
+    void DibujarConcatenacion(const QString& Parametros, TKVOTable* Tabla);
+    void DibujarSuma(const QString& Parametros);
+    void IniciarSuma(const QString& Parametros);
+
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
@@ -305,4 +333,17 @@ private:
     };
     static TLecturaMarcas LeerMarcas(const QString& Texto);
     void AplicarMarcasLienzo(const TMarcas& Marcas);
+    // The text of a field as the element's formats and language ask.
+    QString ValorDeCampo(TField* F, const QStringList& P, int Parte);
+    // A value printed as a text element at P's X, Y and W.
+    void DibujarValor(const QStringList& P, const QString& Valor, const QString& Alineacion);
+    // What texts are measured on for the current device.
+    QPaintDevice* DispositivoMedida();
+    // The display lines of a memo at a width in device units.
+    QStringList LineasMemo(const QString& Texto, double AnchoW);
+    void GrabarSublineas(TKVOTable* Lineas, const std::vector<Variant>& Claves, const QString& CampoMemo,
+                         const QStringList& Salida);
 };
+
+// A part of a document reference ("OF:1234/2"): "Doc", "Lin", "OF", "SEC"...
+QString ExtraerParteReferencia(const QString& Parte, const QString& Referencia);

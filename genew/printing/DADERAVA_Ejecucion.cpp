@@ -555,8 +555,11 @@ void TfDADERAVA::ProcesarLineas()
     LTemporal->First();
     const bool Continuo = NumeroLineasMaxContinuo >= 1 && NumeroLineasMaxContinuo <= 9998;
     const int Distancia = FinLineasContinuo - FinLineas;
-    if (Continuo)
+    if (Continuo) {
+        DividirMemosPrevio();
+        NumeroLinea = 1;
         DesplazarPieSumaYSigue(Distancia);
+    }
     const int Capacidad = Continuo ? NumeroLineasMaxContinuo : NumeroLineasMax;
     const bool TieneInstruccionesLinea = LTemporal->FindField(QStringLiteral("Instrucciones")) != nullptr;
 

@@ -237,7 +237,9 @@ void TfDADERAVA::FormShow()
 
 void TfDADERAVA::FormClose()
 {
-    // Closing hides the form; the run that showed it frees the pages.
+    // Closing hides the form (the run that showed it frees the pages); the
+    // connected tables go now.
+    LiberarPoolTablasConexion();
 }
 
 void TfDADERAVA::resizeEvent(QResizeEvent* Event)
