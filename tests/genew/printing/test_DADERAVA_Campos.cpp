@@ -17,6 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <memory>
 #include <optional>
 
@@ -45,6 +48,7 @@ protected:
         AliasBaseDatosTemporales = "GENERAL";
         CamposUsuario();
         EntornoModulo::Ejecutable(QStringLiteral("/opt/quorix/bin/VENTAS"));
+        ASSERT_TRUE(marco->CreacionTablaSQLOk("IMPRESO", "?EMPRESA1", ""));
         modulo = std::make_unique<TModuloDatos>(Application());
         servicio = ServicioMensaje;
         ServicioMensaje = &AnotarAviso;
@@ -323,6 +327,192 @@ TEST_F(Memos, WrappedLinesKeepTheirMarks)
     for (int i = 1; i < filas.size(); ++i)
         EXPECT_TRUE(filas[i].section('|', 1).startsWith("<N>")) << filas[i].toStdString();
     EXPECT_TRUE(filas.last().endsWith("<ULTIMALINEA>"));
+}
+
+} // namespace
+
+namespace {
+
+// A whole invoice run: header fields, a connected customer, lines with
+// wrapped descriptions, the carried sums and the totals.
+class Factura : public Campos {
+protected:
+    TScriptedModalDialogs modales;
+
+    void SetUp() override
+    {
+        Campos::SetUp();
+        CodigoImpresoActual = "FAC";
+        f = std::make_unique<TfDADERAVA>(Application());
+        ASSERT_TRUE(marco->CreacionTablaOK(f->Temporal,
+                                           "Tabla Temporal\r\n/C/1/CodigoTemporal/ftInteger/0/*\r\n"
+                                           "/C/2/Numero/ftInteger/0/\r\n/C/3/CodigoCliente/ftInteger/0/\r\n"
+                                           "/I/1/<Primary>/CodigoTemporal",
+                                           -1));
+        ASSERT_TRUE(marco->CreacionTablaOK(f->LTemporal,
+                                           "Tabla Temporal 1\r\n/C/1/CodigoTemporal/ftInteger/0/*\r\n"
+                                           "/C/2/Linea/ftSmallint/0/*\r\n/C/3/LineaMemo/ftSmallint/0/*\r\n"
+                                           "/C/4/Descripcion/ftMemo/0/\r\n/C/5/Importe/ftFloat/0/\r\n"
+                                           "/I/1/<Primary>/CodigoTemporal;Linea;LineaMemo",
+                                           -1));
+        Ejecutar("GENERAL", "INSERT INTO " + f->Temporal->TableName() + " VALUES (1, 2026001, 2)");
+    }
+    void TearDown() override
+    {
+        CodigoImpresoActual.clear();
+        PrevisualizarImpreso = false;
+        Campos::TearDown();
+    }
+    void Impreso(const QStringList& Lineas)
+    {
+        Ejecutar("EMPRESA1", "INSERT INTO IMPRESO (Codigo, Descripcion, Modo, Formato, Instrucciones) VALUES ('FAC', "
+                             "'Factura', 'Grafico', 'A4', '" + Lineas.join("\r\n") + "')");
+    }
+    void Lineas(const QStringList& Descripciones)
+    {
+        for (int n = 0; n < Descripciones.size(); ++n)
+            Ejecutar("GENERAL", QStringLiteral("INSERT INTO %1 VALUES (1, %2, 0, '%3', 10)")
+                                    .arg(f->LTemporal->TableName())
+                                    .arg(n + 1)
+                                    .arg(Descripciones[n]));
+        f->Temporal->Close();
+        f->Temporal->Open();
+        f->LTemporal->Close();
+        f->LTemporal->SetIndexFieldNames("CodigoTemporal;Linea;LineaMemo");
+        f->LTemporal->SetMasterFields("CodigoTemporal");
+        f->LTemporal->Open();
+    }
+    // The text of each page of a PDF file, its lines simplified.
+    static QStringList Paginas(const QString& Archivo, const QStringList& Opciones = {})
+    {
+        QProcess p;
+        p.start("pdftotext", Opciones + QStringList{Archivo, "-"});
+        p.waitForFinished(30000);
+        QStringList paginas = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+        if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
+            paginas.removeLast();
+        for (QString& pagina : paginas) {
+            QStringList lineas;
+            for (const QString& linea : pagina.split('\n'))
+                if (!linea.trimmed().isEmpty())
+                    lineas << linea.simplified();
+            pagina = lineas.join('\n');
+        }
+        return paginas;
+    }
+};
+
+TEST_F(Factura, ThreePagesWithCarriedSumsAndTotals)
+{
+    Impreso({"[SISTEMA]", "AlturaLinea=5", "InicioLineas=60", "FinLineas=100", "Conexion=CLIENTE>CodigoCliente",
+             "[CABECERA]", "Font=Arial;10", "Text=10;20;0;FACTURA", "Camp=10;30;0;Numero", "Camp=60;30;0;CLIENTE.Nombre",
+             "[LINEAS]", "Camp=10;0;80;Descripcion;;I", "Camp=150;0;30;Importe;D;#,##0.00", "[PIESUMAYSIGUE]",
+             "Text=100;110;0;Suma y sigue", "Suma=150;110;30;Importe;D;#,##0.00", "[PIE]", "Text=100;110;0;Total factura",
+             "Suma=150;110;30;Importe;D;#,##0.00"});
+    QStringList descripciones;
+    for (int n = 1; n <= 18; ++n)
+        descripciones << (n == 3 || n == 10 ? QStringLiteral("Linea %1 larga que ocupa dos renglones en la factura").arg(n)
+                                            : QStringLiteral("Linea %1").arg(n));
+    Lineas(descripciones);
+    QTemporaryDir salida;
+    const QString archivo = salida.filePath("factura.pdf");
+    f->ImpresoraIncondicional = "PDF:" + archivo;
+    f->ImprimirDocumento();
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
+
+    QProcess check;
+    check.start("qpdf", {"--check", archivo});
+    check.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(check.readAllStandardOutput()).contains("No syntax or stream encoding errors"));
+
+    // eight rows a page: 7 lines and a wrapped one on each of the first two
+    const QStringList paginas = Paginas(archivo, {"-layout"});
+    ASSERT_EQ(paginas.size(), 3);
+    for (const QString& pagina : paginas) {
+        EXPECT_TRUE(pagina.contains("FACTURA\n2026001 Dos")) << pagina.toStdString();
+    }
+    EXPECT_TRUE(paginas[0].contains("Suma y sigue 70,00")) << paginas[0].toStdString();
+    EXPECT_TRUE(paginas[0].contains("Linea 7 10,00"));
+    EXPECT_FALSE(paginas[0].contains("Linea 8"));
+    EXPECT_TRUE(paginas[1].contains("Suma y sigue 140,00")) << paginas[1].toStdString();
+    EXPECT_TRUE(paginas[1].contains("Linea 14 10,00"));
+    EXPECT_TRUE(paginas[2].contains("Total factura 180,00")) << paginas[2].toStdString();
+    EXPECT_FALSE(paginas[2].contains("Suma y sigue"));
+    // a wrapped description goes on below its line
+    const QStringList filas = paginas[0].split('\n');
+    const int larga = int(filas.indexOf(QRegularExpression("^Linea 3 .*10,00$")));
+    ASSERT_GE(larga, 0) << paginas[0].toStdString();
+    EXPECT_FALSE(filas.value(larga + 1).startsWith("Linea")) << filas.value(larga + 1).toStdString();
+    EXPECT_TRUE(filas.value(larga + 2).startsWith("Linea 4"));
+
+    // the same run on the preview: page 2 kept as a picture
+    f->ImpresoraIncondicional.clear();
+    f->PantallaVisualAjustado = false;
+    PrevisualizarImpreso = true;
+    modales.Add([this](TForm& form) {
+        EXPECT_EQ(f->ContadorPaginas, 3);
+        f->SpinEditPagina->setValue(2);
+        form.resize(900, 1000);
+        const QString carpeta = QCoreApplication::applicationDirPath() + "/artefactos";
+        QDir().mkpath(carpeta);
+        form.grab().save(carpeta + "/previsualizacion_factura_p2.png");
+        form.close();
+    });
+    f->ImprimirDocumento();
+    EXPECT_EQ(modales.Shown(), 1);
+}
+
+TEST_F(Factura, ContinuousModeCountsTheDisplayLines)
+{
+    // four rows on a last page, eight on one that continues
+    Impreso({"[SISTEMA]", "AlturaLinea=5", "InicioLineas=60", "FinLineas=80", "FinLineasContinuo=100", "[CABECERA]",
+             "Text=10;20;0;CABECERA", "[LINEAS]", "Camp=10;0;80;Descripcion;;I", "[PIE]", "Text=10;120;0;PIE"});
+    Lineas({"L1", "L2a\r\nL2b\r\nL2c", "L3", "L4", "L5", "L6", "L7"});
+    QTemporaryDir salida;
+    const QString archivo = salida.filePath("continuo.pdf");
+    f->ImpresoraIncondicional = "PDF:" + archivo;
+    f->ImprimirDocumento();
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
+    const QStringList paginas = Paginas(archivo);
+    ASSERT_EQ(paginas.size(), 2);
+    EXPECT_EQ(paginas[0], "CABECERA\nL1\nL2a\nL2b\nL2c\nL3\nL4\nL5\nL6");
+    EXPECT_EQ(paginas[1], "CABECERA\nL7\nPIE");
+}
+
+TEST_F(Memos, JustifiedParagraphEndsLeftAligned)
+{
+    Ejecutar("GENERAL", "UPDATE " + f->Temporal->TableName() +
+                            " SET Observaciones = 'uno dos tres cuatro cinco seis siete ocho nueve diez once doce'");
+    f->Temporal->Close();
+    f->Temporal->Open();
+    QStringList escritos = Escritos({"Camp=10;10;40;Observaciones;9;J"});
+    ASSERT_GE(escritos.size(), 2);
+    // the ink of each printed row: the justified ones reach the right edge, the last does not
+    const QImage& pagina = f->BitMap[0];
+    QList<int> derechas;
+    int fila = -1;
+    for (int y = 0; y < pagina.height(); ++y) {
+        int derecha = -1;
+        for (int x = 0; x < pagina.width(); ++x)
+            if ((pagina.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                derecha = x;
+        if (derecha < 0) {
+            fila = -1;
+            continue;
+        }
+        if (fila < 0) {
+            derechas << derecha;
+            fila = y;
+        } else {
+            derechas.last() = std::max(derechas.last(), derecha);
+        }
+    }
+    ASSERT_EQ(derechas.size(), escritos.size());
+    // (a wrapped row keeps its trailing blank, which takes its share of the gap)
+    const int fin = 50 * 4;
+    for (int i = 0; i + 1 < derechas.size(); ++i)
+        EXPECT_GE(derechas[i], fin - 12) << "row " << i;
+    EXPECT_LT(derechas.last(), fin - 20);
 }
 
 } // namespace
