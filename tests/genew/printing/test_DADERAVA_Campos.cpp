@@ -254,6 +254,22 @@ TEST_F(Campos, PartsOfAReference)
         EXPECT_EQ(ExtraerParteReferencia(c.parte, c.referencia), c.esperado) << c.parte << " " << c.referencia;
 }
 
+TEST_F(Campos, AnalysisGroupKeys)
+{
+    const struct {
+        const char* nombre;
+        bool es;
+    } claves[] = {{"GrupoAnalisis01", true}, {"GrupoAnalisis12", true}, {"GrupoAnalisis00", false},
+                  {"GrupoAnalisisAB", false}, {"Grupoanalisis01", false}, {"GrupoAnalisis", false}};
+    for (const auto& c : claves)
+        EXPECT_EQ(TfDADERAVA::EsGrupoAnalisis(c.nombre), c.es) << c.nombre;
+
+    // a group whose key field the table lacks prints empty; none on a sub-line
+    f->CargarInstrucciones("[SISTEMA]\r\nGrupoAnalisis01=CLIENTES,Zona,NoExiste");
+    EXPECT_EQ(f->ListaGruposAnalisis, QStringList{"GrupoAnalisis01;CLIENTES,Zona,NoExiste"});
+    EXPECT_EQ(Escritos({"Camp=10;10;0;GrupoAnalisis01"}), QStringList{""});
+}
+
 } // namespace
 
 namespace {
