@@ -143,10 +143,7 @@ void TfDADERAVA::DibujarValor(const QStringList& P, const QString& Valor, const 
 {
     // A "|" of the value travels as the free character, as the layout's own do.
     QString Texto = Valor;
-    if (!DelimitadorStdAlt.isEmpty())
-        Texto.replace(u'|', DelimitadorStdAlt[0]);
-    else
-        Texto.replace(u'|', QChar(0x1F));
+    Texto.replace(u'|', DelimitadorStdAlt.isEmpty() ? QChar(0x1F) : DelimitadorStdAlt[0]);
     DibujarTexto(QStringList{P.value(0), P.value(1), P.value(2), Texto, Alineacion}.join(u'|'));
 }
 

@@ -201,9 +201,9 @@ void TfDADERAVA::DibujarTexto(const QString& Parametros)
     const double X = Decimal(P.value(0)), Y = Decimal(P.value(1)), W = Decimal(P.value(2));
     QString Texto = P.value(3);
     QString Alineacion = P.value(4);
-    // A "|" written in the layout came here as the free character.
-    if (!DelimitadorStdAlt.isEmpty())
-        Texto.replace(DelimitadorStdAlt[0], u'|');
+    // A "|" written in the layout, or in a value another element prints,
+    // came here as the free character.
+    Texto.replace(DelimitadorStdAlt.isEmpty() ? QChar(0x1F) : DelimitadorStdAlt[0], u'|');
 
     // The legends of verifiable invoices go on the first page of each document only.
     static const QStringList Leyendas = {QStringLiteral("VERI*FACTU"),

@@ -219,6 +219,7 @@ TEST_F(Campos, ConnectedTables)
         {"a literal key", "Camp=10;10;0;CLIENTE.Fijo.Nombre", "Dos"},
         {"a production reference on a two-field index", "Camp=10;10;0;ORDENFAB.Taller", "Pintura"},
         {"a document key of several fields", "Camp=10;10;0;DOCUTRON.Archivo", "fa7.pdf"},
+        {"a value holding |", "Camp=10;10;0;DOCUTRON.Clave", "A|7"},
         {"no such table", "Camp=10;10;0;NOEXISTE.Nombre", std::nullopt},
         {"not a table name", "Camp=10;10;0;CLIENTE--x.Nombre", std::nullopt},
         {"an expression over a connection", "Expr=10;10;0;CLIENTE.Codigo + 1;;0", "2"},
