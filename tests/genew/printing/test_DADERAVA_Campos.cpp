@@ -158,6 +158,15 @@ TEST_F(Campos, FieldValues)
         EXPECT_EQ(Escritos({c.linea}), c.esperado ? QStringList{Pdf(*c.esperado)} : QStringList{});
     }
 
+    // a language code translates the value
+    Ejecutar("GENERAL", "CREATE TABLE TXIDIOMA (Idioma VARCHAR(50) NOT NULL, ClaveTexto VARCHAR(250) NOT NULL, Texto "
+                        "VARCHAR(250) NULL, CONSTRAINT TXIDIOMA_Clave PRIMARY KEY (Idioma, ClaveTexto))");
+    Ejecutar("GENERAL", "INSERT INTO TXIDIOMA VALUES ('English', 'Ruiz', 'Ruiz Ltd')");
+    CacheTraducciones.Clear();
+    EXPECT_EQ(Escritos({"Camp=10;10;0;Apellido;;;;;English"}), QStringList{"Ruiz Ltd"});
+    EXPECT_EQ(Escritos({"Camp=10;10;0;Nombre;;;;;English"}), QStringList{"Ana"}) << "no translation: as it is";
+    CacheTraducciones.Clear();
+
     ListaCamposNoVisiblesUsuario = "Secreto";
     EXPECT_EQ(Escritos({"Camp=10;10;0;Secreto"}), QStringList{""}) << "a field the user may not see";
     FormularioLlamador = "fGENEIMPR";
