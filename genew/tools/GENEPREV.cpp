@@ -78,7 +78,7 @@ TfGENEPREV::TfGENEPREV(TComponent* owner) : TForm(owner)
         auto* b = new TSpeedButton(this, this);
         b->SetName(QLatin1String(Nombre));
         b->setToolTip(Pista);
-        b->SetCaption(Texto.isEmpty() ? Pista.left(12) : Texto);
+        b->SetCaption(Texto.isEmpty() ? Pista : Texto);
         barra->addWidget(b);
         return b;
     };
@@ -93,18 +93,22 @@ TfGENEPREV::TfGENEPREV(TComponent* owner) : TForm(owner)
     SpinEditZoom->setSingleStep(10);
     SpinEditZoom->setValue(100);
     barra->addWidget(SpinEditZoom);
-    pbAjustar_ZoomToFit = boton("pbAjustar_ZoomToFit", QStringLiteral("Ajustar el área visual a la página completa"));
+    pbAjustar_ZoomToFit = boton("pbAjustar_ZoomToFit", QStringLiteral("Ajustar el área visual a la página completa"),
+                                QStringLiteral("Página"));
     pb_ZoomTo100 = boton("pb_ZoomTo100", QStringLiteral("Visualizar con Zoom=100%"), QStringLiteral("100"));
     pbAjustar2_ZoomToWidth =
-        boton("pbAjustar2_ZoomToWidth", QStringLiteral("Ajustar el área visual al ancho de página completo"));
-    pbImprimir = boton("pbImprimir", QStringLiteral("Imprimir el documento"));
-    pbImprimirPagina = boton("pbImprimirPagina", QStringLiteral("Imprimir solo la página actual"));
-    pbExportar = boton("pbExportar", QStringLiteral("Exportar el informe a formato ASCII"));
+        boton("pbAjustar2_ZoomToWidth", QStringLiteral("Ajustar el área visual al ancho de página completo"),
+              QStringLiteral("Ancho"));
+    pbImprimir = boton("pbImprimir", QStringLiteral("Imprimir el documento"), QStringLiteral("Imprimir"));
+    pbImprimirPagina = boton("pbImprimirPagina", QStringLiteral("Imprimir solo la página actual"),
+                             QStringLiteral("Imprimir página"));
+    pbExportar = boton("pbExportar", QStringLiteral("Exportar el informe a formato ASCII"), QStringLiteral("Exportar"));
     pbExcel_Exportar =
-        boton("pbExcel_Exportar", QStringLiteral("Exportar los datos de la tabla principal del informe a formato Excel"));
-    pbPDF_Exportar = boton("pbPDF_Exportar", QStringLiteral("Exportar los datos del informe a formato PDF"));
-    pbAyuda = boton("pbAyuda", QStringLiteral("Acceso a la ayuda"));
-    pbIAG = boton("pbIAG", QStringLiteral("Preguntar a la IA sobre este informe"));
+        boton("pbExcel_Exportar", QStringLiteral("Exportar los datos de la tabla principal del informe a formato Excel"),
+              QStringLiteral("Excel"));
+    pbPDF_Exportar = boton("pbPDF_Exportar", QStringLiteral("Exportar los datos del informe a formato PDF"), QStringLiteral("PDF"));
+    pbAyuda = boton("pbAyuda", QStringLiteral("Acceso a la ayuda"), QStringLiteral("Ayuda"));
+    pbIAG = boton("pbIAG", QStringLiteral("Preguntar a la IA sobre este informe"), QStringLiteral("IA"));
     pbSalir = boton("pbSalir", QStringLiteral("Salir"), QStringLiteral("&Salir"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -161,10 +165,10 @@ TfGENEPREV::TfGENEPREV(TComponent* owner) : TForm(owner)
 
 TfGENEPREV::~TfGENEPREV()
 {
-    if (QuickReport) {
-        QuickReport->AfterPrint = nullptr;
-        if (QuickReport->VentanaPrevia.data() == this)
-            QuickReport->VentanaPrevia = nullptr;
+    if (m_informe) {
+        m_informe->AfterPrint = nullptr;
+        if (m_informe->VentanaPrevia.data() == this)
+            m_informe->VentanaPrevia = nullptr;
     }
     if (fGENEPREV == this)
         fGENEPREV = nullptr;
@@ -173,6 +177,7 @@ TfGENEPREV::~TfGENEPREV()
 void TfGENEPREV::SetQuickReport(TQuickRep* Informe)
 {
     QuickReport = Informe;
+    m_informe = Informe;
     QRPreview1->QuickRep = Informe;
     if (Informe)
         Informe->VentanaPrevia = this;

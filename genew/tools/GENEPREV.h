@@ -7,6 +7,8 @@
 // being made or printed from it.
 #include "platform/ui/TForm.h"
 
+#include <QPointer>
+
 class QProgressBar;
 class QSpinBox;
 class QAction;
@@ -70,6 +72,8 @@ private:
     QString NombreArchivoInforme() const;
     void ColocarEnEsquina();
     bool m_colocando = false;
+    // The report may go before the window: its form frees it.
+    QPointer<TQuickRep> m_informe;
 };
 
 inline TfGENEPREV* fGENEPREV = nullptr;

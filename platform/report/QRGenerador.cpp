@@ -814,6 +814,7 @@ bool TQuickRep::ImprimirPaginas(const TPaginas& Paginas, int Primera, int Ultima
             bien = false;
         } else {
             pintor.scale(impresora.logicalDpiX() / 96.0, impresora.logicalDpiY() / 96.0);
+            pintor.setPen(Qt::black);
             for (int i = desde; i <= hasta && bien; ++i) {
                 if (i > desde && !impresora.newPage())
                     bien = false;

@@ -1,6 +1,7 @@
 #include "platform/report/TQRPreview.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QPainter>
 #include <QPicture>
 #include <QScrollBar>
@@ -22,6 +23,10 @@ protected:
         if (i < 0 || i >= m_vista->PaginasListas())
             return;
         p.scale(m_vista->Zoom() / 100.0, m_vista->Zoom() / 100.0);
+        // The state a page starts with, as on paper: the widget's own colours must not show through.
+        p.setPen(Qt::black);
+        p.setBrush(Qt::NoBrush);
+        p.setFont(QFont());
         p.drawPicture(0, 0, *m_vista->Paginas()[i]);
     }
 

@@ -9,13 +9,17 @@
 #include "genew/tools/GENEPREV.h"
 #include "platform/db/TDataSet.h"
 #include "platform/report/TQRPreview.h"
+#include "platform/component/TApplication.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TForm.h"
 #include "platform/ui/TSpeedButton.h"
 
 #include "platform/os/FakesOs.h"
 #include "support/ColumnasPrueba.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPicture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // The windows closed in the test go while their report is still there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ServicioMensaje = anterior;
         CancelarListado = false;
     }
@@ -189,6 +195,48 @@ TEST_F(Previsualizacion, PaginasRuedaYZoomEntreSusLimites)
     EXPECT_EQ(previa->QRPreview1->Zoom(), 100);
     previa->grab().save(QDir::temp().filePath("previsualizacion.png"));
     previa->close();
+}
+
+TEST_F(Previsualizacion, TituloEnLaVistaConCualquierPaleta)
+{
+    Datos(10);
+    TfGENEPREV* previa = Abrir();
+    const auto textos = listado.QuickReport->TextosPaginas();
+    ASSERT_FALSE(textos.isEmpty());
+    EXPECT_EQ(textos[0].value(0).join("|"), "Clientes");
+    // The centred title shows in the view whatever the window's colours.
+    QPalette oscura = previa->palette();
+    oscura.setColor(QPalette::WindowText, Qt::white);
+    previa->QRPreview1->widget()->setPalette(oscura);
+    previa->SpinEditZoom->setValue(100);
+    QApplication::processEvents();
+    const QImage vista = previa->QRPreview1->widget()->grab().toImage();
+    int oscuros = 0;
+    for (int y = 76; y < 100 && y < vista.height(); ++y)
+        for (int x = 300; x < 500 && x < vista.width(); ++x)
+            oscuros += qGray(vista.pixel(x, y)) < 128;
+    EXPECT_GT(oscuros, 20);
+    previa->close();
+}
+
+// The preview covers the main window's corner, and goes back there when moved.
+TEST_F(Previsualizacion, EnLaEsquinaDeLaVentanaPrincipal)
+{
+    Datos(3);
+    TForm principal;
+    principal.setGeometry(120, 90, 1000, 700);
+    principal.show();
+    TComponent* anterior = Application()->MainForm();
+    Application()->SetMainForm(&principal);
+    auto* previa = new TfGENEPREV;
+    previa->SetQuickReport(listado.QuickReport);
+    previa->show();
+    EXPECT_EQ(previa->pos(), principal.geometry().topLeft());
+    previa->move(400, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(previa->pos(), principal.geometry().topLeft());
+    previa->close();
+    Application()->SetMainForm(anterior);
 }
 
 TEST_F(Previsualizacion, ZoomInicial)
