@@ -4,6 +4,8 @@
 #include "genew/frame/GENEINIC.h"
 #include "platform/component/TApplication.h"
 #include "platform/ui/TLabel.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TStatusBar.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -16,7 +18,12 @@ TfGENEPROG::TfGENEPROG(TComponent* owner) : TForm(owner)
         nombre = QStringLiteral("fGENEPROG_%1").arg(n);
     SetName(nombre);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    EditProgreso = new TLabel(this, this);
+    PanelProgreso = new TPanel(this, this);
+    PanelProgreso->SetName(QStringLiteral("PanelProgreso"));
+    PanelProgreso->SetBevelOuter(bvLowered);
+    StatusBar1 = new TStatusBar(this, this);
+    StatusBar1->SetName(QStringLiteral("StatusBar1"));
+    EditProgreso = new TLabel(this, PanelProgreso);
     EditProgreso->SetName(QStringLiteral("EditProgreso"));
     setCursor(Qt::WaitCursor);
     Timer = new QTimer(this);
@@ -85,7 +92,12 @@ void TfGENEPROG::EditProgresoChange(TComponent*)
     const int ancho = qMax(TfGENEINIC::ScaleValue(330), EditProgreso->width() + TfGENEINIC::ScaleValue(40));
     const int alto = TfGENEINIC::ScaleValue(78);
     setFixedSize(ancho, alto);
-    EditProgreso->move((ancho - EditProgreso->width()) / 2, (alto - EditProgreso->height()) / 2);
+    const int barra = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, alto - barra, ancho, barra);
+    const int margen = TfGENEINIC::ScaleValue(10);
+    PanelProgreso->setGeometry(margen, margen / 2, ancho - 2 * margen, qMax(1, alto - barra - margen));
+    EditProgreso->move((PanelProgreso->width() - EditProgreso->width()) / 2,
+                       (PanelProgreso->height() - EditProgreso->height()) / 2);
     if (auto* principal = dynamic_cast<QWidget*>(Application()->MainForm())) {
         const QRect marco = principal->frameGeometry();
         // The window's borders count: with its native window made they are known.

@@ -6,6 +6,8 @@
 #include "platform/ui/TForm.h"
 
 class TLabel;
+class TPanel;
+class TStatusBar;
 class QTimer;
 
 class TfGENEPROG : public TForm {
@@ -14,7 +16,9 @@ public:
     explicit TfGENEPROG(TComponent* owner = nullptr);
     ~TfGENEPROG() override;
 
-    TLabel* EditProgreso;
+    TPanel* PanelProgreso;
+    TLabel* EditProgreso; // inside PanelProgreso
+    TStatusBar* StatusBar1;
     // Repaints the label every second, so its text shows whenever the busy
     // work lets events through.
     QTimer* Timer;

@@ -26,6 +26,8 @@
 #include "genew/tools/GENEVLIS.h"
 #include "genew/tools/GENEXLIS.h"
 #include "genew/tools/GENEWEBB.h"
+#include "genew/tools/GENELPRO.h"
+#include "genew/tools/GENEPREV.h"
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
@@ -80,6 +82,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterOdbcProviders();
     // The frame's progress window is created by class name.
     RegisterClass<TfGENEPROG>();
+    // The run-time listing report and its preview, for the listings that print through them.
+    RegisterClass<TfGENELPRO>();
+    RegisterClass<TfGENEPREV>();
     // So are its dialogs, viewers and record tools.
     RegisterClass<TfGENECALC>();
     RegisterClass<TfGENEDETA>();

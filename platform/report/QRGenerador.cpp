@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/os/Impresoras.h"
 #include "platform/report/TQuickRep.h"
+#include "platform/rtl/ExceptionText.h"
 #include "platform/rtl/TStringList.h"
 
 #include <QDateTime>
@@ -11,13 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QEvent>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <QWidget>
 
 #include <utility>
 
@@ -74,6 +80,8 @@ struct TTextoRegistrado {
     QString texto;
 };
 using TPaginasRegistradas = QList<QList<TTextoRegistrado>>;
+// The text each label of a band prints, its print event already heard.
+using TTextosBanda = QHash<const TQRCustomLabel*, QString>;
 
 } // namespace
 
@@ -97,6 +105,18 @@ public:
     {
         r.m_pagina = 0;
         m_detalles = 0;
+        try {
+            bool seguir = true;
+            r.BeforePrint(&r, seguir);
+            if (!seguir) {
+                r.m_paginas = 0;
+                return false;
+            }
+        } catch (const std::exception& e) {
+            r.m_paginas = 0;
+            Error = MotivoDe(e);
+            return false;
+        }
         // Every run starts its totals from nothing.
         for (QObject* banda : r.children())
             for (QObject* hijo : banda->children())
@@ -125,12 +145,17 @@ public:
         } else if (ds->Active()) {
             ds->First();
             QStringList anteriores;
+            const int total = ds->RecordCount();
+            int hechos = 0, avance = -1;
             while (!ds->Eof()) {
                 const QStringList valores = ValoresGrupos(grupos);
                 for (qsizetype i = anteriores.isEmpty() ? 0 : PrimerCambio(anteriores, valores); i < grupos.size(); ++i)
                     ImprimirBanda(grupos[i], true);
                 anteriores = valores;
                 ImprimirDetalle(detalles);
+                ++hechos;
+                if (Progreso && total > 0 && hechos * 100 / total != avance)
+                    Progreso(avance = hechos * 100 / total);
                 if (r.Cancelado && r.Cancelado())
                     break;
                 ds->Next();
@@ -150,6 +175,10 @@ public:
             ImprimirBanda(banda, true);
         TerminarPagina(true);
         r.m_paginas = r.m_pagina;
+        if (m_imagenes) {
+            CerrarImagen();
+            return !m_fallo;
+        }
         if (m_registro)
             return !m_fallo;
         // No page in the range asked leaves the device unpainted: no job at all.
@@ -160,8 +189,21 @@ public:
 
     QString Error;
     TPaginasRegistradas* m_registro = nullptr;
+    // Pages made as pictures, and who hears of each one finished and of the progress.
+    TQuickRep::TPaginas* m_imagenes = nullptr;
+    std::function<void(int)> PaginaLista, Progreso;
 
 private:
+    void CerrarImagen()
+    {
+        if (!m_pintor.isActive())
+            return;
+        m_pintor.end();
+        m_imagenes->last()->setBoundingRect(QRect(0, 0, qRound(m_ancho), qRound(m_alto)));
+        if (PaginaLista)
+            PaginaLista(r.m_pagina);
+    }
+
     bool Pintando() const
     {
         return r.m_pagina >= m_primera && (m_ultima <= 0 || r.m_pagina <= m_ultima) && m_dispositivo;
@@ -194,8 +236,14 @@ private:
 
     void NuevaPagina()
     {
+        if (m_imagenes)
+            CerrarImagen();
         ++r.m_pagina;
-        if (Pintando()) {
+        if (m_imagenes) {
+            m_imagenes->append(std::make_shared<QPicture>());
+            if (!m_pintor.begin(m_imagenes->last().get()))
+                m_fallo = true;
+        } else if (Pintando()) {
             if (!m_pintor.isActive()) {
                 if (!m_pintor.begin(m_dispositivo)) {
                     m_fallo = true;
@@ -242,6 +290,64 @@ private:
         for (TQRCustomBand* banda : Detalles)
             ImprimirBanda(banda, true);
         AcumularPendiente();
+        // Each record of a second data set under the record just printed.
+        for (TQRCustomBand* banda : Bandas(r, TQRBandType::rbSubDetail)) {
+            TDataSet* sub = DataSetDe(qobject_cast<TQRSubDetail*>(banda));
+            if (!sub || !sub->Active() || !banda->Enabled)
+                continue;
+            for (sub->First(); !sub->Eof(); sub->Next())
+                ImprimirBanda(banda, true);
+        }
+    }
+
+    TDataSet* DataSetDe(const TQRSubDetail* Banda) const
+    {
+        if (!Banda)
+            return nullptr;
+        if (Banda->DataSet)
+            return Banda->DataSet;
+        TComponent* dueno = r.Owner() ? r.Owner() : Banda->Owner();
+        return dueno && !Banda->DataSetName.isEmpty()
+            ? ComponentCast<TDataSet>(dueno->FindComponent(Banda->DataSetName))
+            : nullptr;
+    }
+
+    TTextosBanda TextosBanda(const TQRCustomBand& Banda)
+    {
+        TTextosBanda textos;
+        for (QObject* hijo : Banda.children()) {
+            auto* e = qobject_cast<TQRCustomLabel*>(hijo);
+            if (!e || !e->Enabled)
+                continue;
+            QString texto = Texto(*e);
+            e->OnPrint(e, texto);
+            textos.insert(e, texto);
+        }
+        return textos;
+    }
+
+    static bool TieneEstirables(const TQRCustomBand& Banda)
+    {
+        for (QObject* hijo : Banda.children())
+            if (auto* e = qobject_cast<TQRCustomLabel*>(hijo); e && e->Enabled && e->AutoStretch)
+                return true;
+        return false;
+    }
+
+    // The band's height with its stretching labels' whole texts.
+    static double AlturaBanda(const TQRCustomBand& Banda, const TTextosBanda& Textos)
+    {
+        double alto = Banda.Height;
+        for (auto it = Textos.cbegin(); it != Textos.cend(); ++it) {
+            const TQRCustomLabel* e = it.key();
+            if (!e->AutoStretch)
+                continue;
+            const int banderas = int(e->Alignment) | Qt::AlignTop | (e->WordWrap ? Qt::TextWordWrap : 0);
+            const QRectF medida = QFontMetricsF(Fuente(e->Font)).boundingRect(
+                QRectF(0, 0, e->WordWrap && e->Width > 0 ? e->Width : 1e6, 1e6), banderas, it.value());
+            alto = qMax(alto, e->Top + qMax(double(e->Height), medida.height()));
+        }
+        return alto;
     }
 
     void AcumularPendiente()
@@ -261,26 +367,37 @@ private:
         Banda->BeforePrint(Banda, imprimir);
         if (!imprimir || !Banda->Enabled)
             return;
+        // A stretching band is measured with its texts before it is placed.
+        TTextosBanda textos;
+        double alto = Banda->Height;
+        if (TieneEstirables(*Banda)) {
+            textos = TextosBanda(*Banda);
+            alto = AlturaBanda(*Banda, textos);
+        }
         // A band taller than a whole page goes alone on a fresh one.
-        if (Salta && (m_y + Banda->Height > m_limite || Banda->ForceNewPage) && m_y > m_inicioDetalle) {
+        if (Salta && (m_y + alto > m_limite || Banda->ForceNewPage) && m_y > m_inicioDetalle) {
             const bool pendiente = std::exchange(m_acumularPendiente, false);
             TerminarPagina();
             NuevaPagina();
             m_acumularPendiente = pendiente;
+            textos.clear(); // page numbers and page totals are the new page's
         }
         AcumularPendiente();
-        if (Pintando() && m_pintor.isActive())
-            PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
+        const bool pintar = (m_imagenes || Pintando()) && m_pintor.isActive();
+        if ((pintar || m_registro) && textos.isEmpty())
+            textos = TextosBanda(*Banda);
+        if (pintar)
+            PintarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y), alto, textos);
         else if (m_registro)
-            RegistrarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y));
-        m_y += Banda->Height;
+            RegistrarBanda(*Banda, QPointF(r.Page.LeftMargin * kPixelesPorMm, m_y), textos);
+        m_y += alto;
         // Printed or not (a page outside the range), the band has had its turn.
         for (QObject* hijo : Banda->children())
             if (auto* x = qobject_cast<TQRExpr*>(hijo); x && x->ResetAfterPrint)
                 x->Reset();
     }
 
-    void RegistrarBanda(const TQRCustomBand& Banda, QPointF Origen)
+    void RegistrarBanda(const TQRCustomBand& Banda, QPointF Origen, const TTextosBanda& Textos)
     {
         while (m_registro->size() < r.m_pagina)
             m_registro->append(QList<TTextoRegistrado>());
@@ -289,8 +406,7 @@ private:
             auto* e = qobject_cast<TQRCustomLabel*>(hijo);
             if (!e || !e->Enabled)
                 continue;
-            QString texto = Texto(*e);
-            e->OnPrint(e, texto);
+            const QString texto = Textos.value(e);
             const double alto = QFontMetricsF(Fuente(e->Font)).lineSpacing();
             const QStringList lineas = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
             for (qsizetype i = 0; i < lineas.size(); ++i)
@@ -321,10 +437,10 @@ private:
             m_pintor.drawLine(Rect.bottomLeft(), Rect.bottomRight());
     }
 
-    void PintarBanda(const TQRCustomBand& Banda, QPointF Origen)
+    void PintarBanda(const TQRCustomBand& Banda, QPointF Origen, double Alto, const TTextosBanda& Textos)
     {
         const double ancho = m_ancho - (r.Page.LeftMargin + r.Page.RightMargin) * kPixelesPorMm;
-        const QRectF rectBanda(Origen, QSizeF(Banda.Width > 0 ? Banda.Width : ancho, Banda.Height));
+        const QRectF rectBanda(Origen, QSizeF(Banda.Width > 0 ? Banda.Width : ancho, Alto));
         PintarFondo(Banda, rectBanda);
         PintarMarco(Banda, rectBanda);
         for (QObject* hijo : Banda.children()) {
@@ -333,7 +449,9 @@ private:
                 continue;
             const QRectF rect(Origen + QPointF(e->Left, e->Top), QSizeF(e->Width, e->Height));
             if (auto* texto = qobject_cast<TQRCustomLabel*>(e))
-                PintarTexto(*texto, rect);
+                PintarTexto(*texto, texto->AutoStretch ? QRectF(rect.topLeft(), QSizeF(rect.width(), Alto - e->Top))
+                                                        : rect,
+                            Textos.value(texto));
             else if (auto* forma = qobject_cast<TQRShape*>(e))
                 PintarForma(*forma, rect);
             else if (auto* imagen = qobject_cast<TQRImage*>(e))
@@ -349,6 +467,8 @@ private:
             return m->Lines.Text().chopped(m->Lines.Text().endsWith(QLatin1String("\r\n")) ? 2 : 0);
         if (auto* d = qobject_cast<const TQRDBText*>(&E)) {
             TDataSet* ds = r.DataSet;
+            if (auto* sub = qobject_cast<const TQRSubDetail*>(d->parent()); sub && d->DataSetName.isEmpty())
+                ds = DataSetDe(sub);
             if (!d->DataSetName.isEmpty() && (!ds || ds->Name() != d->DataSetName) && d->Owner())
                 ds = ComponentCast<TDataSet>(d->Owner()->FindComponent(d->DataSetName));
             TField* campo = ds && ds->Active() ? ds->FindField(d->DataField) : nullptr;
@@ -387,11 +507,8 @@ private:
         return QString();
     }
 
-    void PintarTexto(const TQRCustomLabel& E, QRectF Rect)
+    void PintarTexto(const TQRCustomLabel& E, QRectF Rect, const QString& texto)
     {
-        QString texto = Texto(E);
-        auto& etiqueta = const_cast<TQRCustomLabel&>(E);
-        etiqueta.OnPrint(&etiqueta, texto);
         const QFont fuente = Fuente(E.Font);
         m_pintor.setFont(fuente);
         int banderas = int(E.Alignment) | Qt::AlignTop;
@@ -640,4 +757,106 @@ bool TQuickRep::ExportToFilter(TQRFiltro Filtro, const QString& Archivo, QString
     }
     AfterPrint(this);
     return true;
+}
+
+bool TQuickRep::GenerarPaginas(TPaginas& Paginas, const std::function<void(int)>& PaginaLista,
+                               const std::function<void(int)>& Progreso, QString* Error)
+{
+    Paginas.clear();
+    TQRGenerador generador(*this, nullptr, Page.Orientation, 1, 0);
+    generador.m_imagenes = &Paginas;
+    generador.PaginaLista = PaginaLista;
+    generador.Progreso = Progreso;
+    if (!generador.Generar()) {
+        if (Error)
+            *Error = generador.Error.isEmpty() ? QStringLiteral("no se pudo generar el documento") : generador.Error;
+        return false;
+    }
+    return true;
+}
+
+QSize TQuickRep::TamanoPagina() const
+{
+    QSizeF hoja = HojaMm(Page) * kPixelesPorMm;
+    if (Page.Orientation == TQRPrinterOrientation::poLandscape)
+        hoja.transpose();
+    return hoja.toSize();
+}
+
+bool TQuickRep::ImprimirPaginas(const TPaginas& Paginas, int Primera, int Ultima, QString* Error)
+{
+    if (!PrinterSettings.PrinterName.isEmpty() && !SeleccionarImpresora(PrinterSettings.PrinterName)) {
+        if (Error)
+            *Error = QStringLiteral("La impresora ") + PrinterSettings.PrinterName + QStringLiteral(" no existe");
+        return false;
+    }
+    const int desde = qMax(1, Primera);
+    const int hasta = Ultima <= 0 ? int(Paginas.size()) : qMin(Ultima, int(Paginas.size()));
+    if (desde > hasta) {
+        if (Error)
+            *Error = QStringLiteral("No hay páginas que imprimir");
+        return false;
+    }
+    QPrinter& impresora = PrepararTrabajoImpresion(ReportTitle);
+    const bool hojaEntera = impresora.fullPage();
+    const QPageLayout formato = impresora.pageLayout();
+    const int copias = impresora.copyCount();
+    impresora.setCopyCount(qMax(1, PrinterSettings.Copies));
+    impresora.setDuplex(PrinterSettings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
+    impresora.setColorMode(PrinterSettings.Color ? QPrinter::Color : QPrinter::GrayScale);
+    impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
+    impresora.setFullPage(true);
+    impresora.setPageLayout(Formato(Page, Page.Orientation));
+    bool bien = true;
+    {
+        QPainter pintor;
+        if (!pintor.begin(&impresora)) {
+            bien = false;
+        } else {
+            pintor.scale(impresora.logicalDpiX() / 96.0, impresora.logicalDpiY() / 96.0);
+            pintor.setPen(Qt::black);
+            for (int i = desde; i <= hasta && bien; ++i) {
+                if (i > desde && !impresora.newPage())
+                    bien = false;
+                else
+                    pintor.drawPicture(0, 0, *Paginas[i - 1]);
+            }
+            bien = pintor.end() && bien;
+        }
+    }
+    impresora.setFullPage(hojaEntera);
+    impresora.setPageLayout(formato);
+    impresora.setCopyCount(copias);
+    if (!bien) {
+        if (Error)
+            *Error = QStringLiteral("La impresora no ha podido imprimir el informe");
+        return false;
+    }
+    AfterPrint(this);
+    return true;
+}
+
+void TQuickRep::Preview()
+{
+    OnPreview(this);
+    QWidget* ventana = VentanaPrevia;
+    if (!ventana || !ventana->isVisible())
+        return;
+    // Returns once the window is hidden or destroyed.
+    QEventLoop bucle;
+    struct TVigia : QObject {
+        QEventLoop* Bucle;
+        explicit TVigia(QEventLoop* B) : Bucle(B) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Hide)
+                Bucle->quit();
+            return false;
+        }
+    } vigia(&bucle);
+    ventana->installEventFilter(&vigia);
+    QObject::connect(ventana, &QObject::destroyed, &bucle, &QEventLoop::quit);
+    bucle.exec();
+    if (VentanaPrevia)
+        VentanaPrevia->removeEventFilter(&vigia);
 }

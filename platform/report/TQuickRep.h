@@ -9,13 +9,16 @@
 #include "platform/ui/Graphics.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class TQuickRep;
 class TDataSet;
+class QPicture;
 
 struct TQRFont {
     QString Name = QStringLiteral("Arial");
@@ -117,6 +120,8 @@ public:
     {
     }
     QString DataSetName;
+    // The data set itself; when null, the component of the report's owner named DataSetName.
+    TDataSet* DataSet = nullptr;
 };
 
 // --- Texts ---
@@ -127,6 +132,9 @@ public:
     Qt::Alignment Alignment = Qt::AlignLeft;
     bool AutoSize = true;
     bool WordWrap = false;
+    // The band grows to hold the whole text (wrapped at the element's width
+    // with WordWrap, else line by line).
+    bool AutoStretch = false;
     // The text about to print, which the handler may change.
     TEvent<TComponent*, QString&> OnPrint;
 };
@@ -199,7 +207,6 @@ class TQRMemo : public TQRCustomLabel {
 public:
     TQRMemo(TComponent* Owner, TQRPrintable* Parent) : TQRCustomLabel(Owner, Parent) { AutoSize = false; }
     TStringList Lines;
-    bool AutoStretch = false;
 };
 
 // --- Drawings ---
@@ -266,6 +273,9 @@ public:
     bool FirstPageHeader = true, LastPageFooter = true;
     // False: a data set without records gives no pages at all.
     bool PrintIfEmpty = true;
+    // Before each generation: PrintReport false (or an exception, whose text
+    // becomes the reason) makes nothing.
+    TEvent<TComponent*, bool&> BeforePrint;
     // Asked between records: true stops the report after the current one.
     std::function<bool()> Cancelado;
     // After the report went to the printer or a file.
@@ -285,6 +295,26 @@ public:
     // The page being generated (from 1) and the pages generated last.
     int PageNumber() const { return m_pagina; }
     int PageCount() const { return m_paginas; }
+
+    // The pages as pictures (screen pixels, the whole sheet), made one by
+    // one: PaginaLista gets each page's number as soon as it is finished and
+    // Progreso the share of records gone through (0 to 100), so a window can
+    // show the first pages while the rest are still being made. False with
+    // the reason in Error when nothing could be made.
+    using TPaginas = QList<std::shared_ptr<QPicture>>;
+    bool GenerarPaginas(TPaginas& Paginas, const std::function<void(int)>& PaginaLista,
+                        const std::function<void(int)>& Progreso, QString* Error = nullptr);
+    // The size of a page in screen pixels, as the orientation gives it.
+    QSize TamanoPagina() const;
+    // Pictures already made to the program's printer, the pages from
+    // Primera to Ultima (0: to the last); false with the reason in Error.
+    bool ImprimirPaginas(const TPaginas& Paginas, int Primera, int Ultima, QString* Error = nullptr);
+
+    // Asks OnPreview to open a window on the report (it sets VentanaPrevia)
+    // and returns once that window is hidden or gone, events running meanwhile.
+    TEvent<TComponent*> OnPreview;
+    QPointer<QWidget> VentanaPrevia;
+    void Preview();
 
 private:
     friend class TQRGenerador;
