@@ -12,14 +12,18 @@
 #include "platform/os/Procesos.h"
 #include "platform/ui/ApplicationTerminate.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
 
+#include "support/PixelesPrueba.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -350,4 +354,26 @@ TEST_F(ConfiguracionPersonal, Screenshot)
     const QString artefactos = QCoreApplication::applicationDirPath() + "/../test-artifacts/GENECUSR";
     QDir().mkpath(artefactos);
     EXPECT_TRUE(f.grab().save(artefactos + "/configuracion-personal.png"));
+}
+
+TEST_F(ConfiguracionPersonal, TheNewStyleIsMarkedInTheStyleList)
+{
+    TfGENECUSR f(Application());
+    f.cbAspectoAplicacion->addItems({"Donostia", "JativaOscuro"});
+    // The theme's own shade of red, so that it is not the text's black.
+    marco->ThemeColorSet.SetValues("clRed", "$000000D0");
+    const TColor marca = marco->GetBetterColor(clRed);
+    ASSERT_NE(marca, clBlack);
+    for (const char* estilo : {"Donostia", "JativaOscuro"}) {
+        SCOPED_TRACE(estilo);
+        QImage imagen(300, 20, QImage::Format_RGB32);
+        imagen.fill(Qt::white);
+        {
+            QPainter pintor(&imagen);
+            TCanvas canvas(pintor, f.font(), clBlack, clWhite);
+            f.cbAspectoAplicacionDrawItem(f.cbAspectoAplicacion, canvas, f.cbAspectoAplicacion->findText(estilo),
+                                          imagen.rect(), 0);
+        }
+        EXPECT_EQ(Pixeles(imagen, imagen.rect(), marca) > 0, QString(estilo) == "Donostia");
+    }
 }

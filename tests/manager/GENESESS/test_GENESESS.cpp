@@ -149,13 +149,22 @@ TEST_F(MonitorSesiones, PurgingDeletesOnlyTheSelectedMobileSessionsOfAnAdministr
 
 TEST_F(MonitorSesiones, DesktopSessionsAreGrey)
 {
+    // The theme's own grey, so that it is not the text's black.
+    marco->ThemeColorSet.SetValues("clDkGray", "$00909090");
+    const TColor gris = marco->GetBetterColor(clGray);
+    ASSERT_NE(gris, clBlack);
     TfGENESESS f(Application());
     f.resize(900, 300);
     f.show();
     f.DBGrid1->setFocus();
     QCoreApplication::processEvents();
     const QImage imagen = Captura(*f.DBGrid1);
-    EXPECT_GT(Pixeles(imagen, imagen.rect(), marco->GetBetterColor(clGray)), 0);
+    // The desktop sessions' rows are grey, the mobile ones are not.
+    const int alto = imagen.height();
+    int grises = 0;
+    for (int y = 0; y < alto; y += 1)
+        grises += Pixeles(imagen, QRect(0, y, imagen.width(), 1), gris) > 0;
+    EXPECT_GT(grises, 0);
     const QString artefactos = QCoreApplication::applicationDirPath() + "/../test-artifacts/GENESESS";
     QDir().mkpath(artefactos);
     EXPECT_TRUE(f.grab().save(artefactos + "/monitor-sesiones.png"));
