@@ -110,9 +110,9 @@ const TDefinicionItem DefinicionMenu[] = {
      "Ver la Ubicación de los Archivos de Copia de Seguridad", 0, TAccion::Propia},
     {"Utilidades1", "N6", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "IntroduccindeIncidenciasdelaAplicacin1", "&Introducción de Incidencias de la Aplicación", 0,
-     TAccion::Ninguna},
+     TAccion::Propia},
     {"Utilidades1", "ConsultadeIncidenciasdelaAplicacin1", "&Consulta de Incidencias de la Aplicación", 0,
-     TAccion::Ninguna},
+     TAccion::Propia},
     {"Utilidades1", "N7", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "RegistrarunaLibreradeEnlaceDinmicoDLL1", "Registrar una Librería de Enlace Dinámico (DLL)", 0,
      TAccion::Propia},
@@ -123,7 +123,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Utilidades1", "N8", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "estdeRendimientodelSistema1", "&Test de Rendimiento del Sistema", 0, TAccion::Propia},
     {"Utilidades1", "N9", "-", 0, TAccion::Ninguna},
-    {"Utilidades1", "MonitordeSesionesdeMovilidad1", "Monitor de Sesiones de Movilidad", 0, TAccion::Ninguna},
+    {"Utilidades1", "MonitordeSesionesdeMovilidad1", "Monitor de Sesiones de Movilidad", 0, TAccion::Propia},
     {"Utilidades1", "InformacindeConflictosdeBloqueo1", "Información de Conflictos de Bloqueo", 0, TAccion::Propia},
     {"Utilidades1", "InformacindelSistema1", "Información del &Sistema", 0, TAccion::Propia},
     {"Utilidades1", "N10", "-", 0, TAccion::Ninguna},
@@ -296,6 +296,10 @@ void TfSMQEMENU::CrearMenu()
         {"ConfiguracindelSistema1", &TfSMQEMENU::ConfiguracindelSistema1Click},
         // The interface languages and their texts.
         {"ConfiguracindeInternacionalizacin1", &TfSMQEMENU::ConfiguracindeInternacionalizacin1Click},
+        // Incidents and the mobility sessions.
+        {"IntroduccindeIncidenciasdelaAplicacin1", &TfSMQEMENU::IntroduccindeIncidenciasdelaAplicacin1Click},
+        {"ConsultadeIncidenciasdelaAplicacin1", &TfSMQEMENU::ConsultadeIncidenciasdelaAplicacin1Click},
+        {"MonitordeSesionesdeMovilidad1", &TfSMQEMENU::MonitordeSesionesdeMovilidad1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };

@@ -137,6 +137,10 @@ public slots:
     void RegistrarlasLibrerasdeKVOPDFCreator1Click(TComponent* Sender);
     void ConfiguracindelSistema1Click(TComponent* Sender);
     void ConfiguracindeInternacionalizacin1Click(TComponent* Sender);
+    // Incidents and the mobility sessions (SMQEMENU_Sesiones.cpp).
+    void IntroduccindeIncidenciasdelaAplicacin1Click(TComponent* Sender);
+    void ConsultadeIncidenciasdelaAplicacin1Click(TComponent* Sender);
+    void MonitordeSesionesdeMovilidad1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

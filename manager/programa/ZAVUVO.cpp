@@ -34,6 +34,10 @@
 #include "manager/GENEIDMA.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
+#include "manager/GENECUSR.h"
+#include "manager/GENESESS.h"
+#include "manager/GENEINAP.h"
+#include "manager/GENECINA.h"
 #include "manager/GENECSIS.h"
 #include "manager/GENEDIAG.h"
 #include "manager/GENEPANT.h"
@@ -124,6 +128,11 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEMDIA>();
     // The user's dashboard, opened from the "Mi Dashboard" menu.
     RegisterClass<TfGENEDASH>();
+    // Personal configuration, the mobility sessions and the incidents.
+    RegisterClass<TfGENECUSR>();
+    RegisterClass<TfGENESESS>();
+    RegisterClass<TfGENEINAP>();
+    RegisterClass<TfGENECINA>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
 

@@ -13,11 +13,9 @@ public:
     void Open(const TConnectionParams& params) override { m_session.Open(params.ConnectionString); }
     void Close() override { m_session.Close(); }
     bool Connected() const override { return m_session.IsOpen(); }
-    // The engine runs in this process: a statement cannot be left waiting
-    // on a server, so the time-out has nothing to bound.
-    SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params, int) override
+    SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds) override
     {
-        return m_session.Execute(sql, params);
+        return m_session.Execute(sql, params, timeoutSeconds);
     }
     void BeginTrans() override { m_session.BeginTransaction(); }
     void CommitTrans() override { m_session.CommitTransaction(); }

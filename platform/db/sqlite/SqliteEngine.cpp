@@ -1144,6 +1144,36 @@ void CatalogHandle::ComputeMeta(CachedStatement& cs, const Statement& st)
     cs.metaReady = true;
 }
 
+namespace {
+
+// A command's time-out stops its statement at the deadline, as the server's
+// client does. A write inside an open transaction is left to finish: the
+// engine would roll the whole transaction back where the server keeps it.
+class StatementDeadline {
+public:
+    StatementDeadline(sqlite3* db, sqlite3_stmt* stmt, const QDeadlineTimer& deadline, bool inTransaction) : m_db(db)
+    {
+        if (deadline.isForever() || (inTransaction && !sqlite3_stmt_readonly(stmt)))
+            return;
+        sqlite3_progress_handler(m_db, 1000, &Expired, const_cast<QDeadlineTimer*>(&deadline));
+        m_active = true;
+    }
+    ~StatementDeadline()
+    {
+        if (m_active)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    StatementDeadline(const StatementDeadline&) = delete;
+    StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+private:
+    static int Expired(void* deadline) { return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
+    sqlite3* m_db;
+    bool m_active = false;
+};
+
+} // namespace
+
 void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionState& s, SqlResult& out)
 {
     m_current = &s;
@@ -1174,15 +1204,18 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
             const int n = sqlite3_column_count(stmt);
             int rc;
             int64_t rows = 0;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                ++rows;
-                if (!wantRows)
-                    continue;
-                SqlRow row;
-                row.reserve(size_t(n));
-                for (int i = 0; i < n; ++i)
-                    ReadValue(stmt, i, kinds[size_t(i)], row, order);
-                out.Rows.push_back(std::move(row));
+            {
+                const StatementDeadline limit(m_db, stmt, s.deadline, HandleInTransaction());
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    ++rows;
+                    if (!wantRows)
+                        continue;
+                    SqlRow row;
+                    row.reserve(size_t(n));
+                    for (int i = 0; i < n; ++i)
+                        ReadValue(stmt, i, kinds[size_t(i)], row, order);
+                    out.Rows.push_back(std::move(row));
+                }
             }
             if (rc != SQLITE_DONE) {
                 const int err = sqlite3_extended_errcode(m_db);
@@ -1260,7 +1293,11 @@ bool CatalogHandle::RunCondition(const Statement& st, ParamCursor& params, Sessi
         RefreshView(v);
     CachedStatement* cs = Prepare(st.sqls.value(0));
     BindParams(cs->stmt, params, st.literals);
-    const int rc = sqlite3_step(cs->stmt);
+    int rc;
+    {
+        const StatementDeadline limit(m_db, cs->stmt, s.deadline, HandleInTransaction());
+        rc = sqlite3_step(cs->stmt);
+    }
     const bool value = rc == SQLITE_ROW && sqlite3_column_int(cs->stmt, 0) != 0;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const int err = sqlite3_extended_errcode(m_db);
@@ -1449,6 +1486,8 @@ void CatalogHandle::ThrowError(int rc)
 {
     if ((rc & 0xff) == SQLITE_TOOBIG)
         Fail(TextTooBigMessage(sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, -1)));
+    if ((rc & 0xff) == SQLITE_INTERRUPT)
+        Fail(QStringLiteral("Tiempo de espera de la consulta agotado"));
     const QString msg = Utf8(sqlite3_errmsg(m_db));
     if (msg.startsWith(QLatin1String("Expression tree is too large")) || msg == QLatin1String("parser stack overflow"))
         FailNestedTooDeeply();

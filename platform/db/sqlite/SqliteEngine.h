@@ -8,6 +8,7 @@
 #include "platform/db/SqlResult.h"
 #include "platform/db/sqlite/TSqlDialect.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -33,6 +34,8 @@ struct SessionState {
     int txDepth = 0;
     quint64 txGeneration = 0;
     std::optional<DateOrder> dateOrder; // SET DATEFORMAT; until then the process default
+    // The running command's time-out: its statements stop when it expires.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
 
     DateOrder DateOrderOfTexts() const { return dateOrder ? *dateOrder : SqlDateOrder(); }
 };

@@ -320,9 +320,17 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<Variant>&
     return Execute(sql, params);
 }
 
-SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>& params)
+SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds)
 {
     RequireOpen();
+    struct Deadline {
+        SessionState& s;
+        Deadline(SessionState& state, int seconds) : s(state)
+        {
+            s.deadline = seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
+        }
+        ~Deadline() { s.deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
+    } deadline(*m_state, timeoutSeconds);
     SqlResult out;
     const auto statements = SplitCached(sql);
     ParamCursor cursor;

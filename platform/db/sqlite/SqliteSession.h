@@ -37,8 +37,9 @@ public:
     // Runs a T-SQL batch. The result holds the first rowset of the batch,
     // the rows affected by its last changing statement and the identity value
     // the batch generated last (SCOPE_IDENTITY(), 0 when none). A connection
-    // and its twins are used from one thread.
-    SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params = {});
+    // and its twins are used from one thread. A batch running longer than
+    // timeoutSeconds (0: no limit) stops with the client's time-out error.
+    SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params = {}, int timeoutSeconds = 0);
     SqlResult Execute(const QString& sql, const std::vector<Variant>& positional);
 
     void BeginTransaction();

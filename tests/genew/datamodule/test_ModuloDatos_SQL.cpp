@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -427,4 +428,63 @@ TEST_F(SentenciasSQL, ValoresDeInstruccionesDeUnaFila)
     TModuloDatos::SetValorInstruccionTabla("CLIENTE --", 7, "Email", "x");
     EXPECT_TRUE(avisos.isEmpty());
     EXPECT_EQ(TModuloDatos::GetValorInstruccionTabla("CLIENTE", 7, "Email"), "ana@example.com");
+}
+
+namespace {
+
+// The answer to the time-out question, and what happens when it is asked.
+QString respuestaEspera;
+std::function<void()> alPreguntarEspera;
+void ResponderEspera(const QString& Tipo, const QString& Texto, const QString&, QString& Respuesta)
+{
+    avisos << Tipo + "|" + Texto;
+    Respuesta.clear();
+    if (Tipo == "C") {
+        Respuesta = respuestaEspera;
+        if (alPreguntarEspera)
+            alPreguntarEspera();
+    }
+}
+
+} // namespace
+
+TEST_F(SentenciasSQL, UnaConsultaQueAgotaSuEsperaPreguntaSiContinuarSinLimite)
+{
+    const QString pregunta = "C|El tiempo de espera para la consulta se ha agotado. ¿Desea continuar en cualquier "
+                             "caso con el proceso?. Puede llevar un tiempo.";
+    ServicioMensaje = &ResponderEspera;
+    struct Caso {
+        const char* nombre;
+        QString modo, respuesta;
+        bool resultado;
+        QStringList mensajes;
+        QString filas; // the count read, when the query opened
+    };
+    // Nine copies of a ten-row table take far longer than a second; once the
+    // question is asked all but one row go, so that the run without limit
+    // is quick and shows it ran again.
+    const Caso casos[] = {
+        {"SI runs it again without limit", "TimeOut=1", "SI", true, {pregunta}, "1"},
+        {"NO gives up", "TimeOut=1", "NO", false, {pregunta}, ""},
+        {"silent: no question", "TimeOut=1,Silencio", "SI", false, {}, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Ejecutar("IF OBJECT_ID('D') IS NOT NULL DROP TABLE D", "DatabaseGeneral");
+        Ejecutar("CREATE TABLE D (I INT NOT NULL)", "DatabaseGeneral");
+        Ejecutar("INSERT INTO D (I) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)", "DatabaseGeneral");
+        avisos.clear();
+        respuestaEspera = c.respuesta;
+        alPreguntarEspera = [this] { Ejecutar("DELETE FROM D WHERE I > 0", "DatabaseGeneral"); };
+        TADOQuery q;
+        q.SetConnectionString("?" + Auxiliar("GENERAL")->GetConnectionString());
+        q.SQL().SetText("SELECT COUNT(*) FROM D a, D b, D c, D d, D e, D f, D g, D h, D i");
+        EXPECT_EQ(TModuloDatos::EjecutarQuery(&q, c.modo), c.resultado);
+        EXPECT_EQ(avisos, c.mensajes);
+        if (c.resultado) {
+            EXPECT_EQ(q.CommandTimeout(), 0);
+            EXPECT_EQ(q.Fields(0)->AsString(), c.filas);
+        }
+    }
+    alPreguntarEspera = nullptr;
 }

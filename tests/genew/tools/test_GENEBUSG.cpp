@@ -855,3 +855,54 @@ TEST_F(FormularioBusquedaGeneral, LosDialogosDeConfiguracionYDeFiltroPorCampos)
 }
 
 } // namespace
+
+namespace {
+
+// The test's answers, and the rows of D cut to one when the time-out question comes.
+void ResponderYAcortar(const QString& Tipo, const QString& Texto, const QString& Defecto, QString& Respuesta)
+{
+    ResponderMensaje(Tipo, Texto, Defecto, Respuesta);
+    if (Tipo == "C" && Texto.startsWith("El tiempo de espera para la consulta se ha agotado"))
+        EntornoUsuarios::Sql("DELETE FROM D WHERE I > 0", "Database");
+}
+
+} // namespace
+
+TEST_F(BusquedaGeneral, UnaBusquedaQueAgotaLaEsperaPreguntaSiSeguirSinLimite)
+{
+    const QString pregunta = "C|El tiempo de espera para la consulta se ha agotado. ¿Desea continuar en cualquier "
+                             "caso con el proceso?. Puede llevar un tiempo.";
+    // A column counting the combinations of nine copies of a ten-row table:
+    // far more than a second's work, until the question leaves one row.
+    Empresa("CREATE TABLE D (I INT NOT NULL)");
+    const TServicioMensaje anterior = ServicioMensaje;
+    ServicioMensaje = &ResponderYAcortar;
+    struct Caso {
+        const char* respuesta;
+        bool encontrada;
+        QStringList mensajes;
+    };
+    const Caso casos[] = {
+        {"SI", true, {pregunta}},
+        {"NO", false, {pregunta, "A|No ha sido posible realizar la búsqueda"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.respuesta);
+        Empresa("DELETE FROM D");
+        Empresa("INSERT INTO D (I) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)");
+        form->CamposVisibles = "Codigo, Nombre, (SELECT COUNT(*) FROM D a, D b, D c, D d, D e, D f, D g, D h, D i) "
+                               "AS Combinaciones";
+        form->AsignarConfiguracion("Tiempo de Espera Máximo", "1");
+        mensajesUsuarios.clear();
+        respuestasUsuarios = {c.respuesta};
+        form->TextoABuscar->SetText("perez");
+        EXPECT_EQ(form->pbBuscarClick(), c.encontrada);
+        EXPECT_EQ(mensajesUsuarios.join("\n").toStdString(), c.mensajes.join("\n").toStdString());
+        if (c.encontrada) {
+            EXPECT_EQ(form->Query1->CommandTimeout(), 0);
+            EXPECT_EQ(Codigos(), QStringList({"1", "2", "3", "5"}));
+            EXPECT_EQ(form->ClientDataSet1->FieldByName("Combinaciones")->AsString(), "1");
+        }
+    }
+    ServicioMensaje = anterior;
+}
