@@ -128,7 +128,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Utilidades1", "InformacindelSistema1", "Información del &Sistema", 0, TAccion::Propia},
     {"Utilidades1", "N10", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "DescargadelaUltimaVersindeQuorixERP1", "Descarga de la Ultima Versión de Quorix ERP", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
 
     {nullptr, "Ventana1", "&Ventana", 0, TAccion::Ninguna},
 
@@ -296,6 +296,8 @@ void TfSMQEMENU::CrearMenu()
         {"ConfiguracindelSistema1", &TfSMQEMENU::ConfiguracindelSistema1Click},
         // The interface languages and their texts.
         {"ConfiguracindeInternacionalizacin1", &TfSMQEMENU::ConfiguracindeInternacionalizacin1Click},
+        // The version download.
+        {"DescargadelaUltimaVersindeQuorixERP1", &TfSMQEMENU::DescargadelaUltimaVersindeQuorixERP1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };

@@ -137,6 +137,8 @@ public slots:
     void RegistrarlasLibrerasdeKVOPDFCreator1Click(TComponent* Sender);
     void ConfiguracindelSistema1Click(TComponent* Sender);
     void ConfiguracindeInternacionalizacin1Click(TComponent* Sender);
+    // The latest version's packages, checked before they are installed.
+    void DescargadelaUltimaVersindeQuorixERP1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
