@@ -6,6 +6,7 @@
 
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
+#include "genew/frame/GENEINIC.h"
 #include "platform/rtl/Exceptions.h"
 
 #include "support/PaquetesPrueba.h"
@@ -288,6 +289,38 @@ TEST_P(DescargaVersion, UnPaqueteDelGestorSinElProgramaNoTocaNada)
     EXPECT_THROW(descarga.Ejecutar({Linea("Gestor de Aplicaciones", "GESTOR.ZIP")}), Exception);
     EXPECT_EQ(Leer(d.filePath("programa/ZAVUVO")), "programa viejo");
     EXPECT_EQ(Pendiente(), "<sin valor>");
+}
+
+TEST(DescargaConfiguracion, AjustesDeLaInstalacion)
+{
+    QTemporaryDir d;
+    const QString iniAnterior = ArchivoINI, trabajoAnterior = DirectorioTrabajo;
+    ArchivoINI = d.filePath("ZAVUVO.INI");
+    DirectorioTrabajo = d.path() + u'/';
+    const struct {
+        const char* clave;
+        QString valor;
+    } ajustes[] = {
+        {"Servidor", "ftp://descargas.example"},
+        {"Usuario", "cliente"},
+        {"Clave", TfGENEINIC::EncriptarTextoKVO("s3creta ñ")},
+        {"ClavePublica", "claves/publica.pem"},
+        {"ArchivoCA", "/etc/autoridad.pem"},
+        {"PaqueteFinanzas", "FIN2026.ZIP"},
+    };
+    for (const auto& a : ajustes)
+        TModuloDatos::GrabarValorArchivoINI(QString(), "Descargas", a.clave, a.valor);
+    const TDescargaVersion v = TDescargaVersion::DesdeConfiguracion();
+    ArchivoINI = iniAnterior;
+    DirectorioTrabajo = trabajoAnterior;
+    EXPECT_EQ(v.origen.servidor, "ftp://descargas.example");
+    EXPECT_EQ(v.origen.usuario, "cliente");
+    EXPECT_EQ(v.origen.clave, "s3creta ñ") << "kept scrambled, used in the clear";
+    EXPECT_EQ(v.clavePublica, d.filePath("claves/publica.pem")) << "relative to the installation";
+    EXPECT_EQ(v.origen.archivoCA, "/etc/autoridad.pem");
+    EXPECT_EQ(v.ejecutableGestor, "ZAVUVO");
+    EXPECT_TRUE(v.Lineas().contains("Finanzas (FIN2026.ZIP)"));
+    EXPECT_TRUE(v.Lineas().contains("Comercial (COMERCIAL.ZIP)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Origenes, DescargaVersion, ::testing::Values(false, true),
