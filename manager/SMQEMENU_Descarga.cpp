@@ -32,6 +32,12 @@ void TfSMQEMENU::DescargadelaUltimaVersindeQuorixERP1Click(TComponent*)
     MensajeInformacion(QStringLiteral("Este proceso cerrará la aplicación actual y, a continuación, la volverá a abrir"));
     // The new program takes the same user, INI file, language and password.
     const QString argumentos = fGENEINIC ? fGENEINIC->GetParametrosEntrada() : QString();
-    LanzadorProcesos().Iniciar(descarga.ejecutableActual, DividirLineaComandos(QStringLiteral("x") + argumentos).mid(1));
+    // Without a new program running, this one stays open.
+    if (LanzadorProcesos().Iniciar(descarga.ejecutableActual,
+                                   DividirLineaComandos(QStringLiteral("x") + argumentos).mid(1)) != 0) {
+        MensajeError(QStringLiteral("No se ha podido iniciar %1: ábralo de nuevo para usar la nueva versión.")
+                         .arg(descarga.ejecutableActual));
+        return;
+    }
     ApplicationTerminate();
 }

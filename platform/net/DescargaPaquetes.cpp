@@ -239,26 +239,33 @@ bool DescargarPaqueteFirmado(const TOrigenDescarga& origen, const QString& ruta,
             error = QStringLiteral("No se puede borrar %1.").arg(viejo);
             return false;
         }
-    if (!DescargarArchivo(origen, ruta, parcial, error)) {
-        // Nothing fetched leaves nothing to continue.
-        if (QFileInfo(parcial).size() == 0)
-            QFile::remove(parcial);
-        return false;
-    }
-    const bool firmaLeida = DescargarArchivo(origen, ruta + QStringLiteral(".sig"), firma, error, 4096);
-    QByteArray bytesFirma;
-    if (firmaLeida) {
-        QFile f(firma);
-        if (f.open(QIODevice::ReadOnly))
-            bytesFirma = f.readAll();
-    }
-    QFile::remove(firma);
-    if (!firmaLeida)
-        return false;
-    if (!ComprobarFirma(parcial, bytesFirma, archivoClave, error)) {
+    // A ".part" of an earlier run may belong to another edition of the
+    // package: when what it grows into does not check out, the package is
+    // fetched once more from the start.
+    const bool continuado = QFileInfo(parcial).size() > 0;
+    for (int intento = 0;; ++intento) {
+        if (!DescargarArchivo(origen, ruta, parcial, error)) {
+            // Nothing fetched leaves nothing to continue.
+            if (QFileInfo(parcial).size() == 0)
+                QFile::remove(parcial);
+            return false;
+        }
+        const bool firmaLeida = DescargarArchivo(origen, ruta + QStringLiteral(".sig"), firma, error, 4096);
+        QByteArray bytesFirma;
+        if (firmaLeida) {
+            QFile f(firma);
+            if (f.open(QIODevice::ReadOnly))
+                bytesFirma = f.readAll();
+        }
+        QFile::remove(firma);
+        if (!firmaLeida)
+            return false;
+        if (ComprobarFirma(parcial, bytesFirma, archivoClave, error))
+            break;
         // Continuing a file that does not check out would never mend it.
         QFile::remove(parcial);
-        return false;
+        if (!continuado || intento > 0)
+            return false;
     }
     if (!QFile::rename(parcial, destino)) {
         error = QStringLiteral("No se puede renombrar %1.").arg(parcial);

@@ -198,6 +198,23 @@ TEST_F(DescargaMenu, UnModuloNoReiniciaYElGestorSi)
 
 TEST_F(DescargaMenu, UnFalloSeInformaYNoReinicia)
 {
+    // The new program cannot be started: this one stays open and says so.
+    lanzador.error = 2;
+    eleccion = "Gestor de Aplicaciones (GESTOR.ZIP)";
+    Clic();
+    EXPECT_EQ(Leer(programa), "nuevo");
+    ASSERT_EQ(mensajes.size(), 2);
+    EXPECT_TRUE(mensajes.at(1).startsWith("E: No se ha podido iniciar")) << mensajes.at(1).toStdString();
+    EXPECT_EQ(terminaciones, 0);
+
+    // A download that fails raises its error; nothing is replaced or started.
+    lanzador.error = 0;
+    lanzador.llamadas.clear();
+    QFile::remove(programa);
+    QFile viejo(programa);
+    ASSERT_TRUE(viejo.open(QIODevice::WriteOnly));
+    viejo.write("viejo");
+    viejo.close();
     TModuloDatos::GrabarValorArchivoINI(QString(), "Descargas", "ClavePublica", "");
     eleccion = "Gestor de Aplicaciones (GESTOR.ZIP)";
     EXPECT_THROW(Clic(), Exception);

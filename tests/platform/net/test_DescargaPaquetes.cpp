@@ -165,6 +165,25 @@ TEST_P(Descarga, ContinuaLoInterrumpidoYNoReutilizaLoTerminado)
     }
 }
 
+TEST_P(Descarga, UnParcialDeOtraEdicionSeDescargaDeNuevo)
+{
+    const QByteArray datos = Contenido(90000);
+    Publicar("/estandar/P.ZIP", datos);
+    const QString destino = d.filePath("bajadas/P.ZIP");
+    Escribir(destino + ".part", QByteArray(30000, 'z'));
+    QString error;
+    ASSERT_TRUE(DescargarPaqueteFirmado(origen, "/estandar/P.ZIP", destino, llave, error)) << error.toStdString();
+    EXPECT_EQ(Leer(destino), datos);
+    EXPECT_EQ(Bajadas(), QStringList("P.ZIP"));
+    if (GetParam()) {
+        QStringList rangos;
+        for (const auto& r : https.Recibidas())
+            rangos << QString::fromStdString(r.ruta + " " + r.rango);
+        EXPECT_EQ(rangos, QStringList({"/estandar/P.ZIP bytes=30000-", "/estandar/P.ZIP.sig ", "/estandar/P.ZIP ",
+                                       "/estandar/P.ZIP.sig "}));
+    }
+}
+
 TEST_P(Descarga, UnArchivoQueNoEstaEsUnError)
 {
     QString error;
