@@ -128,7 +128,7 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Utilidades1", "InformacindelSistema1", "Información del &Sistema", 0, TAccion::Propia},
     {"Utilidades1", "N10", "-", 0, TAccion::Ninguna},
     {"Utilidades1", "DescargadelaUltimaVersindeQuorixERP1", "Descarga de la Ultima Versión de Quorix ERP", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
 
     {nullptr, "Ventana1", "&Ventana", 0, TAccion::Ninguna},
 
@@ -300,6 +300,8 @@ void TfSMQEMENU::CrearMenu()
         {"IntroduccindeIncidenciasdelaAplicacin1", &TfSMQEMENU::IntroduccindeIncidenciasdelaAplicacin1Click},
         {"ConsultadeIncidenciasdelaAplicacin1", &TfSMQEMENU::ConsultadeIncidenciasdelaAplicacin1Click},
         {"MonitordeSesionesdeMovilidad1", &TfSMQEMENU::MonitordeSesionesdeMovilidad1Click},
+        // The version download.
+        {"DescargadelaUltimaVersindeQuorixERP1", &TfSMQEMENU::DescargadelaUltimaVersindeQuorixERP1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };

@@ -141,6 +141,8 @@ public slots:
     void IntroduccindeIncidenciasdelaAplicacin1Click(TComponent* Sender);
     void ConsultadeIncidenciasdelaAplicacin1Click(TComponent* Sender);
     void MonitordeSesionesdeMovilidad1Click(TComponent* Sender);
+    // The latest version's packages, checked before they are installed.
+    void DescargadelaUltimaVersindeQuorixERP1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -43,6 +43,8 @@ PACKAGES=(
   cron
   # print engine: fonts with the metrics of the layouts' Arial, Times New Roman, Courier New
   fonts-liberation2
+  # downloaded update packages: zip archives
+  libzip-dev
 )
 
 missing=()

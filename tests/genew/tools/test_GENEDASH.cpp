@@ -113,6 +113,23 @@ TEST_F(Dashboard, PanelsFromTheEntries)
     }
 }
 
+TEST_F(Dashboard, AnUnreadableSavedLayoutDocksThePanelsInOrder)
+{
+    Grabar(QStringLiteral("CfgMiDashboardDefault"), kEntradas);
+    for (const char* guardado : {"00FF00FF", "ZZ", "0"}) {
+        SCOPED_TRACE(guardado);
+        Grabar(QStringLiteral("CfgMiDashboard"), QString::fromLatin1(guardado));
+        TfGENEDASH d;
+        d.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(d.VParts.size(), 2);
+        EXPECT_TRUE(d.VParts.at(0)->isVisibleTo(&d));
+        EXPECT_TRUE(d.VParts.at(1)->isVisibleTo(&d));
+        EXPECT_LT(d.VParts.at(0)->mapTo(&d, QPoint()).x(), d.VParts.at(1)->mapTo(&d, QPoint()).x());
+        EXPECT_EQ(Direcciones(d), QStringList({"https://ventas.example/", "https://stock.example/panel"}));
+    }
+}
+
 TEST_F(Dashboard, TitleClickReturnsToTheConfiguredAddress)
 {
     Grabar(QStringLiteral("CfgMiDashboardDefault"), kEntradas);

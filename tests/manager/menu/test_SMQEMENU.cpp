@@ -209,7 +209,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
                           {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, true},
                           {"ActualizacindelaBasedeDatos1", 0, true},
-                          {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, false},
+                          {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, true},
                           {"InformacindeConflictosdeBloqueo1", 0, true}, {"ConfiguracindelSistema1", 0, true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
