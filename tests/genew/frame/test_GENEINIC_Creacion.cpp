@@ -44,6 +44,19 @@ private:
     TDialogos* m_anteriores;
 };
 
+// The frame's creation moves into the program folder, a temporary one here:
+// the later tests would otherwise run in a removed folder.
+class CarpetaActualGuardada {
+public:
+    CarpetaActualGuardada() = default;
+    CarpetaActualGuardada(const CarpetaActualGuardada&) = delete;
+    CarpetaActualGuardada& operator=(const CarpetaActualGuardada&) = delete;
+    ~CarpetaActualGuardada() { QDir::setCurrent(m_carpeta); }
+
+private:
+    const QString m_carpeta = QDir::currentPath();
+};
+
 QString Instalacion()
 {
     return QStringLiteral(QUORIX_FIXTURES "/../../installation/");
@@ -106,6 +119,7 @@ protected:
     QStringList Datos() const { return QDir(raiz + "data").entryList({"*.db"}, QDir::Files, QDir::Name); }
 
     QTemporaryDir dir;
+    CarpetaActualGuardada carpetaActual; // restored before the folder above goes
     MensajesSimples simples;
     QString raiz;
     bool terminado = false;

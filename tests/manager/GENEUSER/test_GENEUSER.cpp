@@ -57,6 +57,9 @@ protected:
         nivelAnterior = NivelCapturaIncidencias;
         NivelCapturaIncidencias = QStringLiteral("Ninguno");
         PathBaseDatosGeneral = CarpetaInstalacion();
+        // The installation's key file for protected passwords goes there, not
+        // into the folder the tests run from.
+        DirectorioTrabajo = carpeta.path() + u'/';
         modulo.reset(new TModuloDatos(Application()));
         servicioAnterior = ServicioMensaje;
         ServicioMensaje = &Respuestas::Servicio;
