@@ -8,9 +8,12 @@
 #include "genew/frame/GENEMDIA.h"
 #include "genew/kvo/KVOTable.h"
 #include "genew/tools/GENEDOCE.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/os/ComandosAudio.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TDBMemo.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TMediaPlayer.h"
 #include "support/ServidorHTTPPrueba.h"
@@ -181,6 +184,27 @@ TEST_F(Dictado, LoTranscritoSeUneAlTextoQueHabia)
         EXPECT_EQ(edit->text(), c.despues);
         EXPECT_TRUE(Mensajes().isEmpty());
     }
+}
+
+// A data-aware memo: its record goes into edit state and its field takes the text.
+TEST_F(Dictado, UnMemoEnlazadoEscribeEnSuCampo)
+{
+    TDataSet* parametros = ModuloDatos->ParamGenerales;
+    parametros->Edit();
+    parametros->FieldByName("TextoEMailEnvioDocs")->SetAsString("Estimado cliente:");
+    parametros->Post();
+    auto* fuente = new TDataSource(form.get());
+    fuente->SetDataSet(parametros);
+    auto* notas = new TDBMemo(form.get(), form.get());
+    notas->SetDataSource(fuente);
+    notas->SetDataField("TextoEMailEnvioDocs");
+    servidor.Responder("POST", kRuta, 200, R"({"text":"adjuntamos la factura."})");
+    GENEDICT::ConmutarDictado(notas);
+    GENEDICT::ConmutarDictado(notas);
+    EXPECT_EQ(parametros->State(), dsEdit);
+    EXPECT_EQ(parametros->FieldByName("TextoEMailEnvioDocs")->AsString(), "Estimado cliente:\r\nadjuntamos la factura");
+    parametros->Cancel();
+    EXPECT_TRUE(Mensajes().isEmpty());
 }
 
 TEST_F(Dictado, UnirTextos)
