@@ -17,6 +17,17 @@
 namespace {
 
 struct TDispositivoAudio {
+    TDispositivoAudio() = default;
+    TDispositivoAudio(const TDispositivoAudio&) = delete;
+    TDispositivoAudio& operator=(const TDispositivoAudio&) = delete;
+    // A device still open when the program ends saves nothing and leaves no file.
+    ~TDispositivoAudio()
+    {
+        Proceso.reset();
+        if (!Temporal.isEmpty())
+            QFile::remove(Temporal);
+    }
+
     TFormatoAudio Formato{1, 11025, 8};
     std::unique_ptr<TProcesoAudio> Proceso;
     QString Temporal; // what the recorder writes; save copies it
