@@ -41,6 +41,8 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev
   # scheduled tasks: the daily backup and status entries of the user's crontab
   cron
+  # the AI conversation page: Markdown with tables
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
 )
 
 missing=()
