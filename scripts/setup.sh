@@ -45,6 +45,8 @@ PACKAGES=(
   fonts-liberation2
   # downloaded update packages: zip archives
   libzip-dev
+  # the AI conversation page: Markdown with tables
+  libcmark-gfm-dev libcmark-gfm-extensions-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <QFlags> // search and replace flags
 #include <QFont>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -84,9 +85,10 @@ inline int UltimaTeclaPulsada = 0;
 constexpr int TeclaDecimalNumerico = int(Qt::Key_Period) | int(Qt::KeypadModifier);
 // The user's last activity; posting and deleting count as activity.
 inline double UltimaActividad = 0;
-// F7: voice dictation into the active control starts or stops. The
+// F7: voice dictation into the focused control starts or stops. The
 // dictation unit installs itself here at start; without it F7 does nothing.
-using TConmutarDictadoProc = void (*)(TComponent* Control);
+// A widget, not a component: plain memos are Qt's own QPlainTextEdit.
+using TConmutarDictadoProc = void (*)(QWidget* Control);
 inline TConmutarDictadoProc ConmutarDictado = nullptr;
 
 // --- Activity watch and on-screen keypad: unit variables (GENEINIC_Actividad.cpp) ---
@@ -1041,6 +1043,21 @@ public:
     // computer (QMIMPRES), else the one chosen in the print dialog: the
     // layout code, or code + "|" + printer; "Cancelar" when nothing chosen.
     QString SeleccionarImpreso(const QString& TipoDocumento);
+
+    // --- Voice dictation's mark (GENEINIC_Dictado.cpp) ---
+    // The control that receives the dictated text (null once destroyed).
+    QPointer<QWidget> DictadoControlObjetivo;
+    // Its "Color" before the mark, for controls that publish one.
+    TColor DictadoControlColorOriginal = clWindow;
+    bool DictadoControlColorGuardado = false;
+    // Its palette before the mark: the mark of a control without "Color"
+    // goes into the palette, and a style's own background gives way to it.
+    QPalette DictadoControlPaletaOriginal;
+    bool DictadoControlPaletaPropia = false;
+    bool DictadoControlStyleElementsGuardado = false;
+    // "ON": the control turns pale rose; any other Modo puts the marked
+    // control's colour back and forgets it.
+    void MarcarControlDictado(QWidget* Control, const QString& Modo);
 private:
     // The entries of Padre's visible sub-items, depth first (GENEINIC_MenuLateral.cpp).
     void AgregarOpcionesGrupo(TMenuItem* Padre, TGroup* Grupo, int Nivel, bool BarraMenu, const QStringList& Favoritos,

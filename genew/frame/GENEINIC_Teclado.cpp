@@ -330,8 +330,8 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
             w->setFocus();
     });
     fila(Qt::Key_F7, ninguno, [&] {
-        if (ConmutarDictado && activo)
-            ConmutarDictado(activo);
+        if (ConmutarDictado && form->focusWidget())
+            ConmutarDictado(form->focusWidget());
     });
     fila(Qt::Key_F5, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("AgregarClick")); });
     fila(Qt::Key_F6, ninguno, [&] { EjecutarMetodoPorNombre(form, QStringLiteral("Eliminar1Click")); });

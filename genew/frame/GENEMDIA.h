@@ -48,3 +48,8 @@ protected:
 };
 
 inline TfGENEMDIA* fGENEMDIA = nullptr;
+
+// The recorder as other tools open it, installed by the dictation unit at
+// start: "Opciones=..." in Parametros; Resultado empty unless ended with OK.
+using TAbrirGrabadoraAudioProc = void (*)(const QString& Parametros, QString& Resultado);
+inline TAbrirGrabadoraAudioProc ServicioGrabadoraAudio = nullptr;

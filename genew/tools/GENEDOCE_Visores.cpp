@@ -70,6 +70,11 @@ QString TfGENEDOCE::NombreArchivoPlano(const QString& Nombre, const QString& Tip
 
 QString TfGENEDOCE::AbrirGrabadoraAudio(const QString& Parametros)
 {
+    if (ServicioGrabadoraAudio) {
+        QString resultado;
+        ServicioGrabadoraAudio(Parametros, resultado);
+        return resultado;
+    }
     std::unique_ptr<TForm> form = CrearFormularioRegistrado(QStringLiteral("TfGENEMDIA"), true);
     auto* grabadora = qobject_cast<TfGENEMDIA*>(form.get());
     if (!grabadora)

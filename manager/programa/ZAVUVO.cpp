@@ -1,5 +1,6 @@
 // The application manager: start-up, splash, the long-lived forms in their
 // order (the main form first, the data module last), then the message loop.
+#include "genew/ai/GENEDICT.h"
 #include "genew/ai/OpenAIClient.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/GENEMENS.h"
@@ -135,6 +136,9 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENECINA>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
+    // Voice dictation (F7) and the recorder entry of the documents form.
+    ConmutarDictado = &GENEDICT::ConmutarDictado;
+    ServicioGrabadoraAudio = &GENEDICT::AbrirGrabadoraAudio;
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

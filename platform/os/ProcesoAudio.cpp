@@ -93,7 +93,10 @@ QStringList ArgumentosGrabacion(const TConfiguracionAudio& config, const TFormat
     AgregarDispositivo(config, argumentos);
     argumentos << QStringLiteral("-t") << QStringLiteral("wav") << QStringLiteral("-f")
                << FormatoMuestra(formato.BitsPorMuestra) << QStringLiteral("-c") << QString::number(formato.Canales)
-               << QStringLiteral("-r") << QString::number(formato.MuestrasPorSegundo) << RutaAbsoluta(archivo);
+               << QStringLiteral("-r") << QString::number(formato.MuestrasPorSegundo);
+    if (config.LimiteMuestras > 0)
+        argumentos << QStringLiteral("-s") << QString::number(config.LimiteMuestras);
+    argumentos << RutaAbsoluta(archivo);
     return argumentos;
 }
 

@@ -14,6 +14,8 @@ struct TConfiguracionAudio {
     QString ProgramaGrabacion = QStringLiteral("arecord");
     QString ProgramaReproduccion = QStringLiteral("aplay");
     QString Dispositivo;
+    // Samples per channel after which a recording ends on its own; 0: none.
+    qint64 LimiteMuestras = 0;
 };
 
 // The sample format of a recording.

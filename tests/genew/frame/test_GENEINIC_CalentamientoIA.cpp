@@ -1,9 +1,13 @@
 // The AI store's warm-up the frame starts: on a worker thread, with copies
 // of the key, the model and the core file names, and only when it may.
+#include "../datamodule/UsuariosPrueba.h"
 #include "genew/common/VariablesGlobales.h"
 #include "genew/frame/GENEINIC.h"
+#include "platform/component/TApplication.h"
+#include "platform/ui/TForm.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,51 @@ TEST_F(CalentamientoIA, SoloArrancaConFuncionNivelYClave)
     EXPECT_EQ(llamadas[0].modelo, "gpt-x");
     EXPECT_EQ(llamadas[0].archivos, (QStringList{"Database.txt", "Forgkeys.txt", "DBFuncs.txt"}));
     EXPECT_NE(llamadas[0].hilo, std::this_thread::get_id());
+}
+
+// The main window's activations: only the first starts the warm-up, with the
+// company's AI settings read from its general parameters.
+TEST_F(CalentamientoIA, TresActivacionesArrancanUnSoloHilo)
+{
+    TfGENEINIC marco{Application()};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pathAnterior = PathBaseDatosGeneral, modalidadAnterior = ModalidadInterfazOperativa,
+                  notificacionesAnteriores = NotificacionesVersion, aliasAnterior = AliasBaseDatosGeneral;
+    AliasBaseDatosGeneral = "GENERAL";
+    const int empresaAnterior = CodigoEmpresaActual;
+    {
+        EntornoUsuarios usuarios(marco, dir.path());
+        PathBaseDatosGeneral = QStringLiteral(QUORIX_FIXTURES "/../../installation/");
+        ASSERT_TRUE(marco.CreacionTablaSQLOk("PARAGENE", "?EMPRESA1", ""));
+        EntornoUsuarios::Sql("INSERT INTO PARAGENE (IdRegistro, CfgIAG) VALUES (1, "
+                                 + EntrecomillarSQL("LangModel=gpt-x\r\nChatGPTAPIKey=sk-1") + ")",
+                             "Database");
+        CodigoEmpresaActual = 1;
+        usuarios.CrearModulo();
+        CalentarAlmacenIA = &CalentarFalso;
+        NivelAccesoIA = "Total";
+        ModalidadInterfazOperativa = "Clasica";
+        NotificacionesVersion = "Tema,";
+        TForm principal;
+        marco.MainFormActivated = false;
+        for (int vez = 0; vez < 3; ++vez)
+            marco.MainFormActivateStandard(&principal);
+        EXPECT_TRUE(marco.MainFormActivated);
+        Llamadas(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // time for a second one that must not come
+        const std::vector<TLlamada> llamadas = Llamadas(0);
+        ASSERT_EQ(llamadas.size(), 1u);
+        EXPECT_EQ(llamadas[0].clave, "sk-1");
+        EXPECT_EQ(llamadas[0].modelo, "gpt-x");
+        EXPECT_EQ(llamadas[0].archivos, (QStringList{"Database.txt", "Forgkeys.txt", "DBFuncs.txt"}));
+        EXPECT_NE(llamadas[0].hilo, std::this_thread::get_id());
+    }
+    PathBaseDatosGeneral = pathAnterior;
+    AliasBaseDatosGeneral = aliasAnterior;
+    ModalidadInterfazOperativa = modalidadAnterior;
+    NotificacionesVersion = notificacionesAnteriores;
+    CodigoEmpresaActual = empresaAnterior;
 }
 
 } // namespace

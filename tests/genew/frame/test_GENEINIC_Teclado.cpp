@@ -156,9 +156,9 @@ TEST_F(Teclado, CtrlEnterInAGridRunsItsEditButton)
 }
 
 QStringList dictados;
-void DictadoPrueba(TComponent* Control)
+void DictadoPrueba(QWidget* Control)
 {
-    dictados << Control->Name();
+    dictados << Control->objectName();
 }
 
 // F7 toggles dictation in the active control, only once a dictation service is installed.

@@ -1,8 +1,11 @@
 // A stand-in for the sound system's recorder and player programs. With
 // "-t wav" it records: a WAV header with empty sizes, then silence until
-// SIGINT or SIGTERM, then the final sizes in the header. Otherwise it plays:
+// SIGINT or SIGTERM (or "-s" samples), then the final sizes in the header.
+// A device ("-D") whose name begins "inexistente" fails to open, saying so on
+// the error output, as the real recorder does. Otherwise it plays:
 // it waits QUORIX_AUDIO_DURACION_MS (200 by default) or until a signal.
 // Each run appends its arguments (tab-separated) to QUORIX_AUDIO_REGISTRO.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -62,6 +65,8 @@ int main(int argc, char** argv)
     const std::string archivo = args.back();
     bool graba = false;
     int canales = 1, muestras = 22050, bits = 8;
+    long long limite = 0;
+    std::string dispositivo;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "-t")
             graba = true;
@@ -71,6 +76,14 @@ int main(int argc, char** argv)
             muestras = std::atoi(args[i + 1].c_str());
         else if (args[i] == "-f")
             bits = args[i + 1] == "U8" ? 8 : 16;
+        else if (args[i] == "-s")
+            limite = std::atoll(args[i + 1].c_str());
+        else if (args[i] == "-D")
+            dispositivo = args[i + 1];
+    }
+    if (dispositivo.rfind("inexistente", 0) == 0) {
+        std::fprintf(stderr, "audio open error: Unknown PCM %s\n", dispositivo.c_str());
+        return 1;
     }
 
     if (!graba) {
@@ -106,11 +119,15 @@ int main(int argc, char** argv)
     std::fflush(f);
     std::uint32_t tam = 0;
     const std::vector<unsigned char> silencio(static_cast<size_t>(muestras / 100) * bloque, bits == 8 ? 0x80 : 0);
-    while (!g_fin) {
-        std::fwrite(silencio.data(), 1, silencio.size(), f);
-        tam += static_cast<std::uint32_t>(silencio.size());
+    long long escritas = 0;
+    while (!g_fin && (limite <= 0 || escritas < limite)) {
+        const long long bloqueMuestras = limite > 0 ? std::min<long long>(muestras / 100, limite - escritas) : muestras / 100;
+        std::fwrite(silencio.data(), 1, static_cast<size_t>(bloqueMuestras) * bloque, f);
+        tam += static_cast<std::uint32_t>(bloqueMuestras * bloque);
+        escritas += bloqueMuestras;
         std::fflush(f);
-        Dormir(10);
+        if (limite <= 0 || escritas < limite)
+            Dormir(10);
     }
     // Like the real recorder on a signal: the sizes go into the header.
     std::fseek(f, 4, SEEK_SET);
