@@ -12,6 +12,7 @@
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
+#include "genew/tools/GENECINF.h"
 #include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
@@ -119,6 +120,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEMDIA>();
     // The user's dashboard, opened from the "Mi Dashboard" menu.
     RegisterClass<TfGENEDASH>();
+    // The custom report designer, opened from the user menu's configuration entry.
+    RegisterClass<TfGENECINF>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
 
