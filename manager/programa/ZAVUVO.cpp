@@ -13,6 +13,7 @@
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECINF.h"
+#include "genew/tools/GENEUINF.h"
 #include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
@@ -122,6 +123,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEDASH>();
     // The custom report designer, opened from the user menu's configuration entry.
     RegisterClass<TfGENECINF>();
+    // The custom report runner, opened from the user menu's reports and the designer.
+    RegisterClass<TfGENEUINF>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
 

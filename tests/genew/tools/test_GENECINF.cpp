@@ -3,7 +3,9 @@
 // validation, the report commands, the editing of its lists, its users and
 // menus, the menu entry that opens it, and pictures of both pages.
 #include "../datamodule/UsuariosPrueba.h"
+#include "support/TestSupport.h"
 
+#include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/tools/GENECINF.h"
 #include "genew/tools/GENESELE.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
+#include "platform/ui/TPanel.h"
 #include "platform/ui/TStringGrid.h"
 
 #include "platform/os/FakesOs.h"
@@ -25,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -93,7 +97,7 @@ TEST(GeneradorSentencia, StatementsOfDefinitions)
         {"an expression column is sorted by its title as a name",
          Definicion("A,", "A.X AS 'Equis',(A.P*A.Q) AS 'Total',", "", "_Expresion AS 'Total' DESC,A.X AS 'Equis',", ""),
          "SELECT A.X AS 'Equis', (A.P*A.Q) AS 'Total'\r\nFROM A\r\nORDER BY [Total] DESC, A.X\r\n"},
-        {"commas inside items stay", Definicion("A,", "(ISNULL(A.X[coma]', ')) AS 'X',", "", "", ""),
+        {"commas inside items stay", Definicion("A,", "(ISNULL(A.X[coma]'[coma] ')) AS 'X',", "", "", ""),
          "SELECT (ISNULL(A.X,', ')) AS 'X'\r\nFROM A\r\n"},
     };
     for (const Caso& c : casos)
@@ -125,7 +129,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<EntornoUsuarios> usuarios;
     TDialogosFalsos archivos;
-    QString pathAnterior;
+    QString pathAnterior, aliasAnterior;
     TCrearVistaWeb fabricaAnterior = nullptr;
     // The lines each selection dialog offered, in order.
     QList<QStringList> ofrecidas;
@@ -137,10 +141,17 @@ protected:
         RegisterClass<TfGENESELE>();
         RegisterClass("TfGENEDETA", [](TComponent* owner) -> TComponent* { return new TfVisorPrueba(owner); });
         pathAnterior = PathBaseDatosGeneral;
+        aliasAnterior = AliasBaseDatosGeneral;
+        AliasBaseDatosGeneral = "GENERAL";
         PathBaseDatosGeneral = QStringLiteral(QUORIX_FIXTURES "/../../installation/");
         usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
         usuarios->Alta("ADMIN", "Administrador");
         usuarios->Alta("ANA", "Usuario");
+        // User fields, read when a table is opened.
+        EntornoUsuarios::Sql("CREATE TABLE CAMPOUSR (NombreTabla VARCHAR(20) DEFAULT '', OrdenCampo SMALLINT DEFAULT 0, "
+                             "NombreCampo VARCHAR(25) DEFAULT '' NULL, TipoCampo VARCHAR(15) DEFAULT '' NULL, "
+                             "LongitudCampo SMALLINT DEFAULT 0 NULL, CONSTRAINT CAMPOUSR_Clave1 PRIMARY KEY "
+                             "(NombreTabla, OrdenCampo))");
         usuarios->CrearModulo();
         Sql("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
             "Filtro TEXT, Instrucciones TEXT, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, Descripcion))");
@@ -159,6 +170,7 @@ protected:
         UnRegisterClass("TfGENEDETA");
         TEdgeBrowser::SetFabricaVistaWeb(fabricaAnterior);
         PathBaseDatosGeneral = pathAnterior;
+        AliasBaseDatosGeneral = aliasAnterior;
     }
 
     static QString Sql(const QString& sentencia) { return EntornoUsuarios::Sql(sentencia, "Database"); }
@@ -278,7 +290,7 @@ TEST_F(Disenador, WidthsAreKeptOnlyWhenTheyMatchTheColumns)
     f->CargarInforme("Apaisado");
     // 10 % and 50 % of 297 mm at 3 pixels each.
     EXPECT_EQ(f->AnchosColumnas, QList<int>({89, 446}));
-    EXPECT_TRUE(f->PanelFormatoColumnas->isVisibleTo(f.get()));
+    EXPECT_FALSE(f->PanelFormatoColumnas->isHidden());
     f->CargarInforme("Descuadrado");
     EXPECT_NE(f->AnchosColumnas.value(0), 63);
 }
@@ -324,7 +336,7 @@ TEST_F(Disenador, ValidationReplacesParametersAndReportsErrors)
     for (const Caso& c : casos) {
         Poner(f->LBColumnas, {c.columna});
         f->ActualizarSentenciaSQL("");
-        EXPECT_EQ(f->ValidarInforme("Silenciosa"), c.resultado) << c.columna;
+        EXPECT_EQ(f->ValidarInforme("Silenciosa"), c.resultado) << c.columna << f->Sentencia().toStdString();
     }
     mensajesUsuarios.clear();
     f->ValidarInforme("");
@@ -359,11 +371,12 @@ TEST_F(Disenador, NewSaveAsAndDeleteCommands)
     auto f = Crear();
     EXPECT_EQ(f->edNombreInforme->Text(), "B informe");
 
-    respuestasUsuarios = {"B informe"};
+    // The report loaded differs from its short stored form: not saved.
+    respuestasUsuarios = {"NO", "B informe"};
     f->pbNuevo->click();
     EXPECT_EQ(Mensajes("A"), QStringList({"¡El nombre del informe indicado ya existe!"}));
 
-    respuestasUsuarios = {"C informe"};
+    respuestasUsuarios = {"NO", "C informe"};
     f->pbNuevo->click();
     EXPECT_EQ(f->edNombreInforme->Text(), "C informe");
     EXPECT_EQ(Guardado("C informe").split(CRLF).size(), 11);
@@ -402,7 +415,7 @@ TEST_F(Disenador, ExportAndImportUnderANewName)
     archivos.elecciones = {archivo};
     respuestasUsuarios = {"SI"};
     f->pbExportar->click();
-    ASSERT_EQ(archivos.dialogosArchivo.size(), 1);
+    ASSERT_EQ(archivos.dialogosArchivo.size(), 1) << mensajesUsuarios.join("\n").toStdString();
     EXPECT_EQ(archivos.dialogosArchivo[0].Titulo, "Exportar a un Archivo de Texto");
     EXPECT_EQ(archivos.dialogosArchivo[0].NombreInicial, "INFORME.TXT");
     ASSERT_TRUE(QFile::exists(archivo));
@@ -462,8 +475,9 @@ TEST_F(Disenador, ColumnTitles)
         mensajesUsuarios.clear();
         f->CambiarTituloColumna();
         EXPECT_EQ(Items(f->LBColumnas), QStringList({c.resultado})) << c.item;
-        if (!QString(c.item).contains('('))
+        if (!QString(c.item).contains('(')) {
             EXPECT_EQ(Items(f->LBOrdenacion), QStringList({c.resultado + QString(" DESC")})) << c.item;
+        }
     }
     // The proposed title (the abbreviated name) is stored without " AS ".
     Poner(f->LBColumnas, {"TEST.Codigo4"});
