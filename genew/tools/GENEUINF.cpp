@@ -280,8 +280,13 @@ QString TfGENEUINF::AbrirConsultaInforme()
     if (!ValidarParametros())
         return QStringLiteral("Error: Validación Incorrecta");
     QString valores;
-    for (TEdit* e : edParametros)
-        valores += e->Text() + u'|';
+    for (int i = 0; i < edParametros.size(); ++i) {
+        QString valor = edParametros[i]->Text();
+        // Either decimal point is accepted for a number.
+        if (Parametros[i].startsWith(u'#'))
+            valor.replace(u'.', FormatSettings().DecimalSeparator);
+        valores += valor + u'|';
+    }
     TModuloDatos::AsignaParametrosQuery(QryConsultasSQL, valores);
     // A list marker becomes its values, each a literal.
     QString sql = QryConsultasSQL->SQL().Text();

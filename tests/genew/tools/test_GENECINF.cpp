@@ -128,7 +128,7 @@ protected:
     TfGENEINIC marco{Application()};
     QTemporaryDir dir;
     std::unique_ptr<EntornoUsuarios> usuarios;
-    TDialogosFalsos archivos;
+    std::unique_ptr<TDialogosFalsos> dialogosArchivo;
     QString pathAnterior, aliasAnterior;
     TCrearVistaWeb fabricaAnterior = nullptr;
     // The lines each selection dialog offered, in order.
@@ -160,11 +160,14 @@ protected:
             "CONSTRAINT TEST_Clave1 PRIMARY KEY (Codigo))");
         Sql("INSERT INTO TEST (Codigo, Codigo2, Descripcion, Valor, Valor2) VALUES (1, 'A', 'Uno', 2, 3)");
         CodigoUsuarioActual = "ADMIN";
+        // After the users' own dialogs, so file choices come here.
+        dialogosArchivo = std::make_unique<TDialogosFalsos>();
         detalles.clear();
         PixelesPorMilimetro = 3;
     }
     void TearDown() override
     {
+        dialogosArchivo.reset();
         usuarios.reset();
         UnRegisterClass("TfGENESELE");
         UnRegisterClass("TfGENEDETA");
@@ -329,14 +332,15 @@ TEST_F(Disenador, ValidationReplacesParametersAndReportsErrors)
         const char* resultado;
     };
     const Caso casos[] = {
-        {"(:&Desde) AS 'D'", "1/1/1900"},
-        {"(:#Tope + 1) AS 'N'", "1"},
-        {"(:$Texto + 'x') AS 'T'", "x"},
+        // A marker's name ends at a blank.
+        {"( :&Desde ) AS 'D'", "1/1/1900"},
+        {"( :#Tope + 1) AS 'N'", "1"},
+        {"( :$Texto + 'x') AS 'T'", "x"},
     };
     for (const Caso& c : casos) {
         Poner(f->LBColumnas, {c.columna});
         f->ActualizarSentenciaSQL("");
-        EXPECT_EQ(f->ValidarInforme("Silenciosa"), c.resultado) << c.columna << f->Sentencia().toStdString();
+        EXPECT_EQ(f->ValidarInforme("Silenciosa").toStdString(), c.resultado) << c.columna;
     }
     mensajesUsuarios.clear();
     f->ValidarInforme("");
@@ -411,6 +415,7 @@ TEST_F(Disenador, ExportAndImportUnderANewName)
                         "ListaOrdenacion=\r\nListaVinculos=\r\nListaGrupos=\r\nListaSumatorios=\r\nFormatoColumnas=\r\n"
                         "Opciones=FormatoColumnar,\r\nUsuariosAutorizados=\r\nAplicacionesContenedoras=");
     auto f = Crear();
+    TDialogosFalsos& archivos = *dialogosArchivo;
     const QString archivo = dir.filePath("INFORME.TXT");
     archivos.elecciones = {archivo};
     respuestasUsuarios = {"SI"};
