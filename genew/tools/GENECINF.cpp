@@ -295,6 +295,7 @@ TfGENECINF::TfGENECINF(TComponent* owner) : TForm(owner)
     edNombreInforme = new TEdit(this, this);
     edNombreInforme->SetName(QStringLiteral("edNombreInforme"));
     edNombreInforme->setReadOnly(true);
+    edNombreInforme->setMinimumWidth(TfGENEINIC::ScaleValue(220));
     edNombreInforme->OnDblClick = [this](TComponent*) { pbBuscarClick(); };
     barra->addWidget(edNombreInforme, 1);
     const struct {
@@ -323,18 +324,23 @@ TfGENECINF::TfGENECINF(TComponent* owner) : TForm(owner)
         {&pbMaximizar, "pbMaximizar", "Maximizar", &TfGENECINF::pbMaximizarClick},
         {&pbSalir, "pbSalir", "&Salir", &TfGENECINF::pbSalirClick},
     };
+    // Two rows: the report's name and commands, then its printing, copies and users.
+    auto* barra2 = new QHBoxLayout;
+    int n = 0;
     for (const auto& b : botones) {
         *b.boton = new TButton(this, this);
         (*b.boton)->SetName(QString::fromLatin1(b.nombre));
         (*b.boton)->setText(QString::fromUtf8(b.texto));
         connect(*b.boton, &QPushButton::clicked, this, b.click);
-        barra->addWidget(*b.boton);
+        (n++ < 6 ? barra : barra2)->addWidget(*b.boton);
     }
+    barra2->addStretch();
     pbUsuarios_RestringirAUsuarios->setToolTip(
         QStringLiteral("Restringir el Acceso al Informe a determinados Usuarios"));
     pbConfigurar_PersonalizarMenu->setToolTip(
         QStringLiteral("Personalizar el Informe en un Menú de Aplicación"));
     capas->addLayout(barra);
+    capas->addLayout(barra2);
 
     Filtro = new TKVOTable(this);
     Filtro->SetName(QStringLiteral("Filtro"));

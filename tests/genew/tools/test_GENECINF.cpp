@@ -8,6 +8,8 @@
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasTexto.h"
 #include "genew/tools/GENECINF.h"
+#include "genew/tools/GENECOPI.h"
+#include "platform/db/TADOConnection.h"
 #include "genew/tools/GENESELE.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/ui/Menus.h"
@@ -433,6 +435,71 @@ TEST_F(Disenador, ExportAndImportUnderANewName)
     EXPECT_EQ(Guardado("Ventas 2"), Guardado("Ventas"));
     EXPECT_EQ(Guardado("Ventas 2", "Filtro"), Guardado("Ventas", "Filtro"));
     EXPECT_EQ(Items(f->LBColumnas), QStringList({"TEST.Codigo"}));
+}
+
+TEST_F(Disenador, CopyToASecondCompany)
+{
+    const QString servidor = NombreServidorSQL, proveedor = ProviderMSSQL, modelo = AliasBaseDatosModelo;
+    const int empresa = CodigoEmpresaActual;
+    NombreServidorSQL = dir.path();
+    ProviderMSSQL = "SQLite";
+    AliasBaseDatosModelo = "EMPRESA";
+    CodigoEmpresaActual = 1;
+    auto cadena = [this](const QString& catalogo) {
+        return "Provider=SQLite;Persist Security Info=False;User ID=;Password=;Connect Timeout=0;Initial Catalog=" +
+               catalogo + ";Data Source=" + dir.path() + ";Application Name=";
+    };
+    {
+        TADOConnection master;
+        master.SetConnectionString(cadena("master"));
+        master.Open();
+        master.Execute("CREATE DATABASE EMPRESA2");
+        TADOConnection segunda;
+        segunda.SetConnectionString(cadena("EMPRESA2"));
+        segunda.Open();
+        segunda.Execute("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
+                        "Filtro TEXT, Instrucciones TEXT, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, Descripcion))");
+    }
+    EntornoUsuarios::Sql("CREATE TABLE EMPRESA (Codigo SMALLINT NOT NULL, Nombre VARCHAR(40) DEFAULT '', "
+                         "Abreviatura VARCHAR(15) DEFAULT '', Logotipo VARCHAR(40) DEFAULT '', "
+                         "Comportamiento VARCHAR(255) DEFAULT '', Configuracion TEXT, "
+                         "CONSTRAINT EMPRESA_Clave1 PRIMARY KEY (Codigo))");
+    EntornoUsuarios::Sql("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (1, 'Primera')");
+    EntornoUsuarios::Sql("INSERT INTO EMPRESA (Codigo, Nombre) VALUES (2, 'Segunda')");
+    usuarios->Fijar("ADMIN", "Empresas", "1\r\n2");
+    Almacenar("Ventas", "ListaTablas=TEST,", "SELECT TEST.Codigo\r\nFROM TEST\r\n");
+    Almacenar("Otro", "ListaTablas=TEXTO,");
+    auto copia = std::make_unique<TfGENECOPI>(Application());
+    auto f = Crear();
+    f->CargarInforme("Ventas");
+    {
+        TScriptedModalDialogs d;
+        d.Add([](TForm& form) {
+            auto& c = dynamic_cast<TfGENECOPI&>(form);
+            for (int i = 0; i < c.ListaEmpresas->count(); ++i)
+                c.ListaEmpresas->item(i)->setSelected(c.ListaEmpresas->item(i)->text() == "Segunda");
+            c.pbConforme->click();
+        });
+        respuestasUsuarios = {"SI"};
+        f->pbCopiar2_AOtrasEmpresas->click();
+        EXPECT_EQ(d.Shown(), 1);
+    }
+    TADOConnection segunda;
+    segunda.SetConnectionString(cadena("EMPRESA2"));
+    segunda.Open();
+    TADOQuery q;
+    q.SetConnection(&segunda);
+    q.SQL().SetText("SELECT Descripcion, Instrucciones FROM FILTRO");
+    q.Open();
+    QStringList filas;
+    for (; !q.Eof(); q.Next())
+        filas << q.Fields(0)->AsString() + "|" + q.Fields(1)->AsString();
+    EXPECT_EQ(filas, QStringList({"Ventas|ListaTablas=TEST,"})) << mensajesUsuarios.join("\n").toStdString();
+    copia.reset();
+    NombreServidorSQL = servidor;
+    ProviderMSSQL = proveedor;
+    AliasBaseDatosModelo = modelo;
+    CodigoEmpresaActual = empresa;
 }
 
 TEST_F(Disenador, DeletingATableRemovesWhatRefersToIt)

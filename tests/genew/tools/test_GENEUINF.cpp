@@ -112,10 +112,11 @@ TEST_F(Ejecutor, WhoMayRunAReport)
         EXPECT_EQ(f->Cargado, c.ejecuta) << c.usuario << " " << c.autorizados;
         EXPECT_EQ(mensajesUsuarios.contains("A|Vd. no tiene acceso al programa Clientes"), !c.ejecuta) << c.usuario;
         // The menu lists what the row admits (configurators see the rest through the designer).
-        if (QString(c.usuario) != "CONF" && QString(c.usuario) != "ADMIN")
+        if (QString(c.usuario) != "CONF" && QString(c.usuario) != "ADMIN") {
             EXPECT_EQ(TModuloDatos::GetFormatosPersonalizados(c.usuario, "ZAVUVO", "GeneradorInformes").contains("Clientes"),
                       c.ejecuta)
                 << c.usuario << " " << c.autorizados;
+        }
     }
 }
 
