@@ -13,6 +13,8 @@
 #include "genew/tools/GENEBUSG.h"
 #include "genew/tools/GENEBUSQ.h"
 #include "genew/tools/GENECALC.h"
+#include "genew/tools/GENECINF.h"
+#include "genew/tools/GENEUINF.h"
 #include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
@@ -134,6 +136,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENESESS>();
     RegisterClass<TfGENEINAP>();
     RegisterClass<TfGENECINA>();
+    // The custom report designer, opened from the user menu's configuration entry.
+    RegisterClass<TfGENECINF>();
+    // The custom report runner, opened from the user menu's reports and the designer.
+    RegisterClass<TfGENEUINF>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
     // Voice dictation (F7) and the recorder entry of the documents form.
