@@ -5,6 +5,8 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOQuery.h"
+#include "genew/tools/GENEPREV.h"
+#include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/report/TQuickRep.h"
 
@@ -16,6 +18,20 @@ constexpr int AnchoEtiqueta = 200;
 constexpr int Alto = 18;
 
 } // namespace
+
+namespace {
+
+QObject* AbrirVistaPrevia(TQuickRep* Informe)
+{
+    auto* previa = new TfGENEPREV(Application());
+    previa->SetQuickReport(Informe);
+    previa->show();
+    return previa;
+}
+
+} // namespace
+
+TfGEQRLINA::TVisualizarInforme TfGEQRLINA::VisualizarInforme = AbrirVistaPrevia;
 
 TfGEQRLINA::TfGEQRLINA(TComponent* owner) : TForm(owner)
 {

@@ -19,9 +19,10 @@ public:
     ~TfGEQRLINA() override;
 
     // Shows a report in the preview window without waiting and answers the
-    // window (null when none opened); unset where the program has no preview.
+    // window (null when none opened); the program's preview window unless
+    // replaced, none when unset.
     using TVisualizarInforme = QObject* (*)(TQuickRep* Informe);
-    static inline TVisualizarInforme VisualizarInforme = nullptr;
+    static TVisualizarInforme VisualizarInforme;
 
     // The range of incident numbers printed.
     int NumeroDesde = 0;

@@ -12,6 +12,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENECINF.h"
+#include "genew/tools/GENELPRO.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/db/TClientDataSet.h"
@@ -378,34 +379,41 @@ void TfGENEUINF::pbListarClick()
         MensajeAviso(resultado);
         return;
     }
-    std::unique_ptr<TComponent> listado(CreateByName(QStringLiteral("TfGENELPRO"), this));
-    QObject* l = listado ? listado->AsQObject() : nullptr;
-    if (!l) {
-        MensajeAviso(QStringLiteral("El listado de informes no está disponible en este programa"));
-        return;
-    }
+    auto listado = std::make_unique<TfGENELPRO>(this);
     const QString opciones = Opcion(QStringLiteral("Opciones"));
     // Fields whose width is -1 are not printed.
     const QStringList anchos = FormatoColumnas().split(u'|');
     for (int i = 0; i < ClientDataSet1->FieldCount() && i < anchos.size(); ++i)
         if (anchos[i].trimmed() == QLatin1String("-1"))
             ClientDataSet1->Fields(i)->SetTag(999);
-    l->setProperty("SepararPorPaginas", opciones.contains(QLatin1String("SepararPorPaginas")));
-    l->setProperty("EsFormatoFicha", EsFormatoFicha());
-    l->setProperty("ListarSoloTotales", ListarSoloTotales->isChecked());
-    l->setProperty("NumeroColumnasFicha", NumeroColumnasFicha());
-    l->setProperty("NumeroLineasMemoFicha", NumeroLineasMemoFicha());
-    l->setProperty("FormatoColumnas", FormatoColumnas());
-    l->setProperty("ColumnasConTotales", ColumnasConTotales());
-    l->setProperty("GroupExpression", GroupExpression());
-    l->setProperty("TieneWordWrap", false);
-    l->setProperty("OrientacionApaisada", opciones.contains(QLatin1String("OrientacionApaisada")));
-    l->setProperty("LBFont", font());
-    const bool hecho = QMetaObject::invokeMethod(
-        l, "Listar", Qt::DirectConnection, Q_ARG(TDataSet*, ClientDataSet1), Q_ARG(QString, NombreInforme),
-        Q_ARG(bool, VisualizacionPrevia->isChecked()));
-    if (!hecho)
-        MensajeAviso(QStringLiteral("El listado de informes no está disponible en este programa"));
+    listado->SepararPorPaginas = opciones.contains(QLatin1String("SepararPorPaginas"));
+    listado->EsFormatoFicha = EsFormatoFicha();
+    listado->ListarSoloTotales = ListarSoloTotales->isChecked();
+    listado->NumeroColumnasFicha = NumeroColumnasFicha();
+    listado->NumeroLineasMemoFicha = NumeroLineasMemoFicha();
+    listado->FormatoColumnas = FormatoColumnas();
+    listado->ColumnasConTotales = ColumnasConTotales();
+    listado->GroupExpression = GroupExpression();
+    listado->TieneWordWrap = false;
+    const QFont fuente = font();
+    TQRFont lbFont;
+    lbFont.Name = fuente.family();
+    lbFont.Size = fuente.pointSize() > 0 ? fuente.pointSize() : lbFont.Size;
+    lbFont.Bold = fuente.bold();
+    lbFont.Italic = fuente.italic();
+    lbFont.Underline = fuente.underline();
+    listado->LBFont = lbFont;
+    TQuickRep* informe = listado->QuickReport;
+    informe->DataSet = ClientDataSet1;
+    informe->ReportTitle = NombreInforme;
+    informe->Page.Orientation = opciones.contains(QLatin1String("OrientacionApaisada"))
+                                    ? TQRPrinterOrientation::poLandscape
+                                    : TQRPrinterOrientation::poPortrait;
+    // The preview returns once its window is gone, so the form can go either way.
+    if (VisualizacionPrevia->isChecked())
+        informe->Preview();
+    else if (ModuloDatos)
+        ModuloDatos->ImprimirQR(informe, QString());
 }
 
 void TfGENEUINF::pbSalirClick() { close(); }

@@ -14,7 +14,10 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
+#include "tests/platform/os/ImpresorasFalsas.h"
+#include "tests/platform/report/InformePrueba.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -133,10 +136,16 @@ TEST_F(Ejecutor, AMissingReportAndOneWithoutMarkers)
     EXPECT_EQ(g->LabelRestricciones->text(), "No hay restricciones definidas para este informe");
     EXPECT_EQ(g->AbrirConsultaInforme(), "");
     EXPECT_EQ(Filas(g->ClientDataSet1), QStringList({"1|O'Neil", "2|Ruiz", "3|Abad"}));
-    // Without the listing form the user is told so.
+    // Without preview the rows go to the printer under the report's name.
+    TImpresorasFalsas impresoras;
+    g->VisualizacionPrevia->setChecked(false);
     mensajesUsuarios.clear();
     g->pbListarClick();
-    EXPECT_EQ(mensajesUsuarios, QStringList({"A|El listado de informes no está disponible en este programa"}));
+    EXPECT_EQ(mensajesUsuarios, QStringList());
+    ASSERT_EQ(impresoras.trabajos.size(), 1);
+    const QString texto = TInformePrueba::TextoPdf(impresoras.trabajos[0].archivo);
+    for (const char* t : {"Todos", "O'Neil", "Ruiz", "Abad"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
 }
 
 TEST_F(Ejecutor, RestrictionsTheirDefaultsAndChecks)

@@ -10,6 +10,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOTable.h"
+#include "genew/tools/GENEPREV.h"
 #include "manager/GENECINA.h"
 #include "manager/GENEINAP.h"
 #include "manager/GENESESS.h"
@@ -38,6 +39,7 @@ TDateTime Ahora() { return EncodeDate(2026, 3, 5) + EncodeTime(9, 41, 7, 0); }
 
 class Incidencias : public ::testing::Test {
 protected:
+    const TfGEQRLINA::TVisualizarInforme vistaPreviaPrograma = TfGEQRLINA::VisualizarInforme;
     QTemporaryDir dir;
     std::unique_ptr<TfGENEINIC> marco;
     std::unique_ptr<EntornoUsuarios> usuarios;
@@ -70,7 +72,7 @@ protected:
     void TearDown() override
     {
         SetClock(nullptr);
-        TfGEQRLINA::VisualizarInforme = nullptr;
+        TfGEQRLINA::VisualizarInforme = vistaPreviaPrograma;
         dialogos.reset();
         usuarios.reset();
         marco.reset();
@@ -156,6 +158,24 @@ TEST_F(Incidencias, PrintingTheCurrentIncident)
     EXPECT_EQ(fGEQRLINA->NumeroHasta, 1);
     delete ventana.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fGEQRLINA, nullptr);
+}
+
+TEST_F(Incidencias, ThePreviewWindowShowsTheIncidentAndTakesTheReportWithIt)
+{
+    TfGENEINAP f(Application());
+    f.Table1->First();
+    respuestasUsuarios = {"SI"};
+    f.pbImprimir->click();
+    QPointer<TfGENEPREV> previa = fGENEPREV;
+    ASSERT_TRUE(previa);
+    ASSERT_NE(fGEQRLINA, nullptr);
+    EXPECT_EQ(previa->QuickReport, fGEQRLINA->QuickRep);
+    EXPECT_TRUE(previa->isVisible());
+    previa->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(previa);
     EXPECT_EQ(fGEQRLINA, nullptr);
 }
 
