@@ -2,6 +2,8 @@
 // dropped through T-SQL statements.
 #include "SqliteTestSupport.h"
 
+#include <QFile>
+
 namespace {
 
 class SqlObjects : public SqliteFolder {
@@ -124,4 +126,44 @@ TEST_F(SqlObjects, RowTriggersSeeTheirRowsAndChangedColumns)
               "No se puede quitar el desencadenador '_quorix_identidad_HISTORIA' porque no existe o no tiene permiso.");
     EXPECT_EQ(ErrorOf([&] { db->Execute("CREATE TRIGGER tgQuorix_X ON NOEXISTE FOR DELETE AS DELETE FROM HISTORIA"); }),
               "El nombre de objeto 'NOEXISTE' no es válido.");
+}
+
+// The access-log triggers as the structure update writes them for the
+// server, run by the embedded engine on a table with a two-column key.
+TEST_F(SqliteFolder, AccessLogTriggersWriteTheServersRows)
+{
+    CreateDatabase("EMPRESA1");
+    auto setup = Connect("EMPRESA1");
+    setup->Execute("CREATE TABLE PEDIDO (Serie VARCHAR(3) NOT NULL, Numero INT NOT NULL, Fecha DATETIME NULL, "
+                   "HoraInicio DATETIME NULL, Importe DECIMAL(12,2) NULL, Notas TEXT NULL, Cliente VARCHAR(10) NULL, "
+                   "CONSTRAINT PEDIDO_Clave1 PRIMARY KEY (Serie, Numero))");
+    setup->Execute("CREATE TABLE REGACCES (NombreTabla VARCHAR(30) NULL, ClaveTabla VARCHAR(255) NULL, "
+                   "CodigoUsuario VARCHAR(100) NULL, Fecha DATETIME NULL, Datos TEXT NULL, Accion VARCHAR(10) NULL, "
+                   "Aplicacion VARCHAR(30) NULL, IdRegistro INT IDENTITY(1,1) NOT NULL, "
+                   "CONSTRAINT REGACCES_Clave1 PRIMARY KEY (IdRegistro))");
+    for (const char* archivo : {"TriggerDeletePEDIDO.sql", "TriggerInsertPEDIDO.sql", "TriggerUpdatePEDIDO.sql"}) {
+        QFile f(QStringLiteral(QUORIX_FIXTURES "/triggers/") + QLatin1String(archivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << archivo;
+        setup->Execute(QString::fromUtf8(f.readAll()));
+    }
+    auto comercial = Connect("EMPRESA1", "Comercial|ANA");
+    comercial->Execute("INSERT INTO PEDIDO (Serie, Numero, Fecha, HoraInicio, Importe, Notas, Cliente) VALUES "
+                       "('A', 7, '20250315', '19000101 09:30:00', 12.5, 'nota', NULL)");
+    comercial->Execute("UPDATE PEDIDO SET Importe = 20 WHERE Serie = 'A' AND Numero = 7");
+    comercial->Execute("UPDATE PEDIDO SET Notas = 'otra', Cliente = 'C1' WHERE Serie = 'A'");
+    comercial->Execute("DELETE FROM PEDIDO WHERE Serie = 'A'");
+    EXPECT_EQ(RowsText(setup->Execute("SELECT NombreTabla, ClaveTabla, CodigoUsuario, Datos, Accion, Aplicacion "
+                                      "FROM REGACCES ORDER BY IdRegistro")),
+              "PEDIDO|A|7|ANA|Serie=A|Numero=7|Fecha=15/03/2025|HoraInicio=09:30:00|Importe=12.50|Notas=?|Cliente=||"
+              "Insertar|Comercial\n"
+              "PEDIDO|A|7|ANA|Importe=20.00 [12.50]||Editar|Comercial\n"
+              "PEDIDO|A|7|ANA|Notas=? [?]|Cliente=C1 []||Editar|Comercial\n"
+              "PEDIDO|A|7|ANA|Serie=A|Numero=7|Fecha=15/03/2025|HoraInicio=09:30:00|Importe=20.00|Notas=?|Cliente=C1||"
+              "Eliminar|Comercial");
+    EXPECT_EQ(RowsText(setup->Execute("SELECT COUNT(*) FROM REGACCES WHERE Fecha IS NULL")), "0");
+    // another program's connection: its own name, and the login for the user
+    auto informes = Connect("EMPRESA1", "Informes");
+    informes->Execute("INSERT INTO PEDIDO (Serie, Numero) VALUES ('B', 1)");
+    EXPECT_EQ(RowsText(setup->Execute("SELECT CodigoUsuario, Aplicacion FROM REGACCES WHERE ClaveTabla = 'B|1'")),
+              "sa|Informes");
 }
