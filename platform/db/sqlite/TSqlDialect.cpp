@@ -3571,11 +3571,15 @@ void TranslateCreateObject(const RawStatement& raw, Statement& st, DialectCatalo
 }
 
 // DROP VIEW, DROP TRIGGER (of those made by CREATE TRIGGER), DROP FUNCTION
-// (of those recorded).
+// (of those recorded). A missing object fails when the statement runs, as on
+// the server, so that an IF in front of it can keep it from running.
 void TranslateDropObject(const std::vector<SqlToken>& t, Statement& st, DialectCatalog& catalog)
 {
     const QString kind = t[1].text.toUpper();
     size_t i = 2;
+    auto missing = [&](const QString& message) {
+        st.sqls << QStringLiteral("SELECT tsql_error(%1)").arg(QuoteString(message));
+    };
     while (i < t.size()) {
         const QStringList parts = QualifiedNameAt(t, i);
         if (parts.isEmpty() || parts.size() > 2)
@@ -3585,17 +3589,20 @@ void TranslateDropObject(const std::vector<SqlToken>& t, Statement& st, DialectC
         const bool reserved = name.startsWith(QLatin1String("_quorix_"), Qt::CaseInsensitive);
         if (kind == QLatin1String("VIEW")) {
             if (type != QLatin1String("view"))
-                Fail(QStringLiteral("No se puede quitar la vista '%1' porque no existe o no tiene permiso.").arg(name));
-            st.sqls << QStringLiteral("DROP VIEW ") + QuoteName(name);
+                missing(QStringLiteral("No se puede quitar la vista '%1' porque no existe o no tiene permiso.").arg(name));
+            else
+                st.sqls << QStringLiteral("DROP VIEW ") + QuoteName(name);
         } else if (kind == QLatin1String("TRIGGER")) {
             if (type != QLatin1String("trigger") || reserved)
-                Fail(QStringLiteral("No se puede quitar el desencadenador '%1' porque no existe o no tiene permiso.")
-                         .arg(name));
-            st.sqls << QStringLiteral("DROP TRIGGER ") + QuoteName(name);
+                missing(QStringLiteral("No se puede quitar el desencadenador '%1' porque no existe o no tiene permiso.")
+                            .arg(name));
+            else
+                st.sqls << QStringLiteral("DROP TRIGGER ") + QuoteName(name);
         } else {
             if (type != QLatin1String("function"))
-                Fail(QStringLiteral("No se puede quitar la función '%1' porque no existe o no tiene permiso.").arg(name));
-            st.sqls << QStringLiteral("DELETE FROM %1 WHERE nombre = %2").arg(kFunctionTable, QuoteString(name));
+                missing(QStringLiteral("No se puede quitar la función '%1' porque no existe o no tiene permiso.").arg(name));
+            else
+                st.sqls << QStringLiteral("DELETE FROM %1 WHERE nombre = %2").arg(kFunctionTable, QuoteString(name));
         }
         if (i < t.size() && t[i].kind == TokKind::Comma)
             ++i;

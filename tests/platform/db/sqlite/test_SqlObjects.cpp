@@ -167,3 +167,11 @@ TEST_F(SqliteFolder, AccessLogTriggersWriteTheServersRows)
     EXPECT_EQ(RowsText(setup->Execute("SELECT CodigoUsuario, Aplicacion FROM REGACCES WHERE ClaveTabla = 'B|1'")),
               "sa|Informes");
 }
+
+TEST_F(SqlObjects, DropOfAMissingObjectFailsOnlyWhenItRuns)
+{
+    db->Execute("IF OBJECT_ID('tgQuorix_No') IS NOT NULL DROP TRIGGER tgQuorix_No");
+    db->Execute("IF OBJECT_ID('vwQuorix_No') IS NOT NULL DROP VIEW vwQuorix_No");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("DROP TRIGGER tgQuorix_No"); }),
+              "No se puede quitar el desencadenador 'tgQuorix_No' porque no existe o no tiene permiso.");
+}
