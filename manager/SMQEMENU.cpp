@@ -13,6 +13,7 @@
 #include "manager/GENETVNE.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENEIDMA.h"
+#include "manager/GENEEMPR.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/MantenimientoEstandar.h"
@@ -57,7 +58,7 @@ struct TDefinicionItem {
 // disabled (administration forms, backups, help, version download...).
 const TDefinicionItem DefinicionMenu[] = {
     {nullptr, "BaseDatos1", "&Base Datos", 0, TAccion::Ninguna},
-    {"BaseDatos1", "Empresas1", "Maestro de &Empresas", 0, TAccion::Administrador},
+    {"BaseDatos1", "Empresas1", "Maestro de &Empresas", 0, TAccion::Propia},
     {"BaseDatos1", "N1", "-", 0, TAccion::Ninguna},
     {"BaseDatos1", "CamposdeUsuarioPersonalizados", "Maestro de &Campos de Usuario Personalizados", 0,
      TAccion::Propia},
@@ -278,6 +279,8 @@ void TfSMQEMENU::CrearMenu()
         // The performance test.
         {"estdeRendimientodelSistema1", &TfSMQEMENU::estdeRendimientodelSistema1Click},
         {"CamposdeUsuarioPersonalizados", &TfSMQEMENU::CamposdeUsuarioPersonalizadosClick},
+        // The companies.
+        {"Empresas1", &TfSMQEMENU::Empresas1Click},
         {"ConfiguracindeAplicaciones1", &TfSMQEMENU::ConfiguracindeAplicaciones1Click},
         // The users.
         {"ConfiguracindeUsuarios1", &TfSMQEMENU::ConfiguracindeUsuarios1Click},
@@ -542,6 +545,14 @@ void TfSMQEMENU::CamposdeUsuarioPersonalizadosClick(TComponent*)
         return;
     TfGENECAUS campos(Application());
     campos.ShowModal();
+}
+
+void TfSMQEMENU::Empresas1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENEEMPR empresas(Application());
+    empresas.ShowModal();
 }
 
 void TfSMQEMENU::ConfiguracindeInternacionalizacin1Click(TComponent*)

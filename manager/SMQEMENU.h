@@ -122,6 +122,7 @@ public slots:
     void estdeRendimientodelSistema1Click(TComponent* Sender);
     void ConversordeJuegosdeCaracteres1Click(TComponent* Sender);
     void CamposdeUsuarioPersonalizadosClick(TComponent* Sender);
+    void Empresas1Click(TComponent* Sender);
     void ConfiguracindeAplicaciones1Click(TComponent* Sender);
     void ConfiguracindeUsuarios1Click(TComponent* Sender);
     void AyudadelGestordeAplicaciones1Click(TComponent* Sender);

@@ -11,6 +11,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -111,6 +112,16 @@ std::optional<SqlResult> TfGENEACTS::AbrirConsulta(const QString& BaseDatos, con
     try {
         if (!Conexion || !Conexion->Session())
             throw Exception(QStringLiteral("No hay conexión con la base de datos general."));
+        // A view, function, procedure, trigger or type must open its batch
+        // on the server: the database is chosen first.
+        static const QRegularExpression objeto(
+            QStringLiteral("^\\s*(CREATE|ALTER)\\s+(VIEW|FUNCTION|PROCEDURE|PROC|TRIGGER|TYPE)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (objeto.match(Sentencia).hasMatch()) {
+            Conexion->Session()->Execute(QStringLiteral("USE ") + IdentificadorBaseDatos(BaseDatos), {},
+                                         Conexion->CommandTimeout());
+            return Conexion->Session()->Execute(Sentencia, {}, Conexion->CommandTimeout());
+        }
         return Conexion->Session()->Execute(QStringLiteral("USE ") + IdentificadorBaseDatos(BaseDatos) +
                                                 QStringLiteral("; ") + Sentencia,
                                             {}, Conexion->CommandTimeout());
@@ -179,9 +190,8 @@ QDate TfGENEACTS::FechaLineaSQL(const QString& Texto)
     return fecha;
 }
 
-void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
+QStringList TfGENEACTS::ObjetosReplicados(const QString& BaseDatos)
 {
-    RegistrarLineaProgreso(QStringLiteral("Inicio del proceso de Actualización de la Base de Datos ") + BaseDatos);
     QStringList replicadas;
     const auto replica = AbrirConsulta(
         BaseDatos,
@@ -198,6 +208,13 @@ void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
         for (const SqlRow& fila : replica->Rows)
             if (!fila.empty())
                 replicadas << fila.front().AsString().toUpper();
+    return replicadas;
+}
+
+void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
+{
+    RegistrarLineaProgreso(QStringLiteral("Inicio del proceso de Actualización de la Base de Datos ") + BaseDatos);
+    const QStringList replicadas = ObjetosReplicados(BaseDatos);
 
     const QDate desde = FechaDesde(ActualizarDesdeFechaSQL->Text());
     QStringList diferidas;

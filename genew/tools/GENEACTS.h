@@ -121,6 +121,26 @@ public:
 
     void EjecutarActualizacionTablas(const QString& BaseDatos);
     void EjecutarCreacionTablas(const QString& BaseDatos);
+    // The product's SQL objects of the command scripts, dropped and made again.
+    void EjecutarActualizacionComandos(const QString& BaseDatos);
+    // The image trigger of BLOBTAB and the access-log triggers (companies only).
+    void EjecutarCreacionTriggers(const QString& BaseDatos);
+
+    // The statements of a command script: "--" lines dropped, one statement
+    // from each CREATE or ALTER of an object to the next.
+    static QStringList SentenciasComandos(const QString& Texto);
+    // The name of the object a command statement makes.
+    static QString NombreObjetoComando(const QString& Sentencia);
+    // A command statement as it runs: the general database's marker taken
+    // out (General says it was there), CREATE made ALTER for an object in
+    // Replicados (upper case), Nombre its object's name.
+    static QString SentenciaComando(const QString& Sentencia, const QStringList& Replicados, bool& General,
+                                    QString& Nombre);
+    // The delete, insert and update triggers that log a table's changes in
+    // REGACCES, from the table's structure lines.
+    static QStringList TriggersRegistroAccesos(const QString& Tabla, const QString& Estructura);
+    // The trigger that writes BLOBTAB's image back so replication sends it.
+    static QString TriggerImagenBLOBTAB(bool SQLServer2000);
     void DeshacerTransaccion(const QString& BaseDatos, const QString& Tabla);
 
     // The date of an "SQL" line's date text ("yyyymmdd", "yymmdd", "ymmdd";
@@ -137,6 +157,8 @@ private:
     QStringList m_copiasRealizadas;
     QString m_ultimoError;
     bool EsBaseDatosGeneral(const QString& BaseDatos) const;
+    // The objects of the database published for replication (upper case).
+    QStringList ObjetosReplicados(const QString& BaseDatos);
     // The table's lines of the merged text with the installation's user fields.
     QString EstructuraTabla(const QString& Tabla);
 };

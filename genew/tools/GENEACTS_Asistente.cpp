@@ -212,16 +212,12 @@ void TfGENEACTS::CrearControles()
         casilla(PagInstrucciones, "ActualizarLenguajeIntercalacion",
                 "Actualizar el Lenguaje de Intercalación de la base de datos como parte del proceso", false);
     ActualizarComandos = casilla(PagInstrucciones, "ActualizarComandos",
-                                 "Actualizar Comandos (Vistas, Procedimientos, Funciones, etc) como parte del proceso", false);
+                                 "Actualizar Comandos (Vistas, Procedimientos, Funciones, etc) como parte del proceso", true);
     AjustarSentenciasSQL = casilla(PagInstrucciones, "AjustarSentenciasSQL",
                                    "Actualizar sentencias SQL de ajuste de tablas desde la fecha", true);
     ActualizarDesdeFechaSQL = edicion(PagInstrucciones, "ActualizarDesdeFechaSQL");
     ActualizarDesdeFechaSQL->SetText(QStringLiteral("Inicio"));
-    CrearTriggers = casilla(PagInstrucciones, "CrearTriggers", "Recrear Triggers como parte del proceso", false);
-    // The SQL objects and triggers of the structure files are not part of
-    // this program's update yet: the options are shown off and cannot be set.
-    ActualizarComandos->setEnabled(false);
-    CrearTriggers->setEnabled(false);
+    CrearTriggers = casilla(PagInstrucciones, "CrearTriggers", "Recrear Triggers como parte del proceso", true);
 
     PagSeleccion = pagina("PagSeleccion", "Selección de BD y Tablas", "Paso 3", "Selección de Bases de Datos y Tablas");
     etiqueta(PagSeleccion, "Seleccione las Bases de Datos:");
@@ -648,6 +644,13 @@ void TfGENEACTS::pb_ActualizarClick(TComponent*)
     if (Errores.isEmpty())
         for (const QString& bd : bases)
             EjecutarCreacionTablas(bd);
+    if (Errores.isEmpty())
+        for (const QString& bd : bases) {
+            if (ActualizarComandos->Checked())
+                EjecutarActualizacionComandos(bd);
+            if (CrearTriggers->Checked())
+                EjecutarCreacionTriggers(bd);
+        }
 
     // USE moved the general connection from database to database: it goes
     // back to its own, where everyone else expects it.

@@ -35,6 +35,7 @@
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENEIDMA.h"
+#include "manager/GENEEMPR.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/GENECUSR.h"
@@ -124,6 +125,7 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEUSER>();
     // The interface languages.
     RegisterClass<TfGENEIDMA>();
+    RegisterClass<TfGENEEMPR>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.

@@ -443,6 +443,34 @@ void FillSchemaView(sqlite3* db, const QString& schema, const QString& catalog, 
         if (!hasPk)
             indexes.Row({id, 0, Variant::Null(), 0, 0, 1, 0, 0, 0});
     }
+    // triggers made by CREATE TRIGGER (not the engine's own) and the
+    // functions a CREATE FUNCTION recorded
+    if (objects || sysObjects) {
+        QHash<QString, qint64> tableIds;
+        for (const Obj& o : objs)
+            tableIds.insert(o.name.toLower(), 1000 + o.rowid * 8);
+        Stmt tr(db, QStringLiteral("SELECT rowid, name, tbl_name FROM ") + SchemaSql(schema) +
+                        QStringLiteral(".sqlite_schema WHERE type = 'trigger' AND substr(name, 1, 8) <> '_quorix_' "
+                                       "ORDER BY rowid"));
+        while (tr.Step()) {
+            const qint64 id = 1000 + tr.Int(0) * 8;
+            const qint64 parent = tableIds.value(tr.Text(2).toLower());
+            objects.Row({id, tr.Text(1), "TR", "TR", 1, parent, crdate, 0});
+            sysObjects.Row({tr.Text(1), id, Variant::Null(), 1, parent, "TR", "SQL_TRIGGER", crdate, crdate, 0, 0, 0});
+        }
+        Stmt has(db, QStringLiteral("SELECT 1 FROM ") + SchemaSql(schema) +
+                         QStringLiteral(".sqlite_schema WHERE name = '_quorix_funciones'"));
+        if (has.Step()) {
+            Stmt fn(db, QStringLiteral("SELECT rowid, nombre FROM ") + SchemaSql(schema) +
+                            QStringLiteral(".\"_quorix_funciones\" ORDER BY rowid"));
+            while (fn.Step()) {
+                const qint64 id = 1000 + fn.Int(0) * 8 + 2;
+                objects.Row({id, fn.Text(1), "FN", "FN", 1, 0, crdate, 0});
+                sysObjects.Row({fn.Text(1), id, Variant::Null(), 1, 0, "FN", "SQL_SCALAR_FUNCTION", crdate, crdate, 0,
+                                0, 0});
+            }
+        }
+    }
 }
 
 void FillServerView(sqlite3* db, const QString& view, const std::vector<CatalogInfo>& catalogs,

@@ -974,6 +974,29 @@ QStringList CatalogHandle::TableSchemaSql(const QString& schema, const QString& 
     return out;
 }
 
+QString CatalogHandle::ObjectType(const QString& schema, const QString& name)
+{
+    QString type;
+    const QByteArray n = name.toUtf8();
+    auto first = [&](const QString& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                type = Utf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    };
+    first(QStringLiteral("SELECT type FROM ") + QuoteName(schema) +
+          QStringLiteral(".sqlite_schema WHERE name = ?1 COLLATE NOCASE"));
+    if (type.isEmpty()) {
+        // a table the engine keeps for itself: the functions a CREATE FUNCTION recorded
+        first(QStringLiteral("SELECT 'function' FROM ") + QuoteName(schema) +
+              QStringLiteral(".\"_quorix_funciones\" WHERE nombre = ?1"));
+    }
+    return type;
+}
+
 QString CatalogHandle::DatabaseCollation(const QString& schema)
 {
     auto it = m_collations.find(schema);

@@ -128,6 +128,7 @@ public:
     QString SchemaOfCatalog(const QString& catalog) override;
     std::optional<std::vector<DialectColumn>> TableColumns(const QString& schema, const QString& table) override;
     QStringList TableSchemaSql(const QString& schema, const QString& table) override;
+    QString ObjectType(const QString& schema, const QString& name) override;
     DateOrder LiteralDateOrder() override { return m_literalOrder; }
 
     [[noreturn]] void ThrowError(int rc);

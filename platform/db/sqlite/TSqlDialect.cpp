@@ -610,6 +610,7 @@ struct TableRef {
     QString table;     // table name as written
     QString view;      // system view, or ""
     bool derived = false;
+    QString pseudo; // inside a trigger: "NEW" or "OLD" for inserted and deleted
     std::vector<DialectColumn> columns;
     QHash<QString, ExprType> types; // by lower-case column name
 };
@@ -635,6 +636,11 @@ public:
     TableRef Resolve(const QStringList& parts);
     TableRef ResolveNew(const QStringList& parts);
     QString TableSql(const TableRef& ref) const;
+
+    // The body of a row trigger on this table for this event (INSERT,
+    // UPDATE or DELETE): "inserted" and "deleted" are its new and old row,
+    // UPDATE(c) whether the value of c changed.
+    QString triggerTable, triggerEvent;
 
 private:
     // collection of the tables a statement names
@@ -711,6 +717,17 @@ TableRef Translator::Resolve(const QStringList& parts)
 TableRef Translator::ResolveNew(const QStringList& parts)
 {
     TableRef r;
+    if (!triggerTable.isEmpty() && parts.size() == 1 &&
+        (Lower(parts[0]) == QLatin1String("inserted") || Lower(parts[0]) == QLatin1String("deleted"))) {
+        r.table = parts[0];
+        r.schema = QStringLiteral("main");
+        r.pseudo = Lower(parts[0]) == QLatin1String("inserted") ? QStringLiteral("NEW") : QStringLiteral("OLD");
+        if (auto cols = m_cat.TableColumns(r.schema, triggerTable))
+            r.columns = std::move(*cols);
+        for (const DialectColumn& c : r.columns)
+            r.types.insert(Lower(c.name), TypeOfDecl(c.type));
+        return r;
+    }
     QString catalog, schema, name;
     if (parts.size() == 1) {
         name = parts[0];
@@ -744,6 +761,16 @@ TableRef Translator::ResolveNew(const QStringList& parts)
 
 QString Translator::TableSql(const TableRef& ref) const
 {
+    if (!ref.pseudo.isEmpty()) {
+        // the trigger's row as a one-row table; none where the event has no such row
+        const bool none = (ref.pseudo == QLatin1String("NEW") && triggerEvent == QLatin1String("DELETE")) ||
+                          (ref.pseudo == QLatin1String("OLD") && triggerEvent == QLatin1String("INSERT"));
+        QStringList cols;
+        for (const DialectColumn& c : ref.columns)
+            cols << (none ? QStringLiteral("NULL") : ref.pseudo + u'.' + QuoteName(c.name)) + QStringLiteral(" AS ") +
+                        QuoteName(c.name);
+        return QStringLiteral("(SELECT ") + cols.join(QLatin1String(", ")) + (none ? QStringLiteral(" WHERE 0)") : QStringLiteral(")"));
+    }
     if (!ref.view.isEmpty())
         return SystemViewTable({ref.schema, ref.view});
     if (ref.schema == QLatin1String("main"))
@@ -1472,7 +1499,7 @@ size_t Translator::RewriteTableRef(const SqlNodes& in, size_t i, SqlNodes& out)
             ++i;
         }
         const bool hasAlias = WordAt(in, i, "AS") || (i < in.size() && IsName(in[i]));
-        if (!hasAlias && (!ref.view.isEmpty() || ref.schema != QLatin1String("main")))
+        if (!hasAlias && (!ref.view.isEmpty() || ref.schema != QLatin1String("main") || !ref.pseudo.isEmpty()))
             out.push_back(RawNode(QStringLiteral("AS ") + QuoteName(ref.table)));
         if (hasAlias) {
             // the alias, then the hints the server also takes after it
@@ -1758,6 +1785,17 @@ SqlNodes Translator::Rewrite(const SqlNodes& in, bool topLevel)
                 for (const SqlNode& c : in[i + 1].kids)
                     names.push_back(c.Is(TokKind::Comma) ? c : RawNode(QuoteName(c.tok.value)));
                 out.push_back(GroupNode(std::move(names)));
+                i += 2;
+                continue;
+            }
+            if (!triggerTable.isEmpty() && n.IsWord("UPDATE") && IsGroup(in, i + 1)) {
+                const SqlNodes& a = in[i + 1].kids;
+                if (a.size() != 1 || !IsName(a[0]))
+                    Fail(QStringLiteral("Sintaxis incorrecta en UPDATE()."));
+                const QString c = QuoteName(a[0].tok.value);
+                out.push_back(RawNode(triggerEvent == QLatin1String("UPDATE")
+                                          ? QStringLiteral("(NEW.%1 IS NOT OLD.%1)").arg(c)
+                                          : (triggerEvent == QLatin1String("INSERT") ? QStringLiteral("1") : QStringLiteral("0"))));
                 i += 2;
                 continue;
             }
@@ -3426,6 +3464,156 @@ void TranslateDeclare(const std::vector<SqlToken>& t, Statement& st, DialectCata
 
 } // namespace
 
+namespace {
+
+// Functions whose code the engine provides: a CREATE FUNCTION of one of them
+// is recorded, so that it is listed and can be dropped as on the server.
+bool IsEngineFunction(const QString& name)
+{
+    const QString n = Lower(name);
+    return n == QLatin1String("fnquorix_gettoken") || n == QLatin1String("fnquorix_getserie");
+}
+
+const QString kFunctionTable = QStringLiteral("\"_quorix_funciones\"");
+
+// CREATE VIEW, CREATE TRIGGER (a row trigger of one event whose body is one
+// INSERT, UPDATE or DELETE), CREATE FUNCTION of an engine function.
+void TranslateCreateObject(const RawStatement& raw, Statement& st, DialectCatalog& catalog)
+{
+    const auto& t = raw.tokens;
+    const QString kind = t[1].text.toUpper() == QLatin1String("PROC") ? QStringLiteral("PROCEDURE") : t[1].text.toUpper();
+    size_t i = 2;
+    const QStringList parts = QualifiedNameAt(t, i);
+    if (parts.isEmpty() || parts.size() > 2)
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE %1.").arg(kind));
+    const QString name = parts.last();
+    if (name.startsWith(QLatin1String("_quorix_"), Qt::CaseInsensitive))
+        Fail(QStringLiteral("El nombre '%1' está reservado por el motor de base de datos.").arg(name));
+    const QString schema = QStringLiteral("main");
+    auto bodyFrom = [&](size_t k) { return k < t.size() ? raw.text.mid(t[k].pos - t[0].pos) : QString(); };
+    auto exists = [&] {
+        if (!catalog.ObjectType(schema, name).isEmpty())
+            Fail(QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(name));
+    };
+    if (kind == QLatin1String("FUNCTION")) {
+        if (!IsEngineFunction(name))
+            Unsupported(QStringLiteral("CREATE FUNCTION ") + parts.join(u'.'));
+        exists();
+        st.sqls << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (nombre TEXT PRIMARY KEY COLLATE NOCASE)").arg(kFunctionTable);
+        st.sqls << QStringLiteral("INSERT INTO %1 (nombre) VALUES (%2)").arg(kFunctionTable, QuoteString(name));
+        st.schemaChange = true;
+        return;
+    }
+    if (kind == QLatin1String("VIEW")) {
+        if (i < t.size() && t[i].kind == TokKind::LParen)
+            Unsupported(QStringLiteral("CREATE VIEW con lista de columnas"));
+        if (!Word(t, i, "AS") || !(Word(t, i + 1, "SELECT") || Word(t, i + 1, "WITH")))
+            Fail(QStringLiteral("Sintaxis incorrecta en CREATE VIEW."));
+        exists();
+        const std::vector<RawStatement> body = SplitBatch(bodyFrom(i + 1));
+        if (body.size() != 1)
+            Fail(QStringLiteral("Sintaxis incorrecta en CREATE VIEW: la vista es una sola consulta."));
+        Statement q;
+        Translator tr(catalog, q);
+        tr.TranslateQuery(body[0].tokens);
+        if (!q.views.empty())
+            Unsupported(QStringLiteral("vistas sobre el catálogo del sistema"));
+        if (q.sqls.size() != 1 || q.reverseRows)
+            Unsupported(QStringLiteral("esta consulta en CREATE VIEW"));
+        st.sqls << QStringLiteral("CREATE VIEW ") + QuoteName(name) + QStringLiteral(" AS ") + q.sqls[0];
+        st.schemaChange = true;
+        return;
+    }
+    if (kind != QLatin1String("TRIGGER"))
+        Unsupported(QStringLiteral("CREATE %1 %2").arg(kind, parts.join(u'.')));
+    // CREATE TRIGGER name ON table {FOR | AFTER} event AS [SET NOCOUNT ON] statement
+    if (!Word(t, i, "ON"))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TRIGGER."));
+    ++i;
+    const QStringList tableParts = QualifiedNameAt(t, i);
+    if (tableParts.isEmpty() || tableParts.size() > 2)
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TRIGGER."));
+    const QString table = tableParts.last();
+    if (Word(t, i, "INSTEAD"))
+        Unsupported(QStringLiteral("CREATE TRIGGER ... INSTEAD OF"));
+    if (!Word(t, i, "FOR") && !Word(t, i, "AFTER"))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TRIGGER."));
+    ++i;
+    if (!(Word(t, i, "INSERT") || Word(t, i, "UPDATE") || Word(t, i, "DELETE")))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TRIGGER."));
+    const QString event = t[i].text.toUpper();
+    ++i;
+    if (i < t.size() && t[i].kind == TokKind::Comma)
+        Unsupported(QStringLiteral("CREATE TRIGGER de varias operaciones"));
+    if (!Word(t, i, "AS"))
+        Fail(QStringLiteral("Sintaxis incorrecta en CREATE TRIGGER."));
+    if (!catalog.TableColumns(schema, table))
+        Fail(QStringLiteral("El nombre de objeto '%1' no es válido.").arg(table));
+    exists();
+    std::vector<RawStatement> body;
+    for (RawStatement& b : SplitBatch(bodyFrom(i + 1)))
+        if (!(b.tokens.size() == 3 && b.tokens[0].IsWord("SET") && b.tokens[1].IsWord("NOCOUNT")))
+            body.push_back(std::move(b));
+    if (body.size() != 1 || body[0].body ||
+        !(body[0].tokens[0].IsWord("INSERT") || body[0].tokens[0].IsWord("UPDATE") ||
+          body[0].tokens[0].IsWord("DELETE")))
+        Unsupported(QStringLiteral("CREATE TRIGGER con un cuerpo que no es una sola instrucción INSERT, UPDATE o DELETE"));
+    Statement q;
+    Translator tr(catalog, q);
+    tr.triggerTable = table;
+    tr.triggerEvent = event;
+    tr.TranslateQuery(body[0].tokens);
+    if (!q.views.empty() || q.sqls.size() != 1)
+        Unsupported(QStringLiteral("esta instrucción en CREATE TRIGGER"));
+    st.sqls << QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4; END")
+                   .arg(QuoteName(name), event, QuoteName(table), q.sqls[0]);
+    st.schemaChange = true;
+}
+
+// DROP VIEW, DROP TRIGGER (of those made by CREATE TRIGGER), DROP FUNCTION
+// (of those recorded). A missing object fails when the statement runs, as on
+// the server, so that an IF in front of it can keep it from running.
+void TranslateDropObject(const std::vector<SqlToken>& t, Statement& st, DialectCatalog& catalog)
+{
+    const QString kind = t[1].text.toUpper();
+    size_t i = 2;
+    auto missing = [&](const QString& message) {
+        st.sqls << QStringLiteral("SELECT tsql_error(%1)").arg(QuoteString(message));
+    };
+    while (i < t.size()) {
+        const QStringList parts = QualifiedNameAt(t, i);
+        if (parts.isEmpty() || parts.size() > 2)
+            Fail(QStringLiteral("Sintaxis incorrecta en DROP %1.").arg(kind));
+        const QString name = parts.last();
+        const QString type = catalog.ObjectType(QStringLiteral("main"), name);
+        const bool reserved = name.startsWith(QLatin1String("_quorix_"), Qt::CaseInsensitive);
+        if (kind == QLatin1String("VIEW")) {
+            if (type != QLatin1String("view"))
+                missing(QStringLiteral("No se puede quitar la vista '%1' porque no existe o no tiene permiso.").arg(name));
+            else
+                st.sqls << QStringLiteral("DROP VIEW ") + QuoteName(name);
+        } else if (kind == QLatin1String("TRIGGER")) {
+            if (type != QLatin1String("trigger") || reserved)
+                missing(QStringLiteral("No se puede quitar el desencadenador '%1' porque no existe o no tiene permiso.")
+                            .arg(name));
+            else
+                st.sqls << QStringLiteral("DROP TRIGGER ") + QuoteName(name);
+        } else {
+            if (type != QLatin1String("function"))
+                missing(QStringLiteral("No se puede quitar la función '%1' porque no existe o no tiene permiso.").arg(name));
+            else
+                st.sqls << QStringLiteral("DELETE FROM %1 WHERE nombre = %2").arg(kFunctionTable, QuoteString(name));
+        }
+        if (i < t.size() && t[i].kind == TokKind::Comma)
+            ++i;
+        else if (i < t.size())
+            Fail(QStringLiteral("Sintaxis incorrecta en DROP %1.").arg(kind));
+    }
+    st.schemaChange = true;
+}
+
+} // namespace
+
 Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
 {
     Statement st;
@@ -3532,6 +3720,11 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
             ExpectEnd(t, i, QStringLiteral("CREATE DATABASE"));
             return st;
         }
+        if (Word(t, 1, "VIEW") || Word(t, 1, "TRIGGER") || Word(t, 1, "FUNCTION") || Word(t, 1, "PROCEDURE") ||
+            Word(t, 1, "PROC")) {
+            TranslateCreateObject(raw, st, catalog);
+            return st;
+        }
         if (Word(t, 1, "TABLE"))
             tr.TranslateCreateTable(t);
         else
@@ -3547,6 +3740,10 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
                 if (i < t.size() && t[i].kind == TokKind::Comma)
                     ++i;
             }
+            return st;
+        }
+        if (Word(t, 1, "VIEW") || Word(t, 1, "TRIGGER") || Word(t, 1, "FUNCTION")) {
+            TranslateDropObject(t, st, catalog);
             return st;
         }
         tr.TranslateDrop(t);
@@ -3659,8 +3856,29 @@ Statement TranslateStatement(const RawStatement& raw, DialectCatalog& catalog)
                 if (catalog.TableColumns(schema, newName))
                     Fail(QStringLiteral("Ya hay un objeto con el nombre '%1' en la base de datos.").arg(newName));
                 st.kind = StatementKind::Query;
+                // As on the server, views and triggers that name other tables
+                // are left alone: a table rebuilt under a work name is renamed
+                // while a trigger or view elsewhere names the dropped original.
+                st.sqls << QStringLiteral("PRAGMA legacy_alter_table=ON");
                 st.sqls << QStringLiteral("ALTER TABLE %1%2 RENAME TO %3")
                                .arg(SchemaPrefix(schema), QuoteName(parts.last()), QuoteName(newName));
+                st.sqls << QStringLiteral("PRAGMA legacy_alter_table=OFF");
+                // the engine's own triggers of the table name it in their bodies
+                for (const QString& ddl : catalog.TableSchemaSql(schema, parts.last())) {
+                    const std::vector<SqlToken> d = TokenizeSql(ddl);
+                    if (d.size() < 3 || !d[0].IsWord("CREATE") || !d[1].IsWord("TRIGGER") ||
+                        !d[2].value.startsWith(QLatin1String("_quorix_")))
+                        continue;
+                    QString sql = ddl;
+                    for (auto it = d.rbegin(); it != d.rend(); ++it)
+                        if (it->IsName() && it->value.compare(parts.last(), Qt::CaseInsensitive) == 0)
+                            sql.replace(it->pos, it->text.size(), QuoteName(newName));
+                    st.sqls << QStringLiteral("DROP TRIGGER ") + SchemaPrefix(schema) + QuoteName(d[2].value);
+                    if (!SchemaPrefix(schema).isEmpty())
+                        sql.insert(d[2].pos, SchemaPrefix(schema));
+                    st.sqls << sql;
+                }
+                st.schemaChange = true;
                 return st;
             }
             const QString suffix = QStringLiteral("_Clave1");

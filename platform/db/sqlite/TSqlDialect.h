@@ -51,6 +51,15 @@ public:
         Q_UNUSED(table)
         return {};
     }
+    // Kind of a named object of a schema: "table", "view", "trigger",
+    // "index", "function" (one the engine provides and a CREATE FUNCTION
+    // recorded); "" when there is none.
+    virtual QString ObjectType(const QString& schema, const QString& name)
+    {
+        Q_UNUSED(schema)
+        Q_UNUSED(name)
+        return {};
+    }
     // Order of day, month and year in the date literals being translated.
     virtual DateOrder LiteralDateOrder() { return SqlDateOrder(); }
 };

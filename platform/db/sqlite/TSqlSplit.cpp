@@ -361,11 +361,21 @@ private:
                     Unsupported(QStringLiteral("opciones de CREATE INDEX (WITH, ON, INCLUDE)"));
                 return finish(j);
             }
+            // A view, trigger, function or procedure is a batch of its own on
+            // the server: it runs to the end of the batch.
+            if (Word(j, "VIEW") || Word(j, "TRIGGER") || Word(j, "FUNCTION") || Word(j, "PROCEDURE") ||
+                Word(j, "PROC")) {
+                size_t e = j;
+                while (e < m_t.size() && !m_t[e].IsWord("GO"))
+                    ++e;
+                return finish(e);
+            }
             Unsupported(QStringLiteral("CREATE ") + (j < m_t.size() ? m_t[j].text.toUpper() : QString()));
         }
         if (t.IsWord("DROP")) {
             size_t j = i + 1;
-            if (Word(j, "DATABASE") || Word(j, "TABLE") || Word(j, "INDEX")) {
+            if (Word(j, "DATABASE") || Word(j, "TABLE") || Word(j, "INDEX") || Word(j, "VIEW") || Word(j, "TRIGGER") ||
+                Word(j, "FUNCTION")) {
                 const bool index = Word(j, "INDEX");
                 ++j;
                 while (true) {

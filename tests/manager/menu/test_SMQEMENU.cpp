@@ -207,7 +207,7 @@ TEST_F(MenuPrincipal, TheMenuHasEveryEntryAndOnlyWorkingOnesAreEnabled)
     };
     const Caso casos[] = {{"Finanzas1", 1, true}, {"Personal1", 8, true}, {"AplicacionEspecial1", 9, true},
                           {"AplicacionEspecial5", 13, true}, {"Salir1", 0, true}, {"ConversindeCCCaIBANyBIC1", 0, true},
-                          {"Empresas1", 0, false}, {"GestindeCopiasdeSeguridad1", 0, true},
+                          {"Empresas1", 0, true}, {"GestindeCopiasdeSeguridad1", 0, true},
                           {"ActualizacindelaBasedeDatos1", 0, true},
                           {"AcercadelGestordeAplicaciones1", 0, true}, {"DescargadelaUltimaVersindeQuorixERP1", 0, true},
                           {"InformacindeConflictosdeBloqueo1", 0, true}, {"ConfiguracindelSistema1", 0, true}};
@@ -559,9 +559,12 @@ TEST_F(MenuConUsuarios, AdministrationEntriesTellOtherUsersAndDoNothingElse)
     }
     CodigoUsuarioActual = QStringLiteral("JEFA");
     Respuestas::textos.clear();
+    TScriptedModalDialogs dialogos;
     form->Item("Empresas1")->Click();
     EXPECT_TRUE(Respuestas::textos.isEmpty());
     EXPECT_TRUE(lanzador.llamadas.isEmpty());
+    // an administrator gets the companies form
+    EXPECT_EQ(dialogos.Captions(), QStringList({"Maestro de Empresas"}));
 }
 
 TEST_F(MenuConUsuarios, TheUsersEntryOpensTheUsersFormForAnAdministrator)
