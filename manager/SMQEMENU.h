@@ -137,6 +137,8 @@ public slots:
     void RegistrarlasLibrerasdeKVOPDFCreator1Click(TComponent* Sender);
     void ConfiguracindelSistema1Click(TComponent* Sender);
     void ConfiguracindeInternacionalizacin1Click(TComponent* Sender);
+    void ConfiguracindeFormatosdeCorreoElectrnico1Click(TComponent* Sender);
+    void ConfiguracindeResponsabilidadDocumental1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -30,6 +30,8 @@
 #include "manager/GENECCHR.h"
 #include "manager/GENECAUS.h"
 #include "manager/GENEIDMA.h"
+#include "manager/GENEEFMT.h"
+#include "manager/GENECRES.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/GENECSIS.h"
@@ -112,6 +114,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENEUSER>();
     // The interface languages.
     RegisterClass<TfGENEIDMA>();
+    // The e-mail formats.
+    RegisterClass<TfGENEEFMT>();
+    // The document responsibility configuration.
+    RegisterClass<TfGENECRES>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.
