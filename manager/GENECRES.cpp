@@ -200,13 +200,18 @@ void TfGENECRES::FormCreatePropio()
     DataSource1StateChange();
 }
 
+QString TfGENECRES::TemaAyuda() const
+{
+    // The caption begins with the company's abbreviation.
+    const QString caption = Caption();
+    const int separador = caption.indexOf(QLatin1String(": "));
+    return separador < 0 ? caption : caption.mid(separador + 2);
+}
+
 void TfGENECRES::keyPressEvent(QKeyEvent* event)
 {
-    // The caption begins with the company's abbreviation: help goes by the rest.
     if (event->key() == Qt::Key_F1 && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
-        const QString caption = Caption();
-        const int separador = caption.indexOf(QLatin1String(": "));
-        AbrirAyudaAplicacion(separador < 0 ? caption : caption.mid(separador + 2));
+        AbrirAyudaAplicacion(TemaAyuda());
         return;
     }
     TfMantenimientoEstandar::keyPressEvent(event);

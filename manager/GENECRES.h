@@ -18,6 +18,8 @@ public:
     // False when no company was chosen (or it has no row): the form closed
     // unshown.
     bool EmpresaElegida() const { return m_empresaElegida; }
+    // The help topic (F1): the caption after the company's abbreviation.
+    QString TemaAyuda() const;
 
     TPanel* Panel3 = nullptr;
     TDBComboBox* EditNombreTabla = nullptr;

@@ -207,17 +207,22 @@ void TfGENEEFMT::Table1AfterPost(TDataSet* DataSet)
         EditTipoDocumento->addItem(tipo);
 }
 
+QString TfGENEEFMT::TemaAyuda() const
+{
+    // The caption begins with the company's abbreviation.
+    const QString caption = Caption();
+    const int separador = caption.indexOf(QLatin1String(": "));
+    return separador < 0 ? caption : caption.mid(separador + 2);
+}
+
 void TfGENEEFMT::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
         pbPrevisualizar_SimularClick();
         return;
     }
-    // The caption begins with the company's abbreviation: help goes by the rest.
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        const QString caption = Caption();
-        const int separador = caption.indexOf(QLatin1String(": "));
-        AbrirAyudaAplicacion(separador < 0 ? caption : caption.mid(separador + 2));
+        AbrirAyudaAplicacion(TemaAyuda());
         return;
     }
     TfMantenimientoEstandar::keyPressEvent(event);

@@ -22,6 +22,8 @@ public:
     // False when no company was chosen (or it has no row): the form closed
     // unshown.
     bool EmpresaElegida() const { return m_empresaElegida; }
+    // The help topic (F1): the caption after the company's abbreviation.
+    QString TemaAyuda() const;
 
     TPanel* P2 = nullptr;
     TPanel* P1Botones = nullptr;

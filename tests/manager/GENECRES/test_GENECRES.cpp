@@ -150,6 +150,7 @@ TEST_F(Responsabilidad, TheCompanyChoiceNamesTheFormOrClosesIt)
         TfGENECRES& f = Abrir();
         EXPECT_EQ(f.EmpresaElegida(), c.elegida);
         EXPECT_EQ(f.Caption(), c.caption);
+        EXPECT_EQ(f.TemaAyuda(), "Configuración de Responsabilidad Documental") << "help by the text after the abbreviation";
         EXPECT_EQ(f.Table1->Active(), c.elegida);
         form.reset();
     }

@@ -180,6 +180,7 @@ TEST_F(Formatos, TheCompanyChoiceNamesTheFormOrClosesIt)
         TfGENEEFMT& f = Abrir();
         EXPECT_EQ(f.EmpresaElegida(), c.elegida);
         EXPECT_EQ(f.Caption(), c.caption);
+        EXPECT_EQ(f.TemaAyuda(), "Configuración de Formatos de Correo Electrónico") << "help by the text after the abbreviation";
         EXPECT_EQ(f.Table1->Active(), c.elegida);
         form.reset();
     }
