@@ -325,4 +325,23 @@ TEST_F(Formatos, TheBodySurvivesExportAndImport)
     EXPECT_TRUE(f.grab().save(CapturaManager("formatos_correo.png")));
 }
 
+TEST_F(Formatos, DuplicatingCopiesTheFormatUnderTheTypedCode)
+{
+    Formato("A", "Masivo", "Cuerpo de A");
+    TfGENEEFMT& f = Abrir();
+    struct Caso {
+        const char* respuesta;
+        QStringList codigos;
+    };
+    for (const Caso& c : {Caso{"", {"A"}}, Caso{"A2", {"A", "A2"}}}) {
+        SCOPED_TRACE(c.respuesta);
+        ASSERT_TRUE(f.Table1->Locate("Codigo", Variant(QString("A"))));
+        Respuestas::guion = {c.respuesta};
+        f.pbDuplicarClick();
+        EXPECT_EQ(Filas("EMPRESA1", "SELECT Codigo FROM EMAILFMT ORDER BY Codigo"), c.codigos);
+    }
+    EXPECT_EQ(Columna("A2", "Cuerpo"), "Cuerpo de A");
+    EXPECT_EQ(Columna("A2", "Modo"), "Masivo");
+}
+
 } // namespace
