@@ -979,6 +979,9 @@ void TfGENEUSER::MarcarProgramas(const std::function<void(const QString&)>& Marc
                                              ListaProgramasSoloLectura.join(QLatin1String("\r\n")));
     TModuloDatos::GrabarConfiguracionUsuario(codigo, QStringLiteral("ProgramasActivos"),
                                              ListaProgramasActivos.join(QLatin1String("\r\n")));
+    // The rows read again, so that a later save of them starts from what is stored.
+    if (!EsEdicion(Table1->State()))
+        Table1->Refresh();
 }
 
 void TfGENEUSER::pbMarcaSeleccionadoClick(TComponent*)

@@ -451,6 +451,11 @@ TEST_F(ProgramasUsuario, MarksAreWrittenAtOnceAndReadBackAsTheAccessType)
     EXPECT_TRUE(f.ListaProgramasNoAccesibles.isEmpty());
     IrA("ANA");
     EXPECT_EQ(f.ListaProgramasNoAccesibles, QStringList({"Clientes", "Ultimo"}));
+    // Saving the row afterwards keeps the marks.
+    f.Table1->Edit();
+    f.Table1->FieldByName("Nombre")->SetAsString("Ana María");
+    ASSERT_TRUE(f.GrabarDatos());
+    EXPECT_EQ(Columna("ANA", "ProgramasNoAccesibles"), "Clientes\r\nUltimo");
 }
 
 TEST_F(ProgramasUsuario, TheProgramMapGroupsBlocksAndSkipsItsOwnLinesWhenMarking)
