@@ -189,13 +189,29 @@ void TfGENEEFMT::ValoresDefecto()
     Table1->FieldByName(QStringLiteral("Formato"))->SetAsString(QStringLiteral("Texto"));
 }
 
-bool TfGENEEFMT::ValidarRegistro()
+bool TfGENEEFMT::CodigoNoVacio(const QString& Codigo) const
 {
-    if (Table1->FieldByName(QStringLiteral("Codigo"))->AsString().trimmed().isEmpty()) {
-        MensajeAviso(QStringLiteral("¡No es posible crear registros con el código en blanco!"));
-        return false;
+    if (!Codigo.trimmed().isEmpty())
+        return true;
+    MensajeAviso(QStringLiteral("¡No es posible crear registros con el código en blanco!"));
+    return false;
+}
+
+bool TfGENEEFMT::ValidarRegistro() { return CodigoNoVacio(Table1->FieldByName(QStringLiteral("Codigo"))->AsString()); }
+
+bool TfGENEEFMT::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the key edit by the keyboard while editing checks the code too.
+    if (watched == EditCodigo && event->type() == QEvent::KeyPress && Table1->Active() && EsEdicion(Table1->State())) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        const bool saliendo = k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return || k == Qt::Key_Enter ||
+                              k == Qt::Key_Up || k == Qt::Key_Down;
+        if (saliendo && !CodigoNoVacio(EditCodigo->text())) {
+            EditCodigo->setFocus();
+            return true;
+        }
     }
-    return true;
+    return TfMantenimientoEstandar::eventFilter(watched, event);
 }
 
 void TfGENEEFMT::Table1AfterPost(TDataSet* DataSet)

@@ -54,8 +54,11 @@ protected:
     bool ValidarRegistro() override;
     void ValoresDefecto() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The blank-code check; false (warned) when the code is empty.
+    bool CodigoNoVacio(const QString& Codigo) const;
     bool m_empresaElegida = false;
 };
 

@@ -197,6 +197,11 @@ TEST_F(Formatos, NewFormatsStartPlainNeedACodeAndTypedTypesJoinTheListUntilClosi
     EXPECT_EQ(f.Table1->FieldByName("Modo")->AsString(), "Normal");
     EXPECT_EQ(f.Table1->FieldByName("Formato")->AsString(), "Texto");
 
+    // Leaving the empty key edit, then saving: both refused.
+    f.EditCodigo->setFocus();
+    QTest::keyClick(f.EditCodigo, Qt::Key_Tab);
+    EXPECT_EQ(Respuestas::textos, QStringList({"A: ¡No es posible crear registros con el código en blanco!"}));
+    Respuestas::textos.clear();
     EXPECT_FALSE(f.GrabarDatos());
     EXPECT_TRUE(Respuestas::textos.join('\n').contains("¡No es posible crear registros con el código en blanco!"))
         << Respuestas::textos.join('\n').toStdString();
