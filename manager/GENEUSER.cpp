@@ -5,6 +5,7 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEINIC_AspectoComun.h"
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
@@ -21,11 +22,15 @@
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TTreeView.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -267,6 +272,8 @@ TfGENEUSER::TfGENEUSER(TComponent* owner) : TfMantenimientoEstandar(owner, TVari
     };
     Ficha1->Insert(Ficha1->IndexOf(separador) + 1, CopiarDatosUsuariosDesdeArchivoConfiguracion);
 
+    CrearPaginasProgramasControles();
+
     auto* capas = static_cast<QVBoxLayout*>(layout());
     capas->insertWidget(1, PanelCabecera);
     capas->insertWidget(2, PageControl1, 1);
@@ -297,6 +304,8 @@ void TfGENEUSER::FormCreatePropio()
             EditCodigoUsuarioPerfil->addItem(c);
     // The login hides ClaveAcceso on every form; passwords are set here.
     EditClaveAcceso->setVisible(true);
+    CargarIconosProgramas();
+    CargarProgramas();
     PageControl1->SetActivePage(PaginaGeneral);
     Recargar();
 }
@@ -375,6 +384,8 @@ void TfGENEUSER::Recargar()
                                : QString();
     m_configuracionLeida = codigo.isEmpty() ? QStringList() : LineasConfiguracion(codigo);
     EditConfiguracion->setPlainText(m_configuracionLeida.join(u'\n'));
+    CargarListasProgramas(codigo);
+    CargarControlesNoVisibles(codigo);
     ColorCategoria();
 }
 
@@ -663,4 +674,443 @@ bool TfGENEUSER::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return TfMantenimientoEstandar::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- programs and hidden controls
+
+namespace {
+
+// The context number of a help-topic map line; -1 when it is not an integer.
+int ContextoLinea(int Linea)
+{
+    if (Linea < 0 || Linea >= ListaZAVUVOMAP.Count())
+        return -1;
+    bool ok = false;
+    const int contexto = ListaZAVUVOMAP.ValueFromIndex(Linea).trimmed().toInt(&ok);
+    return ok ? contexto : -1;
+}
+
+bool EsContextoPrograma(int Contexto) { return Contexto >= 1 && Contexto <= 10999; }
+
+void AnadirUnaVez(QStringList& Lista, const QString& Titulo)
+{
+    if (!Lista.contains(Titulo))
+        Lista << Titulo;
+}
+
+QPixmap IconoPintado(const QColor& Color, char Forma)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Color.darker(150), 1));
+    g.setBrush(Color);
+    switch (Forma) {
+    case 'v': // accessible: a tick
+        g.setPen(QPen(Color, 3));
+        g.drawPolyline(QPolygon({QPoint(3, 8), QPoint(6, 12), QPoint(13, 3)}));
+        break;
+    case 'x': // not accessible: a cross
+        g.setPen(QPen(Color, 3));
+        g.drawLine(3, 3, 13, 13);
+        g.drawLine(13, 3, 3, 13);
+        break;
+    case 'l': // read-only: an open book
+        g.drawRect(2, 3, 5, 10);
+        g.drawRect(8, 3, 5, 10);
+        break;
+    default: // opened at start: a bulb
+        g.drawEllipse(3, 1, 10, 10);
+        g.setBrush(Color.darker(160));
+        g.drawRect(6, 11, 4, 4);
+        break;
+    }
+    return p;
+}
+
+// The path of a node: the labels from the root down to it, joined by ".".
+QString RutaNodo(const QTreeWidgetItem* Nodo)
+{
+    QStringList partes;
+    for (const QTreeWidgetItem* n = Nodo; n; n = n->parent())
+        partes.prepend(n->text(0));
+    return partes.join(u'.');
+}
+
+void CaptionsMenu(const TMenuItem* Item, QStringList& Captions)
+{
+    for (int i = 0; Item && i < Item->Count(); ++i) {
+        const TMenuItem* hijo = Item->Items(i);
+        if (hijo->Tag() >= 1 && hijo->Tag() <= 49)
+            Captions << QString(hijo->Caption()).remove(u'&');
+        CaptionsMenu(hijo, Captions);
+    }
+}
+
+} // namespace
+
+void TfGENEUSER::CrearPaginasProgramasControles()
+{
+    auto* programas = new QHBoxLayout(PagProgramas);
+    LBProgramas = new TListBox(this, PagProgramas);
+    LBProgramas->SetName(QStringLiteral("LBProgramas"));
+    LBProgramas->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LBProgramas->SetItemHeight(18);
+    LBProgramas->OnDrawItem = [this](QWidget* c, TCanvas& canvas, int i, const QRect& r, TOwnerDrawState s) {
+        LBProgramasDrawItem(c, canvas, i, r, s);
+    };
+    programas->addWidget(LBProgramas, 1);
+    auto* botones = new QVBoxLayout;
+    const auto marca = [this, botones](const QString& Nombre, const QString& Texto, const QString& Pista,
+                                       void (TfGENEUSER::*Metodo)(TComponent*)) {
+        auto* b = new TSpeedButton(this, PagProgramas);
+        b->SetName(Nombre);
+        b->SetCaption(Texto);
+        b->setToolTip(Pista);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QToolButton::clicked, this, [this, b, Metodo] { (this->*Metodo)(b); });
+        botones->addWidget(b);
+        return b;
+    };
+    pbMarcaSeleccionado = marca(QStringLiteral("pbMarcaSeleccionado"), QStringLiteral("Accesible"),
+                                QStringLiteral("Marcar como ACCESIBLES los programas seleccionados"),
+                                &TfGENEUSER::pbMarcaSeleccionadoClick);
+    pbMarcaSeleccionado2_ReadOnly =
+        marca(QStringLiteral("pbMarcaSeleccionado2_ReadOnly"), QStringLiteral("Solo Lectura"),
+              QStringLiteral("Marcar como accesibles en modo SOLO LECTURA los programas seleccionados"),
+              &TfGENEUSER::pbMarcaSeleccionado2_ReadOnlyClick);
+    pbMarcaDeseleccionado = marca(QStringLiteral("pbMarcaDeseleccionado"), QStringLiteral("No Accesible"),
+                                  QStringLiteral("Marcar como NO ACCESIBLES los programas seleccionados"),
+                                  &TfGENEUSER::pbMarcaDeseleccionadoClick);
+    pbMarcaSeleccionado3_Activos = marca(QStringLiteral("pbMarcaSeleccionado3_Activos"), QStringLiteral("Activo"),
+                                         QStringLiteral("Marcar como ACTIVOS AL INICIAR los programas seleccionados"),
+                                         &TfGENEUSER::pbMarcaSeleccionado3_ActivosClick);
+    pbDesmarcar = marca(QStringLiteral("pbDesmarcar"), QStringLiteral("Desmarcar"),
+                        QStringLiteral("Desmarcar todas las opciones de los programas seleccionados"),
+                        &TfGENEUSER::pbDesmarcarClick);
+    botones->addStretch(1);
+    programas->addLayout(botones);
+
+    auto* controles = new QVBoxLayout(PagControlesNoVisibles);
+    TreeView1 = new TTreeView(this, PagControlesNoVisibles);
+    TreeView1->SetName(QStringLiteral("TreeView1"));
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    controles->addWidget(TreeView1);
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    const auto opcion = [this](const QString& Nombre, const QString& Texto, void (TfGENEUSER::*Metodo)(TComponent*)) {
+        auto* m = new TMenuItem(this);
+        m->SetName(Nombre);
+        m->SetCaption(Texto);
+        if (Metodo)
+            m->OnClick = [this, Metodo](TComponent* s) { (this->*Metodo)(s); };
+        PopupMenu1->Items()->Add(m);
+        return m;
+    };
+    Expandirlalista1 = opcion(QStringLiteral("Expandirlalista1"), QStringLiteral("&Expandir todo el árbol de la lista"),
+                              &TfGENEUSER::Expandirlalista1Click);
+    Colapsarlalista1 = opcion(QStringLiteral("Colapsarlalista1"), QStringLiteral("&Colapsar todo el árbol de la lista"),
+                              &TfGENEUSER::Colapsarlalista1Click);
+    opcion(QStringLiteral("N20"), QStringLiteral("-"), nullptr);
+    BuscarunControl1 = opcion(QStringLiteral("BuscarunControl1"), QStringLiteral("&Buscar un Control en la lista"),
+                              &TfGENEUSER::BuscarunControl1Click);
+    opcion(QStringLiteral("N21"), QStringLiteral("-"), nullptr);
+    Eliminardelalista1 = opcion(QStringLiteral("Eliminardelalista1"), QStringLiteral("E&liminar el Control de la lista"),
+                                &TfGENEUSER::Eliminardelalista1Click);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupMenu1->SetPopupComponent(TreeView1);
+        const QPoint g = TreeView1->viewport()->mapToGlobal(p);
+        PopupMenu1->Popup(g.x(), g.y());
+    });
+}
+
+void TfGENEUSER::CargarIconosProgramas()
+{
+    BMPSelected = IconoPintado(QColor(0, 150, 0), 'v');
+    BMPReadOnly = IconoPintado(QColor(40, 90, 200), 'l');
+    BMPDeSelected = IconoPintado(QColor(200, 0, 0), 'x');
+    BMPOpenActive = IconoPintado(QColor(240, 200, 0), 'b');
+    if (aspecto::ModoEstilo() && fGENEINIC) {
+        // The theme's icon when it has one for the button.
+        const auto tema = [](const char* Boton, QPixmap& Icono) {
+            QPixmap p = Icono;
+            fGENEINIC->AsignarIcono(QString::fromLatin1(Boton), p);
+            if (!p.isNull())
+                Icono = p;
+        };
+        tema("pbMarcaSeleccionado", BMPSelected);
+        tema("pbMarcaSeleccionado2", BMPReadOnly);
+        tema("pbMarcaDeseleccionado", BMPDeSelected);
+        tema("pbMarcaSeleccionado3", BMPOpenActive);
+    }
+    pbMarcaSeleccionado->setIcon(BMPSelected);
+    pbMarcaSeleccionado2_ReadOnly->setIcon(BMPReadOnly);
+    pbMarcaDeseleccionado->setIcon(BMPDeSelected);
+    pbMarcaSeleccionado3_Activos->setIcon(BMPOpenActive);
+}
+
+int TfGENEUSER::LineaMapaAyuda(const QString& Titulo) const { return ListaZAVUVOMAP.IndexOfName(Titulo); }
+
+void TfGENEUSER::CargarProgramas()
+{
+    LBProgramas->clear();
+    m_cabeceras = {QStringLiteral("Generales"), QStringLiteral("TrevloApp")};
+    if (TForm* principal = aspecto::FormularioPrincipal()) {
+        m_cabeceras << principal->Caption();
+        if (auto* menu = dynamic_cast<TMainMenu*>(principal->FindComponent(QStringLiteral("MainMenu1"))))
+            CaptionsMenu(menu->Items(), m_cabeceras);
+    }
+    const QString ejecutable = NombreEjecutable.isEmpty() ? QCoreApplication::applicationFilePath() : NombreEjecutable;
+    m_modoMapa = QFileInfo(ejecutable).completeBaseName().compare(QLatin1String("QuorixERP"), Qt::CaseInsensitive) == 0
+                 && !ListaQuorixERPMAP.IsEmpty();
+    if (!m_modoMapa) {
+        for (int i = 0; i < ListaZAVUVOMAP.Count(); ++i)
+            if (!ListaZAVUVOMAP.Names(i).isEmpty() && EsContextoPrograma(ContextoLinea(i)))
+                LBProgramas->addItem(ListaZAVUVOMAP.Names(i));
+        return;
+    }
+    for (int i = 0; i < ListaQuorixERPMAP.Count(); ++i) {
+        const QString grupo = ListaQuorixERPMAP.Names(i);
+        if (grupo.isEmpty())
+            continue;
+        LBProgramas->addItem(grupo);
+        // The map's own group captions head their blocks.
+        m_cabeceras << grupo;
+        for (const QString& clave : ListaQuorixERPMAP.ValueFromIndex(i).split(u',')) {
+            for (int j = LineaMapaAyuda(clave.trimmed()); j >= 0 && j < ListaZAVUVOMAP.Count(); ++j) {
+                if (!EsContextoPrograma(ContextoLinea(j)))
+                    break;
+                LBProgramas->addItem(ListaZAVUVOMAP.Names(j));
+                if (ContextoLinea(j + 1) >= 0 && ContextoLinea(j + 1) % 100 == 0)
+                    break;
+            }
+        }
+    }
+}
+
+void TfGENEUSER::CargarListasProgramas(const QString& Codigo)
+{
+    const auto leer = [&Codigo](const char* Clave) {
+        return Codigo.isEmpty() ? QStringList()
+                                : Lineas(TModuloDatos::LeerConfiguracionUsuario(Codigo, QString::fromLatin1(Clave),
+                                                                                QString()));
+    };
+    ListaProgramasNoAccesibles = leer("ProgramasNoAccesibles");
+    ListaProgramasSoloLectura = leer("ProgramasSoloLectura");
+    ListaProgramasActivos = leer("ProgramasActivos");
+    LBProgramas->viewport()->update();
+}
+
+bool TfGENEUSER::EsCabeceraGrupo(const QString& Texto) const { return m_cabeceras.contains(Texto); }
+
+TfGENEUSER::TFormatoPrograma TfGENEUSER::FormatoPrograma(int Index) const
+{
+    TFormatoPrograma f;
+    if (Index < 0 || Index >= LBProgramas->count())
+        return f;
+    const QString texto = LBProgramas->item(Index)->text();
+    const bool mismaSiguiente =
+        Index + 1 < LBProgramas->count() && LBProgramas->item(Index + 1)->text() == texto;
+    f.Cabecera = EsCabeceraGrupo(texto);
+    if (!m_modoMapa)
+        return f;
+    const int contexto = ContextoLinea(LineaMapaAyuda(texto));
+    if (contexto >= 0 && contexto % 100 == 0 && !mismaSiguiente) {
+        f.Titulo = true;
+        f.Cabecera = false;
+        f.Sangria = 10;
+    } else if (!f.Cabecera) {
+        f.Sangria = 20;
+    }
+    f.Iconos = !f.Cabecera;
+    return f;
+}
+
+void TfGENEUSER::LBProgramasDrawItem(QWidget* Control, TCanvas& Canvas, int Index, const QRect& Rect,
+                                     TOwnerDrawState)
+{
+    if (Control != LBProgramas || Index < 0 || Index >= LBProgramas->count())
+        return;
+    const QString texto = LBProgramas->item(Index)->text();
+    const TFormatoPrograma f = FormatoPrograma(Index);
+    QFont fuente = Canvas.Font();
+    fuente.setBold(f.Cabecera);
+    fuente.setItalic(f.Titulo);
+    Canvas.SetFont(fuente);
+    Canvas.FillRect(Rect);
+    constexpr int ancho = 18;
+    const int x = Rect.left() + 3 * ancho + f.Sangria;
+    // The text's own rectangle: writing it fills only that part.
+    Canvas.TextRect(QRect(x, Rect.top(), std::max(0, Rect.right() - x + 1), Rect.height()), x, Rect.top(), texto);
+    const int arriba = Rect.top() + std::max(0, (Rect.height() - 16) / 2);
+    if (f.Iconos) {
+        const QPixmap& primero = ListaProgramasSoloLectura.contains(texto)    ? BMPReadOnly
+                                 : ListaProgramasNoAccesibles.contains(texto) ? BMPDeSelected
+                                                                              : BMPSelected;
+        Canvas.Painter().drawPixmap(Rect.left() + 1, arriba, primero);
+        if (ListaProgramasActivos.contains(texto))
+            Canvas.Painter().drawPixmap(Rect.left() + 1 + ancho, arriba, BMPOpenActive);
+    }
+}
+
+void TfGENEUSER::MarcarProgramas(const std::function<void(const QString&)>& Marca)
+{
+    if (!Table1->Active() || Table1->IsEmpty())
+        return;
+    const QString codigo = Table1->FieldByName(QStringLiteral("Codigo"))->AsString();
+    for (int i = 0; i < LBProgramas->count(); ++i) {
+        if (!LBProgramas->item(i)->isSelected())
+            continue;
+        const QString titulo = LBProgramas->item(i)->text();
+        if (m_modoMapa
+            && (LineaMapaAyuda(titulo) < 0
+                || (i + 1 < LBProgramas->count() && LBProgramas->item(i + 1)->text() == titulo)))
+            continue;
+        Marca(titulo);
+    }
+    LBProgramas->viewport()->update();
+    for (const QString& t : ListaProgramasSoloLectura)
+        ListaProgramasNoAccesibles.removeAll(t);
+    TModuloDatos::GrabarConfiguracionUsuario(codigo, QStringLiteral("ProgramasNoAccesibles"),
+                                             ListaProgramasNoAccesibles.join(QLatin1String("\r\n")));
+    TModuloDatos::GrabarConfiguracionUsuario(codigo, QStringLiteral("ProgramasSoloLectura"),
+                                             ListaProgramasSoloLectura.join(QLatin1String("\r\n")));
+    TModuloDatos::GrabarConfiguracionUsuario(codigo, QStringLiteral("ProgramasActivos"),
+                                             ListaProgramasActivos.join(QLatin1String("\r\n")));
+    // The rows read again, so that a later save of them starts from what is stored.
+    if (!EsEdicion(Table1->State()))
+        Table1->Refresh();
+}
+
+void TfGENEUSER::pbMarcaSeleccionadoClick(TComponent*)
+{
+    MarcarProgramas([this](const QString& t) {
+        ListaProgramasSoloLectura.removeAll(t);
+        ListaProgramasNoAccesibles.removeAll(t);
+    });
+}
+
+void TfGENEUSER::pbMarcaSeleccionado2_ReadOnlyClick(TComponent*)
+{
+    MarcarProgramas([this](const QString& t) { AnadirUnaVez(ListaProgramasSoloLectura, t); });
+}
+
+void TfGENEUSER::pbMarcaDeseleccionadoClick(TComponent*)
+{
+    MarcarProgramas([this](const QString& t) {
+        AnadirUnaVez(ListaProgramasNoAccesibles, t);
+        ListaProgramasSoloLectura.removeAll(t);
+    });
+}
+
+void TfGENEUSER::pbMarcaSeleccionado3_ActivosClick(TComponent*)
+{
+    MarcarProgramas([this](const QString& t) { AnadirUnaVez(ListaProgramasActivos, t); });
+}
+
+void TfGENEUSER::pbDesmarcarClick(TComponent*)
+{
+    MarcarProgramas([this](const QString& t) {
+        ListaProgramasActivos.removeAll(t);
+        ListaProgramasSoloLectura.removeAll(t);
+        ListaProgramasNoAccesibles.removeAll(t);
+    });
+}
+
+void TfGENEUSER::CargarControlesNoVisibles(const QString& Codigo)
+{
+    TreeView1->clear();
+    if (Codigo.isEmpty())
+        return;
+    QStringList prefijos;
+    const QString valor = TModuloDatos::LeerConfiguracionUsuario(Codigo, QStringLiteral("ControlesNoVisibles"), QString());
+    for (const QString& ruta : valor.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList partes = ruta.trimmed().split(u'.');
+        for (int n = 1; n <= partes.size(); ++n)
+            AnadirUnaVez(prefijos, partes.mid(0, n).join(u'.'));
+    }
+    prefijos.sort();
+    QHash<QString, QTreeWidgetItem*> nodos;
+    for (const QString& prefijo : prefijos) {
+        const int punto = prefijo.lastIndexOf(u'.');
+        QTreeWidgetItem* padre = punto < 0 ? nullptr : nodos.value(prefijo.left(punto));
+        nodos.insert(prefijo, TreeView1->Add(padre, prefijo.mid(punto + 1)));
+    }
+    for (QTreeWidgetItem* n : TreeView1->Nodes())
+        TreeView1CustomDrawItem(n);
+}
+
+void TfGENEUSER::TreeView1CustomDrawItem(QTreeWidgetItem* Node)
+{
+    if (!Node)
+        return;
+    TColor rojo = clRed;
+    if (fGENEINIC)
+        rojo = fGENEINIC->GetStyleSystemColor(clRed);
+    Node->setForeground(0, Node->childCount() == 0 ? QBrush(ColorToQColor(rojo)) : QBrush());
+}
+
+void TfGENEUSER::Expandirlalista1Click(TComponent*)
+{
+    if (TreeView1->topLevelItemCount() > 0)
+        TreeView1->expandAll();
+}
+
+void TfGENEUSER::Colapsarlalista1Click(TComponent*)
+{
+    if (TreeView1->topLevelItemCount() > 0)
+        TreeView1->collapseAll();
+}
+
+void TfGENEUSER::BuscarunControl1Click(TComponent*)
+{
+    QString respuesta;
+    MensajePregunta(QStringLiteral("Introduzca el nombre del Control a buscar: "), respuesta);
+    if (respuesta.isEmpty())
+        return;
+    for (QTreeWidgetItem* n : TreeView1->Nodes())
+        if (n->text(0).contains(respuesta, Qt::CaseInsensitive)) {
+            TreeView1->SetSelected(n);
+            TreeView1->MakeVisible(n);
+            return;
+        }
+}
+
+void TfGENEUSER::Eliminardelalista1Click(TComponent*)
+{
+    if (TreeView1->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* nodo = TreeView1->Selected();
+    if (!nodo)
+        return;
+    if (nodo->childCount() > 0) {
+        MensajeInformacion(QStringLiteral("No es posible eliminar un nodo cualificado"));
+        return;
+    }
+    bool editado = false;
+    try {
+        if (Table1->Active() && !Table1->IsEmpty() && !EsEdicion(Table1->State()))
+            Table1->Edit();
+        editado = EsEdicion(Table1->State());
+    } catch (const Exception&) {
+        editado = false;
+    }
+    if (!editado) {
+        MensajeAviso(QStringLiteral("¡No se puede editar el registro!"));
+        return;
+    }
+    // Whole entries of the list only: a path that ends another is kept.
+    const QString ruta = RutaNodo(nodo);
+    TField* configuracion = Table1->FieldByName(QStringLiteral("Configuracion"));
+    const QString texto = configuracion->AsString();
+    QStringList entradas = LeerValorTexto(QStringLiteral("ControlesNoVisibles"), texto).split(u',');
+    entradas.removeAll(ruta);
+    const QString valor = entradas.join(u',');
+    if (valor != LeerValorTexto(QStringLiteral("ControlesNoVisibles"), texto))
+        configuracion->SetAsString(FijarLinea(texto, QStringLiteral("ControlesNoVisibles"), valor));
+    QTreeWidgetItem* padre = nodo->parent();
+    delete nodo;
+    TreeView1CustomDrawItem(padre);
 }

@@ -14,6 +14,8 @@
 #include "manager/GENECAUS.h"
 #include "manager/GENEIDMA.h"
 #include "manager/GENEEMPR.h"
+#include "manager/GENEEFMT.h"
+#include "manager/GENECRES.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/MantenimientoEstandar.h"
@@ -88,9 +90,9 @@ const TDefinicionItem DefinicionMenu[] = {
     {"Configuracin1", "ConfiguracindeUsuarios1", "Configuración de &Usuarios", 0, TAccion::Propia},
     {"Configuracin1", "ConfiguracindeImpresos1", "Configuración de &Impresos", 0, TAccion::Administrador},
     {"Configuracin1", "ConfiguracindeResponsabilidadDocumental1", "Configuración de &Responsabilidad Documental", 0,
-     TAccion::Administrador},
+     TAccion::Propia},
     {"Configuracin1", "ConfiguracindeFormatosdeCorreoElectrnico1",
-     "Configuración de &Formatos de Correo Electrónico", 0, TAccion::Administrador},
+     "Configuración de &Formatos de Correo Electrónico", 0, TAccion::Propia},
     {"Configuracin1", "N4", "-", 0, TAccion::Ninguna},
     {"Configuracin1", "ConfiguracindeInternacionalizacin1", "Configuración de Internacionalización", 0,
      TAccion::Propia},
@@ -305,6 +307,10 @@ void TfSMQEMENU::CrearMenu()
         {"MonitordeSesionesdeMovilidad1", &TfSMQEMENU::MonitordeSesionesdeMovilidad1Click},
         // The version download.
         {"DescargadelaUltimaVersindeQuorixERP1", &TfSMQEMENU::DescargadelaUltimaVersindeQuorixERP1Click},
+        // The e-mail formats of a company.
+        {"ConfiguracindeFormatosdeCorreoElectrnico1", &TfSMQEMENU::ConfiguracindeFormatosdeCorreoElectrnico1Click},
+        // Which fields of responsibility each company table asks for.
+        {"ConfiguracindeResponsabilidadDocumental1", &TfSMQEMENU::ConfiguracindeResponsabilidadDocumental1Click},
     };
     for (const auto& [nombre, metodo] : propios)
         Item(QString::fromLatin1(nombre))->OnClick = [this, metodo](TComponent* s) { (this->*metodo)(s); };
@@ -561,6 +567,25 @@ void TfSMQEMENU::ConfiguracindeInternacionalizacin1Click(TComponent*)
         return;
     TfGENEIDMA idiomas(Application());
     idiomas.ShowModal();
+}
+
+void TfSMQEMENU::ConfiguracindeFormatosdeCorreoElectrnico1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENEEFMT formatos(Application());
+    // A cancelled company choice closes the form unshown.
+    if (formatos.EmpresaElegida())
+        formatos.ShowModal();
+}
+
+void TfSMQEMENU::ConfiguracindeResponsabilidadDocumental1Click(TComponent*)
+{
+    if (!Administrador())
+        return;
+    TfGENECRES responsabilidad(Application());
+    if (responsabilidad.EmpresaElegida())
+        responsabilidad.ShowModal();
 }
 
 void TfSMQEMENU::ConfiguracindeAplicaciones1Click(TComponent*)

@@ -144,6 +144,8 @@ public slots:
     void MonitordeSesionesdeMovilidad1Click(TComponent* Sender);
     // The latest version's packages, checked before they are installed.
     void DescargadelaUltimaVersindeQuorixERP1Click(TComponent* Sender);
+    void ConfiguracindeFormatosdeCorreoElectrnico1Click(TComponent* Sender);
+    void ConfiguracindeResponsabilidadDocumental1Click(TComponent* Sender);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -36,6 +36,8 @@
 #include "manager/GENECAUS.h"
 #include "manager/GENEIDMA.h"
 #include "manager/GENEEMPR.h"
+#include "manager/GENEEFMT.h"
+#include "manager/GENECRES.h"
 #include "manager/GENECONF.h"
 #include "manager/GENEUSER.h"
 #include "manager/GENECUSR.h"
@@ -126,6 +128,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The interface languages.
     RegisterClass<TfGENEIDMA>();
     RegisterClass<TfGENEEMPR>();
+    // The e-mail formats.
+    RegisterClass<TfGENEEFMT>();
+    // The document responsibility configuration.
+    RegisterClass<TfGENECRES>();
     // The system configuration.
     RegisterClass<TfGENECSIS>();
     // The documents of a record and the audio recorder it plays them with.

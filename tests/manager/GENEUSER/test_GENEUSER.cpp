@@ -1,7 +1,7 @@
 // The users form on a fixture general database: a new user's defaults, the
 // category and profile checks, the company lists, the password (stored only
 // as a hash, never shown), the masked SMTP passwords and the failed-login
-// counter.
+// counter, the program marks and the hidden-controls tree.
 #include "genew/frame/test_GENEINIC_Estructura.h"
 
 #include "genew/common/RutinasMensajes.h"
@@ -18,9 +18,14 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
+#include "platform/ui/TSpeedButton.h"
+#include "platform/ui/TTreeView.h"
+#include "support/PixelesPrueba.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +34,13 @@
 #include <memory>
 
 namespace {
+
+QString CapturaManager(const QString& Nombre)
+{
+    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/manager");
+    QDir().mkpath(carpeta);
+    return QDir(carpeta).absoluteFilePath(Nombre);
+}
 
 struct Respuestas {
     static inline QStringList textos;
@@ -329,6 +341,281 @@ TEST_F(Usuarios, ResettingTheCounterLetsARevokedUserBackIn)
     f.pbLimpiarClick();
     ASSERT_TRUE(f.GrabarDatos());
     EXPECT_EQ(Columna("BLOQ", "ISNULL(Favoritos, '')"), "");
+}
+
+// ------------------------------------------------------------------ programs
+
+// The form made again over a help-topic map (and a program map) of its own.
+class ProgramasUsuario : public Usuarios {
+protected:
+    QStringList mapaAnterior, programasAnterior;
+
+    void SetUp() override
+    {
+        Usuarios::SetUp();
+        mapaAnterior = ListaZAVUVOMAP.Lines();
+        programasAnterior = ListaQuorixERPMAP.Lines();
+        Ejecutar("GENERAL", "INSERT INTO USUARIO (Codigo, Nombre, Categoria, CodigoUsuarioPerfil) "
+                            "VALUES ('PERF', 'Con perfil', 'Normal', 'ANA')");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ListaZAVUVOMAP.SetText(mapaAnterior.join("\r\n"));
+        ListaQuorixERPMAP.SetText(programasAnterior.join("\r\n"));
+        TfGENEUSER::NombreEjecutable.clear();
+        Usuarios::TearDown();
+    }
+    void Crear(const QStringList& mapa, const QStringList& programas = {}, const QString& ejecutable = "zavuvo")
+    {
+        form.reset();
+        ListaZAVUVOMAP.SetText(mapa.join("\r\n"));
+        ListaQuorixERPMAP.SetText(programas.join("\r\n"));
+        TfGENEUSER::NombreEjecutable = ejecutable;
+        form = std::make_unique<TfGENEUSER>(Application());
+        form->show();
+        form->PageControl1->SetActivePage(form->PagProgramas);
+    }
+    void Seleccionar(const QStringList& titulos)
+    {
+        form->LBProgramas->clearSelection();
+        for (int i = 0; i < form->LBProgramas->count(); ++i)
+            form->LBProgramas->item(i)->setSelected(titulos.contains(form->LBProgramas->item(i)->text()));
+    }
+    // Bold, italic and the text's left edge of one line as drawn.
+    struct Dibujo {
+        bool negrita, cursiva;
+    };
+    Dibujo Dibujar(int linea)
+    {
+        QImage imagen(300, 18, QImage::Format_RGB32);
+        QPainter p(&imagen);
+        TCanvas canvas(p, form->LBProgramas->font(), clBlack, clWhite);
+        form->LBProgramasDrawItem(form->LBProgramas, canvas, linea, QRect(0, 0, 300, 18), 0);
+        return {canvas.Font().bold(), canvas.Font().italic()};
+    }
+};
+
+using Boton = void (TfGENEUSER::*)(TComponent*);
+const Boton Accesible = &TfGENEUSER::pbMarcaSeleccionadoClick;
+const Boton SoloLectura = &TfGENEUSER::pbMarcaSeleccionado2_ReadOnlyClick;
+const Boton NoAccesible = &TfGENEUSER::pbMarcaDeseleccionadoClick;
+const Boton Activo = &TfGENEUSER::pbMarcaSeleccionado3_ActivosClick;
+const Boton Desmarcar = &TfGENEUSER::pbDesmarcarClick;
+
+TEST_F(ProgramasUsuario, MarksAreWrittenAtOnceAndReadBackAsTheAccessType)
+{
+    Crear({"Clientes=1100", "Cero=0", "Limite=11000", "Facturas=1200", "=1300", "Texto=abc", "Ultimo=10999"});
+    TfGENEUSER& f = *form;
+    EXPECT_EQ(Textos(f.LBProgramas), QStringList({"Clientes", "Facturas", "Ultimo"}))
+        << "contexts 0 and 11000, empty titles and non-numbers are not listed";
+    EXPECT_FALSE(f.ModoMapaProgramas());
+
+    struct Caso {
+        const char* nombre;
+        const char* usuario;
+        std::vector<Boton> pulsados; // in this order, on "Clientes"
+        QString tipo;
+        bool activo;
+        QString filaSoloLectura, filaNoAccesibles; // the columns of the row written
+    };
+    const Caso casos[] = {
+        {"read-only over not accessible", "ANA", {NoAccesible, SoloLectura}, "Solo Lectura", false, "Clientes", ""},
+        {"not accessible over read-only", "ANA", {SoloLectura, NoAccesible}, "Ninguno", false, "", "Clientes"},
+        {"accessible clears both", "ANA", {NoAccesible, Accesible}, "Total", false, "", ""},
+        {"opened at start", "ANA", {Activo}, "Total", true, "", ""},
+        {"unmark returns to accessible, not at start", "ANA", {SoloLectura, Activo, Desmarcar}, "Total", false, "", ""},
+        {"a user with a profile marks the profile's row", "PERF", {NoAccesible}, "Ninguno", false, "", "Clientes"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Ejecutar("GENERAL", "UPDATE USUARIO SET ProgramasSoloLectura = '', ProgramasNoAccesibles = '', "
+                            "ProgramasActivos = ''");
+        f.Table1->Refresh();
+        IrA(c.usuario);
+        Seleccionar({"Clientes"});
+        for (Boton b : c.pulsados)
+            (f.*b)(nullptr);
+        EXPECT_EQ(modulo->TipoAccesoPrograma(c.usuario, "Clientes", "Silenciosa"), c.tipo);
+        EXPECT_EQ(modulo->TipoAccesoPrograma(c.usuario, "Facturas", "Silenciosa"), "Total") << "not selected";
+        EXPECT_EQ(modulo->EsProgramaDeActivacionInicial(c.usuario, "Clientes"), c.activo);
+        EXPECT_EQ(Columna("ANA", "ISNULL(ProgramasSoloLectura, '')"), c.filaSoloLectura);
+        EXPECT_EQ(Columna("ANA", "ISNULL(ProgramasNoAccesibles, '')"), c.filaNoAccesibles);
+        EXPECT_EQ(f.Table1->State(), dsBrowse) << "written without saving the row";
+    }
+    EXPECT_EQ(Columna("PERF", "ISNULL(ProgramasNoAccesibles, '')"), "");
+
+    // Two programs at once, one title per line; the lists follow the row.
+    IrA("ANA");
+    Seleccionar({"Clientes", "Ultimo"});
+    f.pbMarcaDeseleccionadoClick();
+    EXPECT_EQ(Columna("ANA", "ProgramasNoAccesibles"), "Clientes\r\nUltimo");
+    IrA("BLOQ");
+    EXPECT_TRUE(f.ListaProgramasNoAccesibles.isEmpty());
+    IrA("ANA");
+    EXPECT_EQ(f.ListaProgramasNoAccesibles, QStringList({"Clientes", "Ultimo"}));
+    // Saving the row afterwards keeps the marks.
+    f.Table1->Edit();
+    f.Table1->FieldByName("Nombre")->SetAsString("Ana María");
+    ASSERT_TRUE(f.GrabarDatos());
+    EXPECT_EQ(Columna("ANA", "ProgramasNoAccesibles"), "Clientes\r\nUltimo");
+}
+
+TEST_F(ProgramasUsuario, TheProgramMapGroupsBlocksAndSkipsItsOwnLinesWhenMarking)
+{
+    const QStringList mapa = {"Ventas=100", "Clientes=101", "Facturas=102", "Compras=200", "Proveedores=201",
+                              "Fuera=11000", "Suelto=300"};
+    const QStringList programas = {"Comercial=Ventas,Compras"};
+    struct Modo {
+        const char* ejecutable;
+        QStringList programas;
+        bool mapa;
+    };
+    for (const Modo& m : {Modo{"/opt/q/QUORIXERP.EXE", programas, true}, Modo{"quorixerp", programas, true},
+                          Modo{"/opt/q/otro.exe", programas, false}, Modo{"QuorixERP.exe", {}, false}}) {
+        SCOPED_TRACE(m.ejecutable);
+        Crear(mapa, m.programas, m.ejecutable);
+        EXPECT_EQ(form->ModoMapaProgramas(), m.mapa);
+    }
+
+    Crear(mapa, programas, "QuorixERP.exe");
+    TfGENEUSER& f = *form;
+    ASSERT_EQ(Textos(f.LBProgramas),
+              QStringList({"Comercial", "Ventas", "Clientes", "Facturas", "Compras", "Proveedores"}));
+    struct Linea {
+        int indice;
+        bool cabecera, titulo;
+        int sangria;
+    };
+    for (const Linea& l : {Linea{0, true, false, 0}, Linea{1, false, true, 10}, Linea{2, false, false, 20},
+                           Linea{4, false, true, 10}, Linea{5, false, false, 20}}) {
+        SCOPED_TRACE(l.indice);
+        const TfGENEUSER::TFormatoPrograma formato = f.FormatoPrograma(l.indice);
+        EXPECT_EQ(formato.Cabecera, l.cabecera);
+        EXPECT_EQ(formato.Titulo, l.titulo);
+        EXPECT_EQ(formato.Sangria, l.sangria);
+        EXPECT_EQ(formato.Iconos, !l.cabecera);
+        const Dibujo d = Dibujar(l.indice);
+        EXPECT_EQ(d.negrita, l.cabecera);
+        EXPECT_EQ(d.cursiva, l.titulo);
+    }
+
+    // The group caption is no program: marking it writes nothing of it.
+    IrA("ANA");
+    Seleccionar({"Comercial", "Clientes"});
+    f.pbMarcaSeleccionado2_ReadOnlyClick();
+    EXPECT_EQ(Columna("ANA", "ProgramasSoloLectura"), "Clientes");
+}
+
+TEST_F(ProgramasUsuario, ReadOnlyAndNotAccessibleProgramsShowTheirIcons)
+{
+    Crear({"Clientes=1100", "Facturas=1200", "Pedidos=1300"});
+    TfGENEUSER& f = *form;
+    IrA("ANA");
+    Seleccionar({"Facturas"});
+    f.pbMarcaSeleccionado2_ReadOnlyClick();
+    Seleccionar({"Pedidos"});
+    f.pbMarcaDeseleccionadoClick();
+    f.pbMarcaSeleccionado3_ActivosClick();
+    f.LBProgramas->clearSelection();
+    QApplication::processEvents();
+    const QImage imagen = Captura(*f.LBProgramas->viewport());
+    const auto icono = [&](int linea, int ranura) {
+        const QRect r = f.LBProgramas->visualItemRect(f.LBProgramas->item(linea));
+        return imagen.copy(r.left() + 1 + 18 * ranura, r.top() + std::max(0, (r.height() - 16) / 2), 16, 16);
+    };
+    const QRect primera = f.LBProgramas->visualItemRect(f.LBProgramas->item(0));
+    const QColor base = imagen.pixelColor(primera.right() - 2, primera.top() + 1);
+    const auto igual = [&base](const QImage& a, const QPixmap& b) {
+        QImage fondo(16, 16, QImage::Format_RGB32);
+        fondo.fill(base);
+        QPainter(&fondo).drawPixmap(0, 0, b);
+        return a == fondo;
+    };
+    EXPECT_TRUE(igual(icono(0, 0), f.BMPSelected));
+    EXPECT_TRUE(igual(icono(1, 0), f.BMPReadOnly));
+    EXPECT_TRUE(igual(icono(2, 0), f.BMPDeSelected));
+    EXPECT_TRUE(igual(icono(2, 1), f.BMPOpenActive));
+    EXPECT_FALSE(igual(icono(0, 1), f.BMPOpenActive));
+    EXPECT_TRUE(f.grab().save(CapturaManager("usuarios_programas.png")));
+}
+
+// ------------------------------------------------------------------ hidden controls
+
+TEST_F(Usuarios, HiddenControlsTreeIsPrunedAndTheFormShowsTheControlAgain)
+{
+    TfGENEUSER& f = *form;
+    TModuloDatos::GrabarConfiguracionUsuario("ANA", "ControlesNoVisibles", "fA.Edit1,fA.Grid1.Col2,fB.Button1,");
+    f.Table1->Refresh();
+    IrA("BLOQ");
+    IrA("ANA");
+    f.PageControl1->SetActivePage(f.PagControlesNoVisibles);
+    f.Expandirlalista1Click();
+    const QColor rojo = ColorToQColor(marco->GetStyleSystemColor(clRed));
+    QStringList arbol;
+    for (QTreeWidgetItem* n : f.TreeView1->Nodes())
+        arbol << QString(TTreeView::Level(n) * 2, ' ') + n->text(0)
+                     + (n->foreground(0).style() != Qt::NoBrush && n->foreground(0).color() == rojo ? " *" : "");
+    EXPECT_EQ(arbol, QStringList({"fA", "  Edit1 *", "  Grid1", "    Col2 *", "fB", "  Button1 *"}))
+        << arbol.join('|').toStdString();
+
+    // A fixture form fB: its button is hidden for the user.
+    CodigoUsuarioActual = "ANA";
+    const bool creado = std::exchange(ModuloDatosCreado, true);
+    const auto botonVisible = [&] {
+        TForm fB(Application());
+        fB.SetName("fB");
+        auto* b = new TButton(&fB, &fB);
+        b->SetName("Button1");
+        marco->ReasignaVisible(&fB);
+        return !b->isHidden();
+    };
+    EXPECT_FALSE(botonVisible());
+
+    const auto nodo = [&](const QString& texto) {
+        for (QTreeWidgetItem* n : f.TreeView1->Nodes())
+            if (n->text(0) == texto)
+                return n;
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    // Searching: a match selects, an absent text keeps the selection.
+    struct Busqueda {
+        QString texto, seleccion;
+    };
+    for (const Busqueda& b : {Busqueda{"col", "Col2"}, Busqueda{"zz", "Col2"}, Busqueda{"", "Col2"},
+                              Busqueda{"BUTTON", "Button1"}}) {
+        SCOPED_TRACE(b.texto.toStdString());
+        Respuestas::guion = {b.texto};
+        f.BuscarunControl1Click();
+        EXPECT_EQ(TTreeView::Text(f.TreeView1->Selected()), b.seleccion);
+    }
+
+    // A form node with controls under it is refused.
+    f.TreeView1->SetSelected(nodo("fA"));
+    Respuestas::textos.clear();
+    f.Eliminardelalista1Click();
+    EXPECT_TRUE(Respuestas::textos.join('\n').contains("No es posible eliminar un nodo cualificado"));
+    EXPECT_EQ(f.Table1->State(), dsBrowse);
+    EXPECT_NE(nodo("Edit1"), nullptr);
+
+    // The last control of fB goes; fB stays a leaf until saved, then is gone.
+    f.TreeView1->SetSelected(nodo("Button1"));
+    f.Eliminardelalista1Click();
+    EXPECT_EQ(nodo("Button1"), nullptr);
+    ASSERT_NE(nodo("fB"), nullptr);
+    EXPECT_EQ(nodo("fB")->foreground(0).color(), rojo) << "a leaf now";
+    ASSERT_TRUE(f.GrabarDatos());
+    IrA("BLOQ");
+    IrA("ANA");
+    EXPECT_EQ(nodo("fB"), nullptr);
+    EXPECT_NE(nodo("Col2"), nullptr);
+    EXPECT_EQ(TModuloDatos::LeerConfiguracionUsuario("ANA", "ControlesNoVisibles", ""), "fA.Edit1,fA.Grid1.Col2,");
+    EXPECT_TRUE(botonVisible());
+    ModuloDatosCreado = creado;
+    CodigoUsuarioActual.clear();
+
+    f.Expandirlalista1Click();
+    EXPECT_TRUE(f.grab().save(CapturaManager("usuarios_controles_no_visibles.png")));
 }
 
 } // namespace

@@ -477,3 +477,48 @@ TEST_F(Administracion, TheLanguagesFormIsForAdministratorsOnly)
     EXPECT_EQ(Respuestas::textos,
               QStringList({"A: ¡Es necesario ser un usuario con categoría de Administrador para realizar este proceso!"}));
 }
+
+namespace {
+
+TEST_F(Administracion, CompanyConfigurationFormsOpenFromTheMenuOnceACompanyIsChosen)
+{
+    if (Filas("GENERAL", "SELECT OBJECT_ID('EMPRESA')").value(0).isEmpty()) {
+        ASSERT_TRUE(marco->CreacionTablaSQLOk("EMPRESA", "?GENERAL", "")) << Mensajes().join('\n').toStdString();
+    }
+    Ejecutar("GENERAL", "DELETE FROM EMPRESA");
+    Ejecutar("GENERAL", "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, 'Uno SA', 'UNO')");
+    for (const char* tabla : {"EMAILFMT", "PARAGENE", "CONFRESP", "RESPDOC"}) {
+        ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla << Mensajes().join('\n').toStdString();
+    }
+    struct Caso {
+        const char* item;
+        const char* usuario;
+        QString empresa;
+        QStringList mostradas;
+        int busquedas;
+    };
+    const Caso casos[] = {
+        {"ConfiguracindeFormatosdeCorreoElectrnico1", "JUAN", "1", {}, 0},
+        {"ConfiguracindeFormatosdeCorreoElectrnico1", "JEFA", "", {}, 1},
+        {"ConfiguracindeFormatosdeCorreoElectrnico1", "JEFA", "1",
+         {"UNO: Configuración de Formatos de Correo Electrónico"}, 1},
+        {"ConfiguracindeResponsabilidadDocumental1", "JUAN", "1", {}, 0},
+        {"ConfiguracindeResponsabilidadDocumental1", "JEFA", "", {}, 1},
+        {"ConfiguracindeResponsabilidadDocumental1", "JEFA", "1",
+         {"UNO: Configuración de Responsabilidad Documental"}, 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.usuario + " " + c.empresa.toStdString());
+        EXPECT_TRUE(form->Item(c.item)->Enabled());
+        TScriptedModalDialogs ventanas;
+        ventanas.Add([](TForm& f) { f.close(); });
+        CodigoUsuarioActual = c.usuario;
+        empresaElegida = c.empresa;
+        busquedas = 0;
+        Clic(c.item);
+        EXPECT_EQ(ventanas.Captions(), c.mostradas);
+        EXPECT_EQ(busquedas, c.busquedas);
+    }
+}
+
+} // namespace
