@@ -14,6 +14,7 @@
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
+#include "tests/platform/os/FakesOs.h"
 #include "tests/platform/os/ImpresorasFalsas.h"
 #include "tests/platform/report/InformePrueba.h"
 
@@ -138,6 +139,8 @@ TEST_F(Ejecutor, AMissingReportAndOneWithoutMarkers)
     EXPECT_EQ(Filas(g->ClientDataSet1), QStringList({"1|O'Neil", "2|Ruiz", "3|Abad"}));
     // Without preview the rows go to the printer under the report's name.
     TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
     g->VisualizacionPrevia->setChecked(false);
     mensajesUsuarios.clear();
     g->pbListarClick();
