@@ -6,6 +6,7 @@
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOTable.h"
 #include "genew/tools/GENEFILT.h"
+#include "manager/MenuFiltrado.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Menus.h"
@@ -55,22 +56,14 @@ TfGENECINA::TfGENECINA(TComponent* owner) : TForm(owner)
     DataSource1->SetName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(Table1);
 
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char* Nombre, const char* Texto) {
-        auto* m = new TMenuItem(this);
-        m->SetName(QString::fromLatin1(Nombre));
-        m->SetCaption(QString::fromUtf8(Texto));
-        PopupMenu1->Items()->Add(m);
-        return m;
-    };
-    FiltrarRegistros = item("FiltrarRegistros", "&Filtrar Registros...");
-    FiltrarRegistrosporValorIgualA = item("FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a...");
-    FiltrarRegistrosporValorDesde = item("FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde...");
-    FiltrarRegistrosporValorHasta = item("FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta...");
-    FiltrarRegistros->OnClick = [this](TComponent* s) { FiltrarRegistrosClick(s); };
-    for (TMenuItem* m : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta})
-        m->OnClick = [this](TComponent* s) { FiltrarRegistrosporValorClick(s); };
+    const TMenuFiltrado menu = CrearMenuFiltrado(
+        this, [this](TComponent* s) { FiltrarRegistrosClick(s); },
+        [this](TComponent* s) { FiltrarRegistrosporValorClick(s); });
+    PopupMenu1 = menu.Menu;
+    FiltrarRegistros = menu.FiltrarRegistros;
+    FiltrarRegistrosporValorIgualA = menu.FiltrarRegistrosporValorIgualA;
+    FiltrarRegistrosporValorDesde = menu.FiltrarRegistrosporValorDesde;
+    FiltrarRegistrosporValorHasta = menu.FiltrarRegistrosporValorHasta;
 
     DBGrid1 = new TKVODBGrid(this, this);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
@@ -134,11 +127,7 @@ void TfGENECINA::FiltrarRegistrosClick(TComponent*)
     if (!Table1->Active())
         return;
     std::unique_ptr<TfGENEFILT> propio;
-    TfGENEFILT* filtro = fGENEFILT;
-    if (!filtro) {
-        propio = std::make_unique<TfGENEFILT>(Application());
-        filtro = propio.get();
-    }
+    TfGENEFILT* filtro = DialogoFiltro(propio);
     filtro->FiltrarRegistros(Table1);
 }
 

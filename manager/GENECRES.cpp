@@ -145,20 +145,7 @@ TfGENECRES::TfGENECRES(TComponent* owner) : TfMantenimientoEstandar(owner, TVari
     // Nothing to do for several rows at once here.
     EliminacionMultiple1->OnClick = nullptr;
 
-    m_empresaElegida = false;
-    if (fGENEINIC) {
-        fGENEINIC->CambioEmpresa();
-        if (CodigoEmpresaActual != 0) {
-            const QString abreviatura = TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA WHERE Codigo = ") + QString::number(CodigoEmpresaActual),
-                QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
-            const int barra = abreviatura.indexOf(u'|');
-            if (barra > 0 && !abreviatura.startsWith(QLatin1String("Error"))) {
-                SetCaption(abreviatura.mid(barra + 1).section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral(": ") + Caption());
-                m_empresaElegida = true;
-            }
-        }
-    }
+    m_empresaElegida = ElegirEmpresaEnTitulo();
     if (!m_empresaElegida)
         return;
     CrearFormulario();
@@ -301,25 +288,14 @@ void TfGENECRES::Mover(TListBox* Origen, TListBox* Destino, bool Todas)
         return;
     }
     int primera = -1;
-    QStringList movidas;
-    for (int i = Origen->count() - 1; i >= 0; --i)
-        if (Todas || Origen->item(i)->isSelected()) {
-            movidas.prepend(Origen->item(i)->text());
-            delete Origen->takeItem(i);
-            primera = i;
-        }
+    const QStringList movidas = QuitarLineas(Origen, Todas, primera);
     if (movidas.isEmpty())
         return;
     Destino->clearSelection();
-    Origen->clearSelection();
     // Back to the available list a line goes as its bare field name.
     for (const QString& m : movidas)
         Destino->addItem(Destino == ListaCamposDisponibles ? NombreCampo(m) : m);
-    if (Todas) {
-        Destino->setCurrentRow(0);
-    } else if (Origen->count() > 0) {
-        Origen->setCurrentRow(std::min(primera, Origen->count() - 1));
-    }
+    SituarTrasMover(Origen, Destino, Todas, primera);
     VolcarSolicitados();
     EstadoBotonesListas();
 }

@@ -142,20 +142,7 @@ TfGENEEFMT::TfGENEEFMT(TComponent* owner) : TfMantenimientoEstandar(owner, TVari
     SetEditClave(EditCodigo);
 
     // The company comes first: the tables open on its database.
-    m_empresaElegida = false;
-    if (fGENEINIC) {
-        fGENEINIC->CambioEmpresa();
-        if (CodigoEmpresaActual != 0) {
-            const QString abreviatura = TModuloDatos::EjecutarSentenciaSQL(
-                QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA WHERE Codigo = ") + QString::number(CodigoEmpresaActual),
-                QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
-            const int barra = abreviatura.indexOf(u'|');
-            if (barra > 0 && !abreviatura.startsWith(QLatin1String("Error"))) {
-                SetCaption(abreviatura.mid(barra + 1).section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral(": ") + Caption());
-                m_empresaElegida = true;
-            }
-        }
-    }
+    m_empresaElegida = ElegirEmpresaEnTitulo();
     if (!m_empresaElegida)
         return;
     CrearFormulario();

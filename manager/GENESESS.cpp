@@ -9,6 +9,7 @@
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENEFILT.h"
+#include "manager/MenuFiltrado.h"
 #include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Menus.h"
@@ -111,22 +112,14 @@ TfGENESESS::TfGENESESS(TComponent* owner) : TForm(owner)
     botones->addStretch(1);
     pbSalir = boton(QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QString(), &TfGENESESS::pbSalirClick);
 
-    PopupMenu1 = new TPopupMenu(this);
-    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char* Nombre, const char* Texto) {
-        auto* m = new TMenuItem(this);
-        m->SetName(QString::fromLatin1(Nombre));
-        m->SetCaption(QString::fromUtf8(Texto));
-        PopupMenu1->Items()->Add(m);
-        return m;
-    };
-    FiltrarRegistros = item("FiltrarRegistros", "&Filtrar Registros...");
-    FiltrarRegistrosporValorIgualA = item("FiltrarRegistrosporValorIgualA", "Filtrar Registros por Valor &Igual a...");
-    FiltrarRegistrosporValorDesde = item("FiltrarRegistrosporValorDesde", "Filtrar Registros por Valor &Desde...");
-    FiltrarRegistrosporValorHasta = item("FiltrarRegistrosporValorHasta", "Filtrar Registros por Valor &Hasta...");
-    FiltrarRegistros->OnClick = [this](TComponent* s) { FiltrarRegistrosClick(s); };
-    for (TMenuItem* m : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta})
-        m->OnClick = [this](TComponent* s) { FiltrarRegistrosporValorClick(s); };
+    const TMenuFiltrado menu = CrearMenuFiltrado(
+        this, [this](TComponent* s) { FiltrarRegistrosClick(s); },
+        [this](TComponent* s) { FiltrarRegistrosporValorClick(s); });
+    PopupMenu1 = menu.Menu;
+    FiltrarRegistros = menu.FiltrarRegistros;
+    FiltrarRegistrosporValorIgualA = menu.FiltrarRegistrosporValorIgualA;
+    FiltrarRegistrosporValorDesde = menu.FiltrarRegistrosporValorDesde;
+    FiltrarRegistrosporValorHasta = menu.FiltrarRegistrosporValorHasta;
 
     DBGrid1 = new TKVODBGrid(this, this);
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
@@ -271,11 +264,7 @@ void TfGENESESS::pbSalirClick(TComponent*) { close(); }
 void TfGENESESS::FiltrarRegistrosClick(TComponent*)
 {
     std::unique_ptr<TfGENEFILT> propio;
-    TfGENEFILT* filtro = fGENEFILT;
-    if (!filtro) {
-        propio = std::make_unique<TfGENEFILT>(Application());
-        filtro = propio.get();
-    }
+    TfGENEFILT* filtro = DialogoFiltro(propio);
     filtro->NombreTabla = QStringLiteral("MSESSION");
     filtro->FiltrarRegistros(Query1);
     // The view selector filters as well.

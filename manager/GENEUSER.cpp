@@ -480,13 +480,7 @@ void TfGENEUSER::MoverEmpresas(TListBox* Origen, TListBox* Destino, bool Todas)
     if (Origen->count() == 0 || !PonerEnEdicion())
         return;
     int primera = -1;
-    QStringList movidas;
-    for (int i = Origen->count() - 1; i >= 0; --i)
-        if (Todas || Origen->item(i)->isSelected()) {
-            movidas.prepend(Origen->item(i)->text());
-            delete Origen->takeItem(i);
-            primera = i;
-        }
+    const QStringList movidas = QuitarLineas(Origen, Todas, primera);
     if (movidas.isEmpty())
         return;
     Destino->clearSelection();
@@ -496,12 +490,7 @@ void TfGENEUSER::MoverEmpresas(TListBox* Origen, TListBox* Destino, bool Todas)
     }
     if (Destino == ListBoxNoAccesibles)
         Destino->sortItems();
-    Origen->clearSelection();
-    if (Todas) {
-        Destino->setCurrentRow(0);
-    } else if (Origen->count() > 0) {
-        Origen->setCurrentRow(std::min(primera, Origen->count() - 1));
-    }
+    SituarTrasMover(Origen, Destino, Todas, primera);
     QStringList accesibles;
     for (int i = 0; i < ListBoxAccesibles->count(); ++i)
         accesibles << ListBoxAccesibles->item(i)->text();

@@ -18,6 +18,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/TListBox.h"
 #include "platform/ui/TPanel.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -449,16 +451,50 @@ void TfMantenimientoEstandar::Buscar1Click(TComponent*)
     BuscarRegistroTabla(Table1, 0, QString(), valores);
 }
 
+QStringList TfMantenimientoEstandar::QuitarLineas(TListBox* Origen, bool Todas, int& Primera)
+{
+    QStringList movidas;
+    for (int i = Origen->count() - 1; i >= 0; --i)
+        if (Todas || Origen->item(i)->isSelected()) {
+            movidas.prepend(Origen->item(i)->text());
+            delete Origen->takeItem(i);
+            Primera = i;
+        }
+    return movidas;
+}
+
+void TfMantenimientoEstandar::SituarTrasMover(TListBox* Origen, TListBox* Destino, bool Todas, int Primera)
+{
+    Origen->clearSelection();
+    if (Todas)
+        Destino->setCurrentRow(0);
+    else if (Origen->count() > 0)
+        Origen->setCurrentRow(std::min(Primera, Origen->count() - 1));
+}
+
+bool TfMantenimientoEstandar::ElegirEmpresaEnTitulo()
+{
+    if (!fGENEINIC)
+        return false;
+    fGENEINIC->CambioEmpresa();
+    if (CodigoEmpresaActual == 0)
+        return false;
+    const QString abreviatura = TModuloDatos::EjecutarSentenciaSQL(
+        QStringLiteral("SELECT Codigo, Abreviatura FROM EMPRESA WHERE Codigo = ") + QString::number(CodigoEmpresaActual),
+        QStringLiteral("DatabaseGeneral"), QStringLiteral("Silenciosa"));
+    const int barra = abreviatura.indexOf(u'|');
+    if (barra <= 0 || abreviatura.startsWith(QLatin1String("Error")))
+        return false;
+    SetCaption(abreviatura.mid(barra + 1).section(QStringLiteral("\r\n"), 0, 0) + QStringLiteral(": ") + Caption());
+    return true;
+}
+
 void TfMantenimientoEstandar::FiltrarRegistros1Click(TComponent*)
 {
     if (!Table1->Active() || Editando())
         return;
     std::unique_ptr<TfGENEFILT> propio;
-    TfGENEFILT* filtro = fGENEFILT;
-    if (!filtro) {
-        propio = std::make_unique<TfGENEFILT>(Application());
-        filtro = propio.get();
-    }
+    TfGENEFILT* filtro = DialogoFiltro(propio);
     filtro->FiltrarRegistros(Table1);
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 
 class TButton;
@@ -20,6 +21,7 @@ class TField;
 class TKVODBGrid;
 class TKVODataSource;
 class TKVOTable;
+class TListBox;
 class TMainMenu;
 class TMenuItem;
 class TPanel;
@@ -153,6 +155,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Where an editor over the grid's current cell goes.
     QRect RectanguloCeldaActual() const;
+    // The frame's company choice for forms whose tables live in one
+    // company's database: the chosen company's abbreviation goes before the
+    // caption; false when none was chosen.
+    bool ElegirEmpresaEnTitulo();
+    // Moving lines between two lists: the selected lines of Origen (all with
+    // Todas) taken out in order, Primera the first row taken; then the
+    // selection placed: Destino's first line when all went, else the row
+    // that took the first moved line's place.
+    static QStringList QuitarLineas(TListBox* Origen, bool Todas, int& Primera);
+    static void SituarTrasMover(TListBox* Origen, TListBox* Destino, bool Todas, int Primera);
 
 private:
     void FormCreate();

@@ -8,6 +8,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOTable.h"
+#include "platform/component/TApplication.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -97,6 +98,14 @@ void AplicarFiltro(TDataSet* Tabla, const QString& Condicion)
 }
 
 } // namespace
+
+TfGENEFILT* DialogoFiltro(std::unique_ptr<TfGENEFILT>& Propio)
+{
+    if (fGENEFILT)
+        return fGENEFILT;
+    Propio = std::make_unique<TfGENEFILT>(Application());
+    return Propio.get();
+}
 
 TfGENEFILT::TfGENEFILT(TComponent* owner) : TForm(owner)
 {

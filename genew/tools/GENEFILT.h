@@ -6,6 +6,7 @@
 #include "platform/ui/TForm.h"
 
 #include <QString>
+#include <memory>
 
 class QPlainTextEdit;
 class TButton;
@@ -87,3 +88,7 @@ private:
 };
 
 inline TfGENEFILT* fGENEFILT = nullptr;
+
+// The program's filter dialog when there is one, else a new one that Propio
+// keeps for the caller's use.
+TfGENEFILT* DialogoFiltro(std::unique_ptr<TfGENEFILT>& Propio);
