@@ -231,17 +231,20 @@ void TfGENECIAG::FormKeyDown(TComponent*, int& Key, TShiftState Shift)
 
 bool TfGENECIAG::eventFilter(QObject* watched, QEvent* event)
 {
+    // The form sees Escape and Enter before the memo: Enter sends, never breaks a line.
     if (watched == edPrompt && event->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(event);
-        int key = tecla->key();
+        const int key = tecla->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
             try {
-                FormKeyDown(this, key, ShiftStateOf(tecla));
+                if (key == Qt::Key_Escape)
+                    close();
+                else
+                    pbEnviarClick(pbEnviar);
             } catch (...) {
                 ApplicationHandleException(this);
             }
-            if (key == 0)
-                return true;
+            return true;
         }
     }
     return TForm::eventFilter(watched, event);

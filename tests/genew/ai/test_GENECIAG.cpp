@@ -10,10 +10,14 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TEdgeBrowser.h"
+#include "platform/ui/TStatusBar.h"
 #include "support/ServidorHTTPPrueba.h"
 #include "support/VistaWebFalsa.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -321,7 +325,52 @@ TEST_F(ConversacionIA, EntradaSegunNivel)
     ConsultarIA("", "Origen:TKVODBGrid", respuesta);
     EXPECT_EQ(modales.Shown(), 1);
     EXPECT_EQ(modales.Captions().value(0), "Preguntar a la IA acerca de esta consulta");
+
+    // The general entry opens a window of its own and answers at once.
+    NivelAccesoIA = "Total";
+    ConsultarIA("", "", respuesta);
+    EXPECT_TRUE(respuesta.isEmpty());
+    EXPECT_EQ(modales.Shown(), 1);
+    TfGENECIAG* general = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* ia = qobject_cast<TfGENECIAG*>(w); ia && ia->isVisible())
+            general = ia;
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->Params, "Origen:General");
+    EXPECT_EQ(general->Caption(), "Consultar a la IA");
+    EXPECT_TRUE(general->ConversationStarted());
+    QPointer<TfGENECIAG> vigilado(general);
+    general->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigilado.isNull());
     UnRegisterClass("TfGENECIAG");
+}
+
+TEST_F(ConversacionIA, TeclasYCierreMientrasPregunta)
+{
+    Respuestas({Respuesta("resp_1", "Hola")});
+    auto f = Abrir("Origen:TKVODBGrid");
+    // Enter in an empty memo sends nothing and adds no line.
+    QTest::keyClick(f->edPrompt, Qt::Key_Return);
+    EXPECT_FALSE(f->RequestInProgress());
+    EXPECT_TRUE(f->edPrompt->toPlainText().isEmpty());
+    EXPECT_TRUE(servidor.Peticiones("POST", "/v1/responses").empty());
+
+    f->edPrompt->setPlainText("¿Qué?");
+    QTest::keyClick(f->edPrompt, Qt::Key_Return);
+    ASSERT_TRUE(f->RequestInProgress());
+    // The completion runs on this thread, so the question is still on its way.
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->StatusBar1->SimpleText(), "Espere a que termine la consulta en curso.");
+    QElapsedTimer reloj;
+    reloj.start();
+    while (f->RequestInProgress() && reloj.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(f->Conversation().contains("Hola"));
+    QTest::keyClick(f->edPrompt, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->Answer.contains("Hola"));
 }
 
 } // namespace
