@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -198,9 +199,17 @@ void TfGENECIAG::FormShow(TComponent*)
                 || ModalidadInterfazOperativa == QLatin1String("Clasica")))
             fGENEINIC->SetFormDimensionStd(this, QStringLiteral("RightSide"));
     }
+    // A main window reduced to its bar gives no place to centre on: the screen does.
+    auto* principal = dynamic_cast<QWidget*>(Application()->MainForm());
+    if (principal && principal->height() <= 50 && Params != kOrigenGeneral)
+        if (const QScreen* pantalla = principal->screen()) {
+            QRect marco = frameGeometry();
+            marco.moveCenter(pantalla->availableGeometry().center());
+            move(marco.topLeft());
+        }
     if (Params.contains(kOrigenGrid)) {
         SetCaption(QStringLiteral("Preguntar a la IA acerca de esta consulta"));
-        if (auto* principal = dynamic_cast<QWidget*>(Application()->MainForm()))
+        if (principal)
             resize(width(), principal->height() * 3 / 4);
     } else if (Params.contains(kOrigenPreview)) {
         SetCaption(QStringLiteral("Preguntar a la IA acerca de este informe"));
