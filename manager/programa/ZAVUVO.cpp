@@ -1,5 +1,6 @@
 // The application manager: start-up, splash, the long-lived forms in their
 // order (the main form first, the data module last), then the message loop.
+#include "genew/ai/GENECIAG.h"
 #include "genew/ai/GENEDICT.h"
 #include "genew/ai/OpenAIClient.h"
 #include "genew/common/VariablesGlobales.h"
@@ -7,6 +8,7 @@
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
 #include "genew/frame/GENEMDIA.h"
+#include "genew/kvo/KVODBGrid.h"
 #include "genew/tools/GENEDOCE.h"
 #include "genew/tools/GENEBOPC.h"
 #include "genew/tools/GENEBUSC.h"
@@ -153,6 +155,10 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // Voice dictation (F7) and the recorder entry of the documents form.
     ConmutarDictado = &GENEDICT::ConmutarDictado;
     ServicioGrabadoraAudio = &GENEDICT::AbrirGrabadoraAudio;
+    // The AI conversation: the main form's entry and the grids' and previews' question.
+    RegisterClass<TfGENECIAG>();
+    ServicioConsultarIA = &ConsultarIA;
+    OnPreguntarIA = &ConsultarIA;
 
     InicializarAplicacion(QStringLiteral("AnularModalidadCoat=NO"));
 

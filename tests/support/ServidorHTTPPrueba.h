@@ -110,6 +110,13 @@ public:
         Responder(metodo, ruta, TRespuestaGuion{estado, std::move(cuerpo)});
     }
 
+    // Drops what is still queued for the method and path.
+    void Olvidar(const std::string& metodo, const std::string& ruta)
+    {
+        std::lock_guard bloqueo(m_mutex);
+        m_guion.erase(metodo + " " + ruta);
+    }
+
     std::vector<TPeticionRecibida> Peticiones() const
     {
         std::lock_guard bloqueo(m_mutex);

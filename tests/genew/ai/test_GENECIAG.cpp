@@ -1,0 +1,376 @@
+// The conversation window against the loopback server and a company whose
+// general parameters hold a key: who may open it, the general mode's
+// statement, run and stored result, the statement mode's answer, and the
+// generated statements that must never change the database.
+#include "genew/ai/GENECIAG.h"
+
+#include "../datamodule/UsuariosPrueba.h"
+#include "genew/ai/OpenAIClient.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/ui/ModalDialogs.h"
+#include "platform/ui/TEdgeBrowser.h"
+#include "platform/ui/TStatusBar.h"
+#include "support/ServidorHTTPPrueba.h"
+#include "support/VistaWebFalsa.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+TEST(AccesoIA, NivelPorOrigen)
+{
+    struct Caso {
+        const char* nivel;
+        const char* origen;
+        bool abre;
+        const char* params;
+    };
+    const Caso casos[] = {
+        {"Ninguno", "Origen:TKVODBGrid", false, "Origen:TKVODBGrid"},
+        {"Ninguno", "", false, "Origen:General"},
+        {"Consultas", "Origen:TKVODBGrid", true, "Origen:TKVODBGrid"},
+        {"Consultas", "desde Origen:TfGENEPREV del informe", true, "Origen:TfGENEPREV"},
+        {"Consultas", "", false, "Origen:General"},
+        {"Consultas", "Origen:GetTransactSQL(FullAccess)", false, "Origen:GetTransactSQL(FullAccess)"},
+        {"Total", "", true, "Origen:General"},
+        {"Total", "Origen:GetTransactSQL(FullAccess)", true, "Origen:GetTransactSQL(FullAccess)"},
+        {"Total", "Origen:GetTransactSQL", true, "Origen:GetTransactSQL"},
+        {"Total", "Origen:TfGENEPREV", true, "Origen:TfGENEPREV"},
+        {"", "Origen:TKVODBGrid", true, "Origen:TKVODBGrid"},
+        {"", "", false, "Origen:General"},
+        {"Otro", "Origen:GetTransactSQL", false, "Origen:GetTransactSQL"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.nivel) + " / " + c.origen);
+        EXPECT_EQ(AccesoIAPermitido(c.nivel, c.origen), c.abre);
+        EXPECT_EQ(ParamsDeOrigenIA(c.origen), c.params);
+    }
+}
+
+std::string Respuesta(const std::string& id, const QString& texto)
+{
+    return R"({"id":")" + id + R"(","output":[{"type":"message","content":[{"type":"output_text","text":)"
+           + nlohmann::json(texto.toStdString()).dump() + R"(}]}],"usage":{"input_tokens":11,"output_tokens":7}})";
+}
+// The service writes a statement inside a fenced SQL block.
+std::string Sentencia(const std::string& id, const QString& sql)
+{
+    return Respuesta(id, "```sql\n" + sql + "\n```");
+}
+
+class ConversacionIA : public ::testing::Test {
+protected:
+    TfGENEINIC marco{Application()};
+    QTemporaryDir dir;
+    std::unique_ptr<EntornoUsuarios> usuarios;
+    TServidorHTTPPrueba servidor;
+    QStringList anteriores;
+    int empresaAnterior = 0;
+    TCrearVistaWeb fabricaAnterior = nullptr;
+    QString nivelAnterior;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        anteriores = {PathBaseDatosGeneral, TOpenAIClient::BaseAddress(), AliasBaseDatosGeneral,
+                      TOpenAIClient::CacheFolder()};
+        nivelAnterior = NivelAccesoIA;
+        AliasBaseDatosGeneral = "GENERAL";
+        empresaAnterior = CodigoEmpresaActual;
+        usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
+        PathBaseDatosGeneral = QStringLiteral(QUORIX_FIXTURES "/../../installation/");
+        ASSERT_TRUE(marco.CreacionTablaSQLOk("PARAGENE", "?EMPRESA1", ""));
+        EntornoUsuarios::Sql("INSERT INTO PARAGENE (IdRegistro) VALUES (1)", "Database");
+        EntornoUsuarios::Sql("UPDATE PARAGENE SET CfgIAG = "
+                                 + EntrecomillarSQL("LangModel=gpt-x\r\nChatGPTAPIKey=sk-prueba"),
+                             "Database");
+        EntornoUsuarios::Sql("CREATE TABLE T (Nombre VARCHAR(20))", "Database");
+        EntornoUsuarios::Sql("INSERT INTO T (Nombre) VALUES ('Ana')", "Database");
+        EntornoUsuarios::Sql("INSERT INTO T (Nombre) VALUES ('Luis')", "Database");
+        CodigoEmpresaActual = 1;
+        usuarios->CrearModulo();
+        TOpenAIClient::SetBaseAddress(servidor.Base());
+        TOpenAIClient::SetCacheFolder(dir.filePath("cache"));
+        fabricaAnterior = TEdgeBrowser::SetFabricaVistaWeb(&TVistaWebFalsa::Crear);
+        // The core files go up once and are searched through one store.
+        servidor.Responder("POST", "/v1/files", 200, R"({"id":"file-1"})");
+        servidor.Responder("POST", "/v1/vector_stores", 200, R"({"id":"vs_1"})");
+        servidor.Responder("POST", "/v1/vector_stores/vs_1/files", 200, R"({"id":"file-1"})");
+        servidor.Responder("GET", "/v1/vector_stores/vs_1/files/file-1", 200,
+                           R"({"id":"file-1","status":"completed"})");
+        SetSleep([](int) {});
+    }
+    void TearDown() override
+    {
+        SetSleep(nullptr);
+        TEdgeBrowser::SetFabricaVistaWeb(fabricaAnterior);
+        usuarios.reset();
+        PathBaseDatosGeneral = anteriores[0];
+        TOpenAIClient::SetBaseAddress(anteriores[1]);
+        AliasBaseDatosGeneral = anteriores[2];
+        TOpenAIClient::SetCacheFolder(anteriores[3]);
+        CodigoEmpresaActual = empresaAnterior;
+        NivelAccesoIA = nivelAnterior;
+    }
+    // The service's next answers, in order (the last one repeats).
+    void Respuestas(const std::vector<std::string>& cuerpos)
+    {
+        servidor.Olvidar("POST", "/v1/responses");
+        for (const std::string& c : cuerpos)
+            servidor.Responder("POST", "/v1/responses", 200, c);
+    }
+    std::unique_ptr<TfGENECIAG> Abrir(const QString& params)
+    {
+        auto f = std::make_unique<TfGENECIAG>();
+        f->Params = params;
+        f->show();
+        return f;
+    }
+    static void Preguntar(TfGENECIAG& f, const QString& texto)
+    {
+        f.edPrompt->setPlainText(texto);
+        f.pbEnviarClick(&f);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (f.RequestInProgress() && reloj.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(f.RequestInProgress());
+    }
+    std::vector<nlohmann::json> Preguntas() const
+    {
+        std::vector<nlohmann::json> r;
+        for (const auto& p : servidor.Peticiones("POST", "/v1/responses"))
+            r.push_back(nlohmann::json::parse(p.cuerpo));
+        return r;
+    }
+    static QString Texto(const nlohmann::json& peticion)
+    {
+        return QString::fromStdString(peticion["input"][0]["content"][0]["text"].get<std::string>());
+    }
+    static QString Filas() { return EntornoUsuarios::Sql("SELECT COUNT(*) FROM T", "Database"); }
+};
+
+TEST_F(ConversacionIA, ModoGeneralSentenciaDatosYSegundaPregunta)
+{
+    Respuestas({Sentencia("resp_1", "SELECT Nombre\n<ins>FROM</ins> T"), Respuesta("resp_2", "Son **Ana** y Luis."),
+                Respuesta("resp_3", "Dos.")});
+    auto f = Abrir("Origen:General");
+    ASSERT_TRUE(f->ConversationStarted());
+    Preguntar(*f, "¿Quiénes?");
+    QString conversacion = f->Conversation();
+    conversacion.replace(QRegularExpression("ai-sql-[0-9]+"), "ai-sql-N");
+    EXPECT_EQ(conversacion, "\r\n\r\n---\r\n### <div class=\"ai-question\" data-question-id=\"question-1\">¿Quiénes?</div>"
+                            "\r\n\r\nSon **Ana** y Luis.\r\n\r\n<b>Id dataset: @1</b> "
+                            "[[SQLTOGGLE|ai-sql-N|SELECT%20Nombre%20FROM%20T]]");
+    ASSERT_EQ(f->StoredDataSets().size(), 1);
+    EXPECT_EQ(f->StoredDataSets()[0].Id, "@1");
+    EXPECT_EQ(f->StoredDataSets()[0].Description, "¿Quiénes?");
+    EXPECT_TRUE(f->StoredDataSets()[0].DataSetText.startsWith("Nombre\r\n")) << f->StoredDataSets()[0].DataSetText.toStdString();
+    EXPECT_TRUE(f->StoredDataSets()[0].DataSetText.contains("Luis"));
+    // Two calls, their tokens summed in the question's row.
+    ASSERT_EQ(f->TokenUsage().size(), 1);
+    EXPECT_EQ(f->TokenUsage()[0].InputTokens, 22);
+    EXPECT_EQ(f->TokenUsage()[0].OutputTokens, 14);
+    EXPECT_TRUE(f->Answer.contains("<strong>Ana</strong>"));
+    EXPECT_TRUE(f->edPrompt->toPlainText().isEmpty());
+
+    Preguntar(*f, "Resume @1");
+    const auto preguntas = Preguntas();
+    ASSERT_EQ(preguntas.size(), 3u);
+    EXPECT_FALSE(preguntas[0].contains("previous_response_id"));
+    EXPECT_EQ(preguntas[1]["previous_response_id"], "resp_1");
+    EXPECT_EQ(preguntas[2]["previous_response_id"], "resp_2");
+    EXPECT_TRUE(Texto(preguntas[2]).contains("@1 | ¿Quiénes?\r\nNombre"));
+    EXPECT_EQ(f->LastResponseId(), "resp_3");
+
+    // A new conversation numbers from 1 again and forgets the context.
+    f->pbNuevoClick(f.get());
+    EXPECT_TRUE(f->Conversation().isEmpty());
+    EXPECT_TRUE(f->StoredDataSets().isEmpty());
+    EXPECT_TRUE(f->LastResponseId().isEmpty());
+    Respuestas({Sentencia("resp_4", "SELECT Nombre FROM T"), Respuesta("resp_5", "Otra vez.")});
+    Preguntar(*f, "Otra");
+    EXPECT_TRUE(f->Conversation().contains("question-1\">Otra"));
+    EXPECT_TRUE(f->Conversation().contains("Id dataset: @1"));
+    EXPECT_FALSE(Preguntas()[3].contains("previous_response_id"));
+    f->close();
+}
+
+TEST_F(ConversacionIA, RespuestasSinDatos)
+{
+    struct Caso {
+        const char* nombre;
+        QString sql;
+        QString respuesta;
+        bool bloque;
+    };
+    const Caso casos[] = {
+        {"sin filas", "SELECT Nombre FROM T WHERE Nombre = 'Nadie'",
+         "No existen datos para su consulta. Pruebe a reformular la pregunta.", true},
+        {"tabla que no existe", "SELECT X FROM NoHay", "Se ha producido un error al extraer los datos: Error", true},
+        {"el servicio declina", "Error: no es posible.", "Error: no es posible.", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Respuestas({c.sql.startsWith("Error:") ? Respuesta("resp_1", c.sql) : Sentencia("resp_1", c.sql)});
+        auto f = Abrir("Origen:General");
+        Preguntar(*f, "¿Algo?");
+        EXPECT_TRUE(f->Conversation().contains(c.respuesta)) << f->Conversation().toStdString();
+        EXPECT_EQ(f->Conversation().contains("[[SQLTOGGLEBLOCK|"), c.bloque);
+        EXPECT_TRUE(f->StoredDataSets().isEmpty());
+        f->close();
+    }
+}
+
+TEST_F(ConversacionIA, LasSentenciasQueEscribenNoSeEjecutan)
+{
+    const QString casos[] = {
+        "UPDATE T SET Nombre = 'X'",
+        "DELETE FROM T",
+        "SELECT 1; DROP TABLE T",
+        "WITH c AS (SELECT Nombre FROM T) DELETE FROM T",
+        "SELECT Nombre INTO T2 FROM T",
+        "EXEC sp_borrar",
+    };
+    const QString antes = Filas();
+    for (const QString& sql : casos) {
+        SCOPED_TRACE(sql.toStdString());
+        Respuestas({Sentencia("resp_1", sql)});
+        auto f = Abrir("Origen:General");
+        Preguntar(*f, "¿Algo?");
+        EXPECT_TRUE(f->Conversation().contains("Se ha producido un error al extraer los datos: Error. "))
+            << f->Conversation().toStdString();
+        EXPECT_TRUE(f->StoredDataSets().isEmpty());
+        f->close();
+        EXPECT_EQ(Filas(), antes);
+        EXPECT_TRUE(EntornoUsuarios::Sql("SELECT COUNT(*) FROM T2", "Database").startsWith("Error"));
+    }
+}
+
+TEST_F(ConversacionIA, ReferenciasADatosGuardados)
+{
+    Respuestas({Sentencia("r1", "SELECT 'a' AS C"), Respuesta("r2", "A"), Sentencia("r3", "SELECT 'b' AS C"),
+                Respuesta("r4", "B"), Respuesta("r5", "Vale")});
+    auto f = Abrir("Origen:General");
+    Preguntar(*f, "uno");
+    Preguntar(*f, "dos");
+    ASSERT_EQ(f->StoredDataSets().size(), 2);
+    Preguntar(*f, "Compara @2, luego @10 y otra vez @2, y @5");
+    const QString texto = Texto(Preguntas().back());
+    EXPECT_EQ(texto.count("@2 | dos"), 1);
+    EXPECT_FALSE(texto.contains("@1 |"));
+    // The data-set question is asked plainly, with no statement.
+    EXPECT_TRUE(texto.contains("En base a los conjuntos de datos que te proporciono")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains("Transact-SQL"));
+
+    Respuestas({Respuesta("r6", "Nada")});
+    Preguntar(*f, "¿Y @5?");
+    EXPECT_TRUE(Texto(Preguntas().back()).endsWith("No se han encontrado datasets para los identificadores indicados."));
+    f->close();
+}
+
+TEST_F(ConversacionIA, ModoSentenciaDevuelveElTextoFormateado)
+{
+    Respuestas({Sentencia("resp_1", "SELECT a.X, b.Y FROM A a INNER JOIN B b ON a.Id = b.Id AND b.Z = 1")});
+    auto f = Abrir("Origen:GetTransactSQL");
+    EXPECT_EQ(f->Caption(), "Preguntar a la IA para crear una consulta Transact SQL");
+    Preguntar(*f, "¿Qué?");
+    EXPECT_EQ(f->Answer, "SELECT a.X, b.Y\r\nFROM A a\r\nINNER JOIN B b\r\n  ON a.Id = b.Id\r\n  AND b.Z = 1");
+    EXPECT_TRUE(f->TokenUsage().isEmpty());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(Texto(Preguntas()[0]).contains("Transact-SQL"));
+}
+
+TEST_F(ConversacionIA, SalirVaciaLaRespuestaYElCierreDejaLaPagina)
+{
+    Respuestas({Respuesta("resp_1", "Hola")});
+    auto f = Abrir("Origen:TKVODBGrid");
+    Preguntar(*f, "¿Qué?");
+    f->close();
+    EXPECT_TRUE(f->Answer.contains("Hola"));
+    f->show();
+    f->pbSalirClick(f.get());
+    EXPECT_TRUE(f->Answer.isEmpty());
+}
+
+TEST_F(ConversacionIA, EntradaSegunNivel)
+{
+    RegisterClass<TfGENECIAG>();
+    TScriptedModalDialogs modales;
+    NivelAccesoIA = "Consultas";
+    QString respuesta = "previa";
+    mensajesUsuarios.clear();
+    ConsultarIA("", "", respuesta);
+    EXPECT_EQ(respuesta, "previa");
+    ASSERT_EQ(mensajesUsuarios.size(), 1);
+    EXPECT_TRUE(mensajesUsuarios[0].contains("Su nivel de acceso a la IA es insuficiente."));
+    EXPECT_EQ(modales.Shown(), 0);
+
+    modales.Add([](TForm& form) {
+        auto& ia = dynamic_cast<TfGENECIAG&>(form);
+        EXPECT_EQ(ia.Params, "Origen:TKVODBGrid");
+        form.close();
+    });
+    ConsultarIA("", "Origen:TKVODBGrid", respuesta);
+    EXPECT_EQ(modales.Shown(), 1);
+    EXPECT_EQ(modales.Captions().value(0), "Preguntar a la IA acerca de esta consulta");
+
+    // The general entry opens a window of its own and answers at once.
+    NivelAccesoIA = "Total";
+    ConsultarIA("", "", respuesta);
+    EXPECT_TRUE(respuesta.isEmpty());
+    EXPECT_EQ(modales.Shown(), 1);
+    TfGENECIAG* general = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* ia = qobject_cast<TfGENECIAG*>(w); ia && ia->isVisible())
+            general = ia;
+    ASSERT_NE(general, nullptr);
+    EXPECT_EQ(general->Params, "Origen:General");
+    EXPECT_EQ(general->Caption(), "Consultar a la IA");
+    EXPECT_TRUE(general->ConversationStarted());
+    QPointer<TfGENECIAG> vigilado(general);
+    general->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigilado.isNull());
+    UnRegisterClass("TfGENECIAG");
+}
+
+TEST_F(ConversacionIA, TeclasYCierreMientrasPregunta)
+{
+    Respuestas({Respuesta("resp_1", "Hola")});
+    auto f = Abrir("Origen:TKVODBGrid");
+    // Enter in an empty memo sends nothing and adds no line.
+    QTest::keyClick(f->edPrompt, Qt::Key_Return);
+    EXPECT_FALSE(f->RequestInProgress());
+    EXPECT_TRUE(f->edPrompt->toPlainText().isEmpty());
+    EXPECT_TRUE(servidor.Peticiones("POST", "/v1/responses").empty());
+
+    f->edPrompt->setPlainText("¿Qué?");
+    QTest::keyClick(f->edPrompt, Qt::Key_Return);
+    ASSERT_TRUE(f->RequestInProgress());
+    // The completion runs on this thread, so the question is still on its way.
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->StatusBar1->SimpleText(), "Espere a que termine la consulta en curso.");
+    QElapsedTimer reloj;
+    reloj.start();
+    while (f->RequestInProgress() && reloj.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(f->Conversation().contains("Hola"));
+    QTest::keyClick(f->edPrompt, Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(f->Answer.contains("Hola"));
+}
+
+} // namespace
