@@ -157,6 +157,9 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
     connect(pbEjecutar, &QToolButton::clicked, this, &TfGENEUSQL::pbEjecutarClick);
     connect(pbImprimir, &QToolButton::clicked, this, &TfGENEUSQL::pbImprimirClick);
     connect(pbImprimirApaisado, &QToolButton::clicked, this, &TfGENEUSQL::pbImprimirClick);
+    connect(pbExportar, &QToolButton::clicked, this, &TfGENEUSQL::pbExportarClick);
+    connect(pbImportar, &QToolButton::clicked, this, &TfGENEUSQL::pbImportarClick);
+    connect(pbExcel_Exportar, &QToolButton::clicked, this, &TfGENEUSQL::pbExcel_ExportarClick);
     connect(pbGuardar_Cambios, &QToolButton::clicked, this, &TfGENEUSQL::pbGuardar_CambiosClick);
     connect(pbEditar, &QToolButton::clicked, this, &TfGENEUSQL::ActivarModificacionDatos);
     connect(pbSalir, &QToolButton::clicked, this, &TfGENEUSQL::pbSalirClick);
@@ -461,6 +464,24 @@ void TfGENEUSQL::pbGuardar_CambiosClick()
     } catch (const std::exception& e) {
         MensajeAviso(QStringLiteral("¡No ha sido posible guardar los cambios! Motivo: ") + MotivoDe(e));
     }
+}
+
+void TfGENEUSQL::pbExportarClick()
+{
+    if (ModuloDatos && ClientDataSet1->Active())
+        ModuloDatos->ExportarRegistros(ClientDataSet1, nullptr, QStringLiteral("SQL.TXT"), QString());
+}
+
+void TfGENEUSQL::pbImportarClick()
+{
+    if (ModuloDatos && ClientDataSet1->Active())
+        ModuloDatos->ImportarRegistros(ClientDataSet1, nullptr, QStringLiteral("SQL.TXT"), QString());
+}
+
+void TfGENEUSQL::pbExcel_ExportarClick()
+{
+    if (ModuloDatos && ClientDataSet1->Active())
+        ModuloDatos->ExportarRegistrosAExcel(ClientDataSet1, nullptr, QStringLiteral("SQL.XLS"), QString());
 }
 
 void TfGENEUSQL::pbSalirClick() { close(); }

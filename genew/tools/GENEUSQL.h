@@ -76,6 +76,9 @@ public slots:
     void pbImprimirClick();
     // The grid's edits reach their tables, stopping at the first refused one.
     void pbGuardar_CambiosClick();
+    void pbExportarClick();
+    void pbImportarClick();
+    void pbExcel_ExportarClick();
     void pbSalirClick();
 };
 
