@@ -410,6 +410,18 @@ void TfGENEUSQL::ActivarModificacionDatos()
     DBGrid1->SetReadOnly(!pbEditar->isChecked());
     if (!pbEditar->isChecked())
         pbImportar->setEnabled(false);
+    else
+        MensajeInformacion(QStringLiteral(
+            "Para hacer efectiva la activación de la Modificación de Datos debe volver a ejecutar la consulta."));
+}
+
+void TfGENEUSQL::CancelarFiltros1Click()
+{
+    try {
+        ClientDataSet1->SetFiltered(false);
+        ClientDataSet1->SetFilter(QString());
+    } catch (const std::exception&) {
+    }
 }
 
 void TfGENEUSQL::pbEjecutarClick()

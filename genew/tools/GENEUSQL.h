@@ -77,6 +77,7 @@ public slots:
     // The grid's edits reach their tables, stopping at the first refused one.
     void pbGuardar_CambiosClick();
     void pbExportarClick();
+    void CancelarFiltros1Click();
     void pbImportarClick();
     void pbExcel_ExportarClick();
     void pbSalirClick();

@@ -260,6 +260,7 @@ TEST_F(ConsultasUsuario, EditedCellsReachTheirTableWhenTheUserMay)
         auto f = Abrir("Precios");
         f->pbEditar->click();
         EXPECT_EQ(f->pbEditar->isChecked(), c.modifica);
+        EXPECT_EQ(mensajesUsuarios.join(";").contains("debe volver a ejecutar la consulta"), c.modifica);
         f->pbEjecutarClick();
         if (!c.modifica)
             continue;
