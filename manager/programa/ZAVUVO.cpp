@@ -17,6 +17,7 @@
 #include "genew/tools/GENECALC.h"
 #include "genew/tools/GENECINF.h"
 #include "genew/tools/GENEUINF.h"
+#include "genew/tools/GENEUSQL.h"
 #include "genew/tools/GENECOPI.h"
 #include "genew/tools/GENEDASH.h"
 #include "genew/tools/GENEDETA.h"
@@ -150,6 +151,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     RegisterClass<TfGENECINF>();
     // The custom report runner, opened from the user menu's reports and the designer.
     RegisterClass<TfGENEUINF>();
+    // The user SQL queries, opened from the user menu's "Adicional" entries.
+    RegisterClass<TfGENEUSQL>();
     // The AI store's warm-up that the frame starts at the main window's first activation.
     CalentarAlmacenIA = CalentarAlmacenNucleoIA;
     // Voice dictation (F7) and the recorder entry of the documents form.

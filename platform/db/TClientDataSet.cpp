@@ -21,6 +21,28 @@ int CompararValores(const Variant& a, const Variant& b, bool SinMayusculas)
 
 } // namespace
 
+// The log of the changes posted on the client's rows, in order.
+class TClientDataSet::TCambios : public TRecordsetResolver {
+public:
+    enum Tipo { Alta, Modificacion, Baja };
+    struct Cambio {
+        Tipo tipo;
+        std::vector<Variant> anteriores;
+        std::vector<Variant> nuevos;
+    };
+    std::vector<Cambio> cambios;
+
+    void InsertRow(const TRecordset&, std::vector<Variant>& values) override { cambios.push_back({Alta, {}, values}); }
+    void UpdateRow(const TRecordset&, const std::vector<Variant>& oldValues, std::vector<Variant>& newValues) override
+    {
+        cambios.push_back({Modificacion, oldValues, newValues});
+    }
+    void DeleteRow(const TRecordset&, const std::vector<Variant>& values) override
+    {
+        cambios.push_back({Baja, values, {}});
+    }
+};
+
 std::shared_ptr<TRecordset> TDataSetProvider::Data() const
 {
     if (!m_dataSet || !m_dataSet->Active() || !m_dataSet->Recordset())
@@ -45,7 +67,11 @@ void TClientDataSet::InternalOpen()
     if (!Recordset()) {
         if (!m_provider)
             DatabaseError(QStringLiteral("Missing data provider or data packet"));
-        SetRecordset(m_provider->Data());
+        std::shared_ptr<TRecordset> filas = m_provider->Data();
+        m_destino = m_provider->DataSet()->Recordset()->Resolver();
+        m_cambios = std::make_shared<TCambios>();
+        filas->SetResolver(m_cambios);
+        SetRecordset(filas);
     }
     Ordenar();
     TDataSet::InternalOpen();
@@ -55,6 +81,49 @@ void TClientDataSet::InternalClose()
 {
     TDataSet::InternalClose();
     SetRecordset(nullptr);
+    m_cambios.reset();
+    m_destino.reset();
+}
+
+int TClientDataSet::ChangeCount() const { return m_cambios ? int(m_cambios->cambios.size()) : 0; }
+
+void TClientDataSet::CancelUpdates()
+{
+    if (m_cambios)
+        m_cambios->cambios.clear();
+}
+
+void TClientDataSet::ApplyUpdates()
+{
+    if (!Active() || !m_cambios || m_cambios->cambios.empty())
+        return;
+    if (State() != dsBrowse)
+        Post();
+    if (!m_destino)
+        DatabaseError(QStringLiteral("Cannot update, the data came from a read-only dataset"));
+    auto& cambios = m_cambios->cambios;
+    const TRecordset& filas = *Recordset();
+    size_t hechos = 0;
+    try {
+        for (; hechos < cambios.size(); ++hechos) {
+            TCambios::Cambio& c = cambios[hechos];
+            switch (c.tipo) {
+            case TCambios::Alta:
+                m_destino->InsertRow(filas, c.nuevos);
+                break;
+            case TCambios::Modificacion:
+                m_destino->UpdateRow(filas, c.anteriores, c.nuevos);
+                break;
+            case TCambios::Baja:
+                m_destino->DeleteRow(filas, c.anteriores);
+                break;
+            }
+        }
+    } catch (...) {
+        cambios.erase(cambios.begin(), cambios.begin() + std::ptrdiff_t(hechos));
+        throw;
+    }
+    cambios.clear();
 }
 
 void TClientDataSet::AddIndex(const QString& Name, const QString& Fields, int Options)

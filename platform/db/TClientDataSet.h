@@ -50,6 +50,15 @@ public:
     // The fields of the current index, ";"-separated.
     QString IndexFieldNames() const;
 
+    // Changes posted since the rows came are kept here and reach the
+    // provider's dataset only through ApplyUpdates: oldest first, each
+    // through the writer of the rows the provider gave, so the query may be
+    // closed by then. The first refused change raises; the ones before it
+    // are applied and leave the log, it and the later ones stay.
+    int ChangeCount() const;
+    void ApplyUpdates();
+    void CancelUpdates();
+
 protected:
     void InternalOpen() override;
     void InternalClose() override;
@@ -57,7 +66,10 @@ protected:
 private:
     void Ordenar();
 
+    class TCambios;
     TDataSetProvider* m_provider = nullptr;
+    std::shared_ptr<TCambios> m_cambios;
+    std::shared_ptr<TRecordsetResolver> m_destino;
     std::vector<TIndexDef> m_indexes;
     QString m_indexName;
 };

@@ -79,3 +79,71 @@ TEST(ClientDataSet, CopiaLasFilasDelProveedorYLasOrdenaEnMemoria)
 }
 
 } // namespace
+
+namespace {
+
+// Writes to a log and refuses any row whose name is "MAL".
+class EscritorAnotado : public TRecordsetResolver {
+public:
+    QStringList escrito;
+    static QString Fila(const std::vector<Variant>& v) { return v[0].AsString() + u'/' + v[1].AsString(); }
+    static void Rechazar(const std::vector<Variant>& v)
+    {
+        if (v[1].AsString() == "MAL")
+            throw std::runtime_error("rechazada");
+    }
+    void InsertRow(const TRecordset&, std::vector<Variant>& values) override
+    {
+        Rechazar(values);
+        escrito << "alta " + Fila(values);
+    }
+    void UpdateRow(const TRecordset&, const std::vector<Variant>& oldValues, std::vector<Variant>& newValues) override
+    {
+        Rechazar(newValues);
+        escrito << "cambio " + Fila(oldValues) + " -> " + Fila(newValues);
+    }
+    void DeleteRow(const TRecordset&, const std::vector<Variant>& values) override { escrito << "baja " + Fila(values); }
+};
+
+} // namespace
+
+TEST(ClientDataSet, LosCambiosLleganAlOrigenAlAplicarlosHastaElPrimerError)
+{
+    auto origenFilas = Filas();
+    auto escritor = std::make_shared<EscritorAnotado>();
+    origenFilas->SetResolver(escritor);
+    TDataSet origen;
+    origen.SetRecordset(origenFilas);
+    origen.Open();
+    TDataSetProvider proveedor;
+    proveedor.SetDataSet(&origen);
+    TClientDataSet cds;
+    cds.SetProvider(&proveedor);
+    cds.Open();
+    origen.Close(); // the writer outlives the source being open
+
+    cds.Locate("Codigo", Variant(1));
+    cds.Edit();
+    cds.FieldByName("Nombre")->SetAsString("Bruno");
+    cds.Post();
+    cds.Locate("Codigo", Variant(2));
+    cds.Delete();
+    cds.Append();
+    cds.FieldByName("Codigo")->SetAsInteger(5);
+    cds.FieldByName("Nombre")->SetAsString("MAL");
+    cds.Post();
+    cds.Append();
+    cds.FieldByName("Codigo")->SetAsInteger(6);
+    cds.FieldByName("Nombre")->SetAsString("Eva");
+    cds.Post();
+    EXPECT_TRUE(escritor->escrito.isEmpty()) << "nothing is written before applying";
+    EXPECT_EQ(cds.ChangeCount(), 4);
+
+    EXPECT_THROW(cds.ApplyUpdates(), std::exception);
+    EXPECT_EQ(escritor->escrito, QStringList({"cambio 1/bruno -> 1/Bruno", "baja 2/Ana"}));
+    EXPECT_EQ(cds.ChangeCount(), 2) << "the refused change and the later one stay";
+
+    cds.CancelUpdates();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_NO_THROW(cds.ApplyUpdates());
+}
