@@ -105,6 +105,8 @@ public:
     TButton* pbSalir;
     TKVOTable* Formato;
     TKVOQuery* Query1;
+    // The caller's rows sorted for a print in data set mode.
+    TKVOTable* Temporal;
 
     // Opens the designer on Tabla; NombreTablaAlt keys the formats instead of
     // the table's name; "CamposOrdenadosOFF" in Opciones keeps the fields in
@@ -125,6 +127,10 @@ public:
     void NombreFormatoChange();
     void FormatoFichaClick();
     void pbConformeClick();
+    // Copies the caller's rows into Temporal, keyed by the first ten sortable
+    // fields and then the row's place, so equal rows keep their order.
+    bool ClasificarRegistros();
+    static QString EstructuraClasificacion(TDataSet* Datos);
     // Moves the selected items of one list to the other, as a drop does.
     void ArrastrarCampos(TListBox* Origen, TListBox* Destino);
 

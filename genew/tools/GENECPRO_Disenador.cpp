@@ -48,6 +48,29 @@ bool NoOrdenable(const TField* Campo)
     return Campo->Lookup() || IsMemoType(tipo) || tipo == ftBlob || tipo == ftGraphic;
 }
 
+// A field's column type and size in a working table; empty type for none.
+std::pair<QString, int> TipoTrabajo(const TField* Campo)
+{
+    switch (Campo->DataType()) {
+    case ftString: case ftFixedChar: case ftWideString:
+        return {QStringLiteral("ftString"), qBound(1, Campo->Size(), 8000)};
+    case ftBoolean:
+        return {QStringLiteral("ftString"), 10};
+    case ftSmallint: case ftWord:
+        return {QStringLiteral("ftSmallint"), 0};
+    case ftInteger: case ftAutoInc: case ftLargeint:
+        return {QStringLiteral("ftInteger"), 0};
+    case ftFloat: case ftCurrency: case ftBCD:
+        return {QStringLiteral("ftFloat"), 0};
+    case ftDate: case ftTime: case ftDateTime:
+        return {QStringLiteral("ftDateTime"), 0};
+    case ftMemo: case ftFmtMemo: case ftWideMemo:
+        return {QStringLiteral("ftMemo"), 0};
+    default:
+        return {QString(), 0};
+    }
+}
+
 QStringList Elementos(const TListBox* Lista)
 {
     QStringList items;
@@ -212,6 +235,9 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
     Formato->SetTableName(QStringLiteral("FORMLIST"));
     LaTabla = new TKVOTable(this);
     LaTabla->SetName(QStringLiteral("LaTabla"));
+    Temporal = new TKVOTable(this);
+    Temporal->SetName(QStringLiteral("Temporal"));
+    Temporal->Mostrar100Percent = true;
     Query1 = new TKVOQuery(this);
     Query1->SetName(QStringLiteral("Query1"));
 
@@ -691,6 +717,83 @@ void TfGENECPRO::ArrastrarCampos(TListBox* Origen, TListBox* Destino)
     }
 }
 
+QString TfGENECPRO::EstructuraClasificacion(TDataSet* Datos)
+{
+    QString columnas, claves, resto;
+    int numero = 0, ordenables = 0;
+    const auto contador = [&] { columnas += QStringLiteral("/C/%1/ContadorAutoLP/ftInteger/0/*/\r\n").arg(++numero); };
+    for (int i = 0; i < Datos->FieldCount(); ++i) {
+        const TField* campo = Datos->Fields(i);
+        const auto [tipo, longitud] = TipoTrabajo(campo);
+        if (tipo.isEmpty() || campo->FieldKind() != fkData || NoOrdenable(campo))
+            continue;
+        const bool clave = ordenables < 10;
+        columnas += QStringLiteral("/C/%1/%2/%3/%4/%5\r\n")
+                        .arg(++numero)
+                        .arg(campo->FieldName(), tipo)
+                        .arg(longitud)
+                        .arg(clave ? QStringLiteral("*/") : QString());
+        if (clave)
+            claves += campo->FieldName() + u';';
+        if (++ordenables == 10)
+            contador();
+    }
+    if (ordenables < 10)
+        contador();
+    for (int i = 0; i < Datos->FieldCount(); ++i) {
+        const TField* campo = Datos->Fields(i);
+        const auto [tipo, longitud] = TipoTrabajo(campo);
+        if (!tipo.isEmpty() && campo->FieldKind() == fkData && NoOrdenable(campo))
+            resto += QStringLiteral("/C/%1/%2/%3/%4/\r\n").arg(++numero).arg(campo->FieldName(), tipo).arg(longitud);
+    }
+    return QStringLiteral("Tabla Temporal 2\r\n") + columnas + resto + QStringLiteral("/I/1/<Primary>/") + claves +
+           QStringLiteral("ContadorAutoLP");
+}
+
+bool TfGENECPRO::ClasificarRegistros()
+{
+    if (!fGENEINIC || !TablaOrigen)
+        return false;
+    try {
+        Temporal->Close();
+        Temporal->DeleteTable();
+    } catch (const std::exception&) {
+    }
+    try {
+        if (!fGENEINIC->CreacionTablaOK(Temporal, EstructuraClasificacion(TablaOrigen), -1))
+            return false;
+        if (!Temporal->Active())
+            Temporal->Open();
+        MostrarProgreso(QStringLiteral("ON"), QStringLiteral("Clasificación de Registros"), QStringLiteral("Clasificando..."),
+                        QString());
+        int fila = 0;
+        TablaOrigen->DisableControls();
+        for (TablaOrigen->First(); !TablaOrigen->Eof(); TablaOrigen->Next()) {
+            try {
+                Temporal->Append();
+                TModuloDatos::CopiaCamposCoincidentes(TablaOrigen, Temporal, QString(), QString());
+                Temporal->FieldByName(QStringLiteral("ContadorAutoLP"))->SetAsInteger(fila + 1);
+                Temporal->Post();
+                ++fila;
+            } catch (const std::exception&) {
+                // A row the working table refuses is left out.
+                Temporal->Cancel();
+            }
+        }
+        TablaOrigen->EnableControls();
+        TModuloDatos::RefrescarTabla(Temporal, QStringLiteral("Apertura/Cierre"));
+        for (int i = 0; i < Temporal->FieldCount(); ++i)
+            if (const TField* fuente = TablaOrigen->FindField(Temporal->Fields(i)->FieldName()))
+                Temporal->Fields(i)->SetDisplayWidth(fuente->DisplayWidth());
+        MostrarProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+        return true;
+    } catch (const std::exception& e) {
+        MostrarProgreso(QStringLiteral("OFF"), QString(), QString(), QString());
+        MensajeAviso(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
 void TfGENECPRO::pbConformeClick()
 {
     if (!ModoDataSet()) {
@@ -698,15 +801,33 @@ void TfGENECPRO::pbConformeClick()
             return;
     } else {
         PageControl1->setCurrentWidget(TabAjustar);
+        AplicarFiltrosTabla();
+        if (Clasificado->isChecked() && ClasificarRegistros())
+            DSAjustar->SetDataSet(Temporal);
+        TDataSet* origen = DSAjustar->DataSet();
         const QStringList seleccion = Elementos(LBSeleccionado);
-        for (int i = 0; i < TablaOrigen->FieldCount(); ++i) {
-            TField* campo = TablaOrigen->Fields(i);
+        for (int i = 0; i < origen->FieldCount(); ++i) {
+            TField* campo = origen->Fields(i);
             const int posicion = seleccion.indexOf(campo->FieldName());
             campo->SetTag(posicion < 0 ? 999 : posicion + 1);
         }
-        AplicarFiltrosTabla();
     }
-    TDataSet* datos = DatosListado();
+    struct TVuelta {
+        TfGENECPRO* f;
+        ~TVuelta()
+        {
+            if (!f->ModoDataSet())
+                return;
+            try {
+                f->DSAjustar->SetDataSet(f->TablaOrigen);
+                f->Temporal->Close();
+                f->Temporal->DeleteTable();
+            } catch (const std::exception&) {
+            }
+            f->SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
+        }
+    } vuelta{this};
+    TDataSet* datos = ModoDataSet() ? DSAjustar->DataSet() : Query1;
     if (!datos || !datos->Active())
         return;
     if (pbExcel_Exportar->isChecked()) {
@@ -722,6 +843,15 @@ void TfGENECPRO::pbConformeClick()
     listado->TieneWordWrap = !LimitarPalabras->isChecked();
     listado->ColumnasConTotales = QStringLiteral("Todas");
     listado->TamanioPagina = cbTamanio->currentText();
+    // The report leaves out the fields it is told of; the query holds only the selected ones.
+    if (ModoDataSet()) {
+        const QStringList seleccion = Elementos(LBSeleccionado);
+        QStringList ocultos;
+        for (int i = 0; i < datos->FieldCount(); ++i)
+            if (!seleccion.contains(datos->Fields(i)->FieldName(), Qt::CaseInsensitive))
+                ocultos << datos->Fields(i)->FieldName();
+        listado->CamposNoVisibles = ocultos.join(u',');
+    }
     const QFont fuente = DBGrid1->font();
     TQRFont lbFont;
     lbFont.Name = fuente.family();
@@ -738,8 +868,6 @@ void TfGENECPRO::pbConformeClick()
         informe->Preview();
     else if (ModuloDatos)
         ModuloDatos->ImprimirQR(informe, QString());
-    if (ModoDataSet())
-        SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
 }
 
 bool TfGENECPRO::eventFilter(QObject* Objeto, QEvent* Evento)

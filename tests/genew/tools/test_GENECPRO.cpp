@@ -15,6 +15,9 @@
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TStringGrid.h"
+#include "platform/os/FakesOs.h"
+#include "tests/platform/os/ImpresorasFalsas.h"
+#include "tests/platform/report/InformePrueba.h"
 
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -300,6 +303,54 @@ TEST_F(DisenadorListado, ModoDataSetDevuelveLosFiltrosDelLlamador)
         QString(), true);
     EXPECT_EQ(cliente->Filter(), "Codigo = '1'");
     EXPECT_FALSE(cliente->Filtered());
+}
+
+TEST_F(DisenadorListado, ImprimeLosCamposElegidosEnSuOrden)
+{
+    TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
+    Abrir(
+        [&] {
+            Form().LBSeleccionado->clear();
+            Form().LBSeleccionado->addItems({"Nombre", "Codigo"});
+            Form().Titulo->setText("Mis clientes");
+            Form().VisualizacionPrevia->SetChecked(false);
+            Form().Clasificado->SetChecked(false);
+            Form().pbConformeClick();
+        },
+        QString(), true);
+    ASSERT_EQ(impresoras.trabajos.size(), 1) << mensajesUsuarios.join("\n").toStdString();
+    const QString texto = TInformePrueba::TextoPdf(impresoras.trabajos[0].archivo);
+    EXPECT_TRUE(texto.contains("Mis clientes")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("O'Neil")) << texto.toStdString();
+    for (const char* fuera : {"Notas", "Alta", "15/01/2024"})
+        EXPECT_FALSE(texto.contains(fuera)) << fuera << "\n" << texto.toStdString();
+}
+
+TEST_F(DisenadorListado, ClasificadoMantieneElOrdenDeLasFilasIguales)
+{
+    Sql("CREATE TABLE LIBRE (Nombre VARCHAR(10), Importe FLOAT, Notas TEXT)");
+    Sql("INSERT INTO LIBRE (Nombre, Importe, Notas) VALUES ('B', 1, 'uno'), ('A', 2, 'dos'), ('A', 2, 'tres')");
+    auto* libre = new TKVOTable(propietario.get());
+    libre->SetName("Table2");
+    libre->SetTableName("dbo.LIBRE");
+    ASSERT_TRUE(marco.AperturaTablaOK(libre));
+    EXPECT_EQ(TfGENECPRO::EstructuraClasificacion(libre),
+              "Tabla Temporal 2\r\n/C/1/Nombre/ftString/10/*/\r\n/C/2/Importe/ftFloat/0/*/\r\n"
+              "/C/3/ContadorAutoLP/ftInteger/0/*/\r\n/C/4/Notas/ftMemo/0/\r\n/I/1/<Primary>/Nombre;Importe;ContadorAutoLP");
+    TScriptedModalDialogs guiones;
+    guiones.Add([&](TForm& shown) {
+        ASSERT_TRUE(Form().ClasificarRegistros()) << mensajesUsuarios.join("\n").toStdString();
+        QStringList filas;
+        for (Form().Temporal->First(); !Form().Temporal->Eof(); Form().Temporal->Next())
+            filas << Form().Temporal->FieldByName("Notas")->AsString();
+        EXPECT_EQ(filas, QStringList({"dos", "tres", "uno"}));
+        shown.close();
+    });
+    Form().pbDatabase_TablaLogica->setChecked(true);
+    Form().ListadoProgramable(libre, QString(), QString(), QString());
+    EXPECT_EQ(guiones.Shown(), 1);
 }
 
 TEST_F(DisenadorListado, FichaHabilitaYRestableceSusAjustes)
