@@ -20,6 +20,7 @@
 #include "tests/platform/report/InformePrueba.h"
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -326,6 +327,18 @@ TEST_F(DisenadorListado, ImprimeLosCamposElegidosEnSuOrden)
     EXPECT_TRUE(texto.contains("O'Neil")) << texto.toStdString();
     for (const char* fuera : {"Notas", "Alta", "15/01/2024"})
         EXPECT_FALSE(texto.contains(fuera)) << fuera << "\n" << texto.toStdString();
+
+    // From the table: the query holds the chosen fields in their order.
+    Abrir([&] {
+        Form().LBSeleccionado->clear();
+        Form().LBSeleccionado->addItems({"Nombre", "Codigo"});
+        Form().VisualizacionPrevia->SetChecked(false);
+        Form().pbConformeClick();
+    });
+    ASSERT_EQ(impresoras.trabajos.size(), 2) << mensajesUsuarios.join("\n").toStdString();
+    const QString consulta = TInformePrueba::TextoPdf(impresoras.trabajos[1].archivo);
+    EXPECT_TRUE(consulta.contains(QRegularExpression("Nombre +Codigo"))) << consulta.toStdString();
+    EXPECT_FALSE(consulta.contains("Notas")) << consulta.toStdString();
 }
 
 TEST_F(DisenadorListado, ClasificadoMantieneElOrdenDeLasFilasIguales)
