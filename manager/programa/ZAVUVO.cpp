@@ -33,6 +33,7 @@
 #include "genew/tools/GENEXLIS.h"
 #include "genew/tools/GENEWEBB.h"
 #include "genew/tools/GENELPRO.h"
+#include "genew/tools/GENECPRO.h"
 #include "genew/tools/GENEPREV.h"
 #include "manager/GENEBSQL.h"
 #include "manager/GENECCHR.h"
@@ -98,6 +99,8 @@ int Ejecutar(TQuorixApplication& aplicacion)
     // The run-time listing report and its preview, for the listings that print through them.
     RegisterClass<TfGENELPRO>();
     RegisterClass<TfGENEPREV>();
+    // The programmable listing designer, reached from the data module's listing entries.
+    RegisterClass<TfGENECPRO>();
     // So are its dialogs, viewers and record tools.
     RegisterClass<TfGENECALC>();
     RegisterClass<TfGENEDETA>();
