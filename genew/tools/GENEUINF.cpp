@@ -13,6 +13,7 @@
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENECINF.h"
 #include "genew/tools/GENELPRO.h"
+#include "genew/tools/MarcadoresConsulta.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/db/TADOQuery.h"
 #include "platform/db/TClientDataSet.h"
@@ -38,23 +39,8 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-// The name of a marker line: the marker without its default.
-QString NombreMarcador(const QString& Linea)
-{
-    const QString marcador = Linea.section(u'=', 0, 0);
-    const qsizetype abre = marcador.indexOf(u'(');
-    if (abre < 0)
-        return marcador;
-    const qsizetype cierra = marcador.indexOf(u')', abre);
-    return marcador.left(abre) + (cierra >= 0 ? marcador.mid(cierra + 1) : QString());
-}
-
-QString SinTipo(QString Nombre)
-{
-    for (const QChar c : {u'$', u'#', u'&', u'*'})
-        Nombre.remove(c);
-    return Nombre.remove(u'\r').remove(u'\n');
-}
+using MarcadoresConsulta::NombreMarcador;
+using MarcadoresConsulta::SinTipo;
 
 // The value of a "Name=" line of a definition.
 QString ValorLinea(const QString& Texto, const QString& Nombre)

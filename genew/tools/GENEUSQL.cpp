@@ -14,6 +14,7 @@
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENELPRO.h"
+#include "genew/tools/MarcadoresConsulta.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateTime.h"
@@ -36,25 +37,8 @@
 
 namespace {
 
-// The name of a marker line: the marker without its default.
-QString NombreMarcador(const QString& Linea)
-{
-    const QString marcador = Linea.section(u'=', 0, 0);
-    const qsizetype abre = marcador.indexOf(u'(');
-    if (abre < 0)
-        return marcador;
-    const qsizetype cierra = marcador.indexOf(u')', abre);
-    return marcador.left(abre) + (cierra >= 0 ? marcador.mid(cierra + 1) : QString());
-}
-
-// The marker's name without its type; "*" goes too so the edit box gets a
-// name controls accept.
-QString SinTipo(QString Nombre)
-{
-    for (const QChar c : {u'$', u'#', u'&', u'*'})
-        Nombre.remove(c);
-    return Nombre.remove(u'\r').remove(u'\n');
-}
+using MarcadoresConsulta::NombreMarcador;
+using MarcadoresConsulta::SinTipo;
 
 bool EsRepeticion(const QString& Marcador) { return SinTipo(Marcador).contains(u'_'); }
 
