@@ -544,7 +544,7 @@ void TfGENECIAG::RenderConversation(const QString& Markdown)
 {
     if (FHTMLTemplate.isEmpty())
         return;
-    Answer = MarkdownToHtml(Markdown, FHTMLTemplate);
+    Answer = MarkdownToHtml(Markdown, FHTMLTemplate, FGeocodedLocations);
     EdgeBrowser->NavigateToString(Answer, QUrl::fromLocalFile(QDir::currentPath() + u'/'));
 }
 
