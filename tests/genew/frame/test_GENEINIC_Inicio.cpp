@@ -159,6 +159,8 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
                  "PermitirClaveSMTPSinTLS=SI",
                  "ArchivoAutoridadesSMTP=certificados/ca.pem",
                  "NombreEmpresaInstalacion= Ferreteria Ruiz SL ",
+                 "DireccionGeocodificacion= http://127.0.0.1:8080/buscar// ",
+                 "DireccionSitioMapas=",
                  "AnularModalidadCoat=NO"});
     Iniciar();
     EXPECT_TRUE(avisos.mensajes.isEmpty());
@@ -195,6 +197,8 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_TRUE(PermitirClaveSMTPSinTLS);
     EXPECT_EQ(ArchivoAutoridadesSMTP, Carpeta() + "certificados/ca.pem");
     EXPECT_EQ(NombreEmpresaInstalacion, "Ferreteria Ruiz SL");
+    EXPECT_EQ(DireccionGeocodificacion, "http://127.0.0.1:8080/buscar");
+    EXPECT_EQ(DireccionSitioMapas, "https://www.openstreetmap.org") << "present and empty";
 
     EscribirINI({"[Microsoft SQL Server]", "ClaveUsuarioSQL=" + TfGENEINIC::EncriptarTextoKVO("propia"),
                  "PasswordInicioSesion=" + TfGENEINIC::EncriptarTextoKVO("otra"), "[Configuración]",
@@ -213,6 +217,7 @@ TEST_F(Arranque, ReglasDeLosValoresDelINI)
     EXPECT_EQ(DireccionEMailSoporte, "soporte@quorixerp.es");
     EXPECT_FALSE(PermitirClaveSMTPSinTLS);
     EXPECT_TRUE(ArchivoAutoridadesSMTP.isEmpty());
+    EXPECT_EQ(DireccionGeocodificacion, "https://nominatim.openstreetmap.org");
 }
 
 // The SQL date pattern ends up inside date literals: anything but a pattern
