@@ -69,6 +69,26 @@ QString SustituirMarcador(QString Sql, const QString& Marcador, const QString& V
     return Sql;
 }
 
+// An MDI child is centred in the main window's area through its frame.
+void Centrar(QWidget* Form)
+{
+    QWidget* marco = Form->isWindow() ? nullptr : Form->parentWidget();
+    if (!marco || !marco->parentWidget())
+        return;
+    const QRect area = marco->parentWidget()->rect();
+    marco->move(qMax(0, (area.width() - marco->width()) / 2), qMax(0, (area.height() - marco->height()) / 2));
+}
+
+// An MDI child's size is carried by its frame.
+void Redimensionar(QWidget* Form, int Ancho, int Alto)
+{
+    if (Form->isWindow() || !Form->parentWidget())
+        Form->resize(Ancho, Alto);
+    else
+        Form->parentWidget()->resize(Form->parentWidget()->width() + Ancho - Form->width(),
+                                     Form->parentWidget()->height() + Alto - Form->height());
+}
+
 QToolButton* Boton(QWidget* Padre, QHBoxLayout* Barra, const QString& Nombre, const QString& Texto,
                    const QString& Ayuda)
 {
@@ -295,10 +315,17 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString& Sentencia, const QSt
         LabelParametros->setText(QStringLiteral("Introduzca los datos para realizar el proceso"));
         pbEditar->setEnabled(false);
         pbFont->setEnabled(false);
-        DBGrid1->setVisible(false);
+        if (DBGrid1->isVisibleTo(this)) {
+            const int alto = DBGrid1->height();
+            DBGrid1->setVisible(false);
+            Redimensionar(this, width(), qMax(minimumSizeHint().height(), height() - alto));
+        }
     } else {
         LabelParametros->setText(QStringLiteral("Introduzca los valores para la consulta"));
     }
+    Centrar(this);
+    if (isMinimized() || isMaximized())
+        showNormal();
     for (TEdit* e : edParametros)
         if (e->focusPolicy() != Qt::NoFocus) {
             e->setFocus();
@@ -414,20 +441,9 @@ void TfGENEUSQL::AjustarVentana()
         ancho = qMax(ancho, 640);
         if (PanelParametros->isVisibleTo(this))
             ancho = qMax(ancho, PanelInterior->width() + 40);
-        QWidget* ventana = isWindow() ? this : window();
-        if (ventana == this) {
-            resize(ancho, height());
-        } else if (QWidget* marco = parentWidget()) {
-            // An MDI child: its frame carries the size.
-            marco->resize(marco->width() + ancho - width(), marco->height());
-        }
-        if (!EsConsultaInteractiva) {
-            QWidget* marco = isWindow() ? nullptr : parentWidget();
-            if (marco && marco->parentWidget()) {
-                const QRect area = marco->parentWidget()->rect();
-                marco->move(qMax(0, (area.width() - marco->width()) / 2), qMax(0, (area.height() - marco->height()) / 2));
-            }
-        }
+        Redimensionar(this, ancho, height());
+        if (!EsConsultaInteractiva)
+            Centrar(this);
     }
     // Narrow columns share the grid's width.
     if (columnas < DBGrid1->width())

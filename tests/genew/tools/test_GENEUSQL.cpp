@@ -25,6 +25,8 @@
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "tests/platform/os/FakesOs.h"
+#include "tests/platform/os/ImpresorasFalsas.h"
+#include "tests/platform/report/InformePrueba.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -32,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -213,6 +216,8 @@ TEST_F(ConsultasUsuario, TheParameterPanelAndItsChecks)
     Almacenar("Precio", "UPDATE CLIENTE SET Precio = :#Precio WHERE Codigo = 3");
     auto p = Abrir("Precio");
     EXPECT_EQ(p->LabelParametros->text(), "Introduzca los datos para realizar el proceso");
+    EXPECT_FALSE(p->DBGrid1->isVisibleTo(p.get()));
+    EXPECT_FALSE(p->pbFont->isEnabled());
     Caja(*p, "Precio")->SetText("7");
     mensajesUsuarios.clear();
     p->pbAplicar->click();
@@ -368,8 +373,10 @@ TEST_F(ConsultasUsuario, MemoCellsAreShownOnOneLineAndEditedInTheViewer)
         QImage imagen(celda.size(), QImage::Format_RGB32);
         imagen.fill(Qt::white);
         QPainter p(&imagen);
-        TCanvas canvas(p, f->DBGrid1->font(), clWindowText, clWindow);
-        dibujo(canvas);
+        {
+            TCanvas canvas(p, f->DBGrid1->font(), clWindowText, clWindow);
+            dibujo(canvas);
+        }
         p.end();
         return imagen;
     };
@@ -499,6 +506,38 @@ TEST_F(ConsultasUsuario, RowsExportedImportedAndSentToAWorkbook)
     EXPECT_EQ(filas, QStringList({"int:1|str:O'Neil|float:2.5", "int:2|str:Ruiz|int:1", "int:3|str:Abad|int:3",
                                   "int:4|str:Peña|float:7.5"}));
     EXPECT_TRUE(lanzador.llamadas.isEmpty());
+}
+
+TEST_F(ConsultasUsuario, PrintedPortraitOrLandscapeAfterTheQuestion)
+{
+    Almacenar("Precios", "SELECT Codigo, Nombre, Precio FROM CLIENTE ORDER BY Codigo");
+    auto f = Abrir("Precios");
+    TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
+    struct Caso {
+        QToolButton* boton;
+        bool apaisado;
+    };
+    for (const Caso& c : {Caso{f->pbImprimir, false}, Caso{f->pbImprimirApaisado, true}}) {
+        SCOPED_TRACE(c.apaisado);
+        mensajesUsuarios.clear();
+        respuestasUsuarios = QStringList{"NO"};
+        const qsizetype antes = impresoras.trabajos.size();
+        c.boton->click();
+        EXPECT_EQ(mensajesUsuarios.value(0), "P|¿Desea realizar una visualización previa?|NO");
+        ASSERT_EQ(impresoras.trabajos.size(), antes + 1);
+        const QString archivo = impresoras.trabajos.last().archivo;
+        const QString texto = TInformePrueba::TextoPdf(archivo);
+        // Title, rows and the floating-point column's total.
+        for (const char* patron : {"Precios", "O'Neil", "Abad", "^ *6,5 *$"})
+            EXPECT_TRUE(texto.contains(QRegularExpression(patron, QRegularExpression::MultilineOption)))
+                << patron << "\n" << texto.toStdString();
+        const auto pagina = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+))")
+                                .match(TInformePrueba::Ejecutar("pdfinfo", {archivo}));
+        ASSERT_TRUE(pagina.hasMatch());
+        EXPECT_EQ(pagina.captured(1).toDouble() > pagina.captured(2).toDouble(), c.apaisado);
+    }
 }
 
 TEST_F(ConsultasUsuario, PictureWithParameters)
