@@ -362,6 +362,7 @@ TEST_F(ConsultasUsuario, TheGridFollowsTheFontSettingAndHidesClosedFields)
 TEST_F(ConsultasUsuario, MemoCellsAreShownOnOneLineAndEditedInTheViewer)
 {
     Almacenar("Notas", "SELECT Codigo, Notas FROM AVISO");
+    const auto visor = std::make_unique<TfGENEVMEM>(Application()); // the program's viewer, gone with the test
     auto f = Abrir("Notas");
     ASSERT_TRUE(f->ClientDataSet1->Active());
     TColumn* notas = f->DBGrid1->Columns()->ColumnOfField("Notas");
