@@ -41,18 +41,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 using MarcadoresConsulta::NombreMarcador;
 using MarcadoresConsulta::SinTipo;
-
-// The value of a "Name=" line of a definition.
-QString ValorLinea(const QString& Texto, const QString& Nombre)
-{
-    for (QString l : Texto.split(u'\n')) {
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-        if (l.startsWith(Nombre + u'='))
-            return l.mid(Nombre.size() + 1);
-    }
-    return QString();
-}
+using MarcadoresConsulta::ValorOpcion;
 
 // Aliases after " AS " (quotes removed), or the part after the first ".".
 QStringList Alias(const QString& Lista)
@@ -91,14 +80,10 @@ TfGENEUINF::TfGENEUINF(TComponent* owner) : TForm(owner)
     SetName(QStringLiteral("fGENEUINF"));
     SetFormStyle(fsMDIChild);
     setAttribute(Qt::WA_DeleteOnClose);
-    QryConsultasSQL = new TKVOQuery(this);
-    QryConsultasSQL->SetName(QStringLiteral("QryConsultasSQL"));
-    DataSetProvider1 = new TDataSetProvider(this);
-    DataSetProvider1->SetName(QStringLiteral("DataSetProvider1"));
-    DataSetProvider1->SetDataSet(QryConsultasSQL);
-    ClientDataSet1 = new TClientDataSet(this);
-    ClientDataSet1->SetName(QStringLiteral("ClientDataSet1"));
-    ClientDataSet1->SetProvider(DataSetProvider1);
+    const auto consulta = MarcadoresConsulta::CrearConsultaEnMemoria(this);
+    QryConsultasSQL = consulta.Query;
+    DataSetProvider1 = consulta.Provider;
+    ClientDataSet1 = consulta.ClientDataSet;
 
     auto* capas = new QVBoxLayout(this);
     LabelRestricciones = new TLabel(this, this);
@@ -321,7 +306,7 @@ QString TfGENEUINF::AbrirConsultaInforme()
     return resultado;
 }
 
-QString TfGENEUINF::Opcion(const QString& Nombre) const { return ValorLinea(Instrucciones, Nombre); }
+QString TfGENEUINF::Opcion(const QString& Nombre) const { return ValorOpcion(Instrucciones, Nombre); }
 
 bool TfGENEUINF::EsFormatoFicha() const { return Opcion(QStringLiteral("Opciones")).contains(QLatin1String("FormatoFicha")); }
 

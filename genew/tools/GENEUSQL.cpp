@@ -3,6 +3,7 @@
 // statement as a query or a process, the grid and printing.
 #include "genew/tools/GENEUSQL.h"
 
+#include "genew/common/RutinasColores.h"
 #include "genew/common/RutinasMensajes.h"
 #include "genew/common/RutinasPalabras.h"
 #include "genew/common/RutinasSQL.h"
@@ -10,10 +11,12 @@
 #include "genew/common/VariablesGlobales.h"
 #include "genew/datamodule/ModuloDatos.h"
 #include "genew/frame/GENEINIC.h"
+#include "genew/frame/GENEINIC_Rutinas.h"
 #include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVODataSource.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/tools/GENELPRO.h"
+#include "genew/tools/GENEVMEM.h"
 #include "genew/tools/MarcadoresConsulta.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
@@ -22,13 +25,19 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumConv.h"
 #include "platform/rtl/TStringList.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TCanvas.h"
 #include "platform/ui/TEdit.h"
 #include "platform/ui/TLabel.h"
 #include "platform/ui/TPanel.h"
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TStatusBar.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMetaObject>
 #include <QToolButton>
@@ -39,6 +48,7 @@ namespace {
 
 using MarcadoresConsulta::NombreMarcador;
 using MarcadoresConsulta::SinTipo;
+using MarcadoresConsulta::ValorOpcion;
 
 bool EsRepeticion(const QString& Marcador) { return SinTipo(Marcador).contains(u'_'); }
 
@@ -59,6 +69,26 @@ QString SustituirMarcador(QString Sql, const QString& Marcador, const QString& V
     return Sql;
 }
 
+// An MDI child is centred in the main window's area through its frame.
+void Centrar(QWidget* Form)
+{
+    QWidget* marco = Form->isWindow() ? nullptr : Form->parentWidget();
+    if (!marco || !marco->parentWidget())
+        return;
+    const QRect area = marco->parentWidget()->rect();
+    marco->move(qMax(0, (area.width() - marco->width()) / 2), qMax(0, (area.height() - marco->height()) / 2));
+}
+
+// An MDI child's size is carried by its frame.
+void Redimensionar(QWidget* Form, int Ancho, int Alto)
+{
+    if (Form->isWindow() || !Form->parentWidget())
+        Form->resize(Ancho, Alto);
+    else
+        Form->parentWidget()->resize(Form->parentWidget()->width() + Ancho - Form->width(),
+                                     Form->parentWidget()->height() + Alto - Form->height());
+}
+
 QToolButton* Boton(QWidget* Padre, QHBoxLayout* Barra, const QString& Nombre, const QString& Texto,
                    const QString& Ayuda)
 {
@@ -77,14 +107,10 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
     SetName(QStringLiteral("fGENEUSQL"));
     SetFormStyle(fsMDIChild);
     setAttribute(Qt::WA_DeleteOnClose);
-    QryConsultasSQL = new TKVOQuery(this);
-    QryConsultasSQL->SetName(QStringLiteral("QryConsultasSQL"));
-    DataSetProvider1 = new TDataSetProvider(this);
-    DataSetProvider1->SetName(QStringLiteral("DataSetProvider1"));
-    DataSetProvider1->SetDataSet(QryConsultasSQL);
-    ClientDataSet1 = new TClientDataSet(this);
-    ClientDataSet1->SetName(QStringLiteral("ClientDataSet1"));
-    ClientDataSet1->SetProvider(DataSetProvider1);
+    const auto consulta = MarcadoresConsulta::CrearConsultaEnMemoria(this);
+    QryConsultasSQL = consulta.Query;
+    DataSetProvider1 = consulta.Provider;
+    ClientDataSet1 = consulta.ClientDataSet;
     DataSource1 = new TKVODataSource(this);
     DataSource1->SetName(QStringLiteral("DataSource1"));
     DataSource1->SetDataSet(ClientDataSet1);
@@ -109,6 +135,8 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
                              QStringLiteral("Exportar los datos a una Hoja Excel"));
     pbGuardar_Cambios = Boton(this, barra, QStringLiteral("pbGuardar_Cambios"), QStringLiteral("Guardar"),
                               QStringLiteral("Guardar los cambios realizados en la consulta"));
+    pbFont = Boton(this, barra, QStringLiteral("pbFont"), QStringLiteral("Letra"),
+                   QStringLiteral("Cambio de Tipo de Letra (Pantalla e Impresora)"));
     barra->addStretch();
     pbSalir = Boton(this, barra, QStringLiteral("pbSalir"), QStringLiteral("&Salir"), QStringLiteral("Salir"));
     capas->addLayout(barra);
@@ -133,6 +161,31 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DataSource1);
     DBGrid1->SetReadOnly(true);
+    DBGrid1->OnDrawColumnCell = [this](TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol,
+                                       TColumn* Column, TGridDrawState State) {
+        DBGrid1DrawColumnCell(Sender, Canvas, Rect, DataCol, Column, State);
+    };
+    DBGrid1->OnEditButtonClick = [this](TComponent* Sender) { DBGrid1EditButtonClick(Sender); };
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    const auto opcion = [this](const QString& Nombre, const QString& Texto) {
+        auto* item = new TMenuItem(this);
+        item->SetName(Nombre);
+        item->SetCaption(Texto);
+        PopupMenu1->Items()->Add(item);
+        return item;
+    };
+    FiltrarRegistrosporValorIgualA = opcion(QStringLiteral("FiltrarRegistrosporValorIgualA"),
+                                            QStringLiteral("Filtrar Registros por Valor &Igual a..."));
+    FiltrarRegistrosporValorDesde = opcion(QStringLiteral("FiltrarRegistrosporValorDesde"),
+                                           QStringLiteral("Filtrar Registros por Valor &Desde..."));
+    FiltrarRegistrosporValorHasta = opcion(QStringLiteral("FiltrarRegistrosporValorHasta"),
+                                           QStringLiteral("Filtrar Registros por Valor &Hasta..."));
+    CancelarFiltros1 = opcion(QStringLiteral("CancelarFiltros1"), QStringLiteral("&Cancelar Filtros"));
+    for (TMenuItem* m : {FiltrarRegistrosporValorIgualA, FiltrarRegistrosporValorDesde, FiltrarRegistrosporValorHasta})
+        m->OnClick = [this](TComponent* Sender) { FiltrarRegistrosporValorClick(Sender); };
+    CancelarFiltros1->OnClick = [this](TComponent*) { CancelarFiltros1Click(); };
+    DBGrid1->SetPopupMenu(PopupMenu1);
     capas->addWidget(DBGrid1, 1);
     StatusBar1 = new TStatusBar(this, this);
     capas->addWidget(StatusBar1);
@@ -146,6 +199,7 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
     connect(pbExcel_Exportar, &QToolButton::clicked, this, &TfGENEUSQL::pbExcel_ExportarClick);
     connect(pbGuardar_Cambios, &QToolButton::clicked, this, &TfGENEUSQL::pbGuardar_CambiosClick);
     connect(pbEditar, &QToolButton::clicked, this, &TfGENEUSQL::ActivarModificacionDatos);
+    connect(pbFont, &QToolButton::clicked, this, &TfGENEUSQL::pbFontClick);
     connect(pbSalir, &QToolButton::clicked, this, &TfGENEUSQL::pbSalirClick);
     if (fGENEINIC)
         fGENEINIC->ConfigurarAspecto(this);
@@ -260,10 +314,18 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString& Sentencia, const QSt
     if (!EsSentenciaConsulta(Sentencia)) {
         LabelParametros->setText(QStringLiteral("Introduzca los datos para realizar el proceso"));
         pbEditar->setEnabled(false);
-        DBGrid1->setVisible(false);
+        pbFont->setEnabled(false);
+        if (DBGrid1->isVisibleTo(this)) {
+            const int alto = DBGrid1->height();
+            DBGrid1->setVisible(false);
+            Redimensionar(this, width(), qMax(minimumSizeHint().height(), height() - alto));
+        }
     } else {
         LabelParametros->setText(QStringLiteral("Introduzca los valores para la consulta"));
     }
+    Centrar(this);
+    if (isMinimized() || isMaximized())
+        showNormal();
     for (TEdit* e : edParametros)
         if (e->focusPolicy() != Qt::NoFocus) {
             e->setFocus();
@@ -348,8 +410,7 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
                     pbImportar->setEnabled(pbEditar->isChecked());
                     pbGuardar_Cambios->setEnabled(pbEditar->isChecked());
                     ConfigurarRejilla();
-                    if (EsPrimeraConsulta)
-                        resize(qMax(width(), qMax(640, PanelInterior->width() + 40)), height());
+                    AjustarVentana();
                 } else {
                     MensajeInformacion(QStringLiteral("El proceso ha finalizado correctamente"));
                 }
@@ -372,13 +433,153 @@ QString TfGENEUSQL::EjecutarConsulta(const QString& Sentencia, const QString& Op
     return resultado;
 }
 
+void TfGENEUSQL::AjustarVentana()
+{
+    const int columnas = TModuloDatos::GeTKVODBGridColumnsSize(DBGrid1);
+    if (EsPrimeraConsulta) {
+        int ancho = qMax(width(), columnas + 40);
+        ancho = qMax(ancho, 640);
+        if (PanelParametros->isVisibleTo(this))
+            ancho = qMax(ancho, PanelInterior->width() + 40);
+        Redimensionar(this, ancho, height());
+        if (!EsConsultaInteractiva)
+            Centrar(this);
+    }
+    // Narrow columns share the grid's width.
+    if (columnas < DBGrid1->width())
+        TModuloDatos::RedimensionarDBGrid(DBGrid1, QString());
+    if (isMinimized() || isMaximized())
+        showNormal();
+}
+
+void TfGENEUSQL::AplicarFuente(const QString& Fuente)
+{
+    const QStringList partes = Fuente.split(u',');
+    const QFont aplicacion = FuenteAplicacion.value_or(QApplication::font());
+    QFont fuente = DBGrid1->font();
+    QString nombre = partes.value(0).trimmed();
+    if (nombre == QLatin1String("MS Sans Serif"))
+        nombre = aplicacion.family();
+    if (!nombre.isEmpty())
+        fuente.setFamily(nombre);
+    if (partes.size() > 1) {
+        // One style at most; any other name is the regular style.
+        const uint8_t estilo = EstiloFuenteDeNombre(partes[1].trimmed());
+        fuente.setBold(estilo == fsBold);
+        fuente.setItalic(estilo == fsItalic);
+        fuente.setUnderline(estilo == fsUnderline);
+        fuente.setStrikeOut(estilo == fsStrikeOut);
+    }
+    if (partes.size() > 2 && !partes[2].trimmed().isEmpty())
+        SetControlFontColor(DBGrid1, ColorDeNombre(partes[2].trimmed()));
+    bool ok = false;
+    const int tamano = partes.value(3).trimmed().toInt(&ok);
+    if (ok && tamano > 0) {
+        // The designed system size follows the application's font and the screen.
+        if (tamano == 8 || tamano == 9)
+            fuente.setPointSize(TfGENEINIC::ScaleValue(aplicacion.pointSize() > 0 ? aplicacion.pointSize() : tamano));
+        else
+            fuente.setPointSize(tamano);
+    }
+    DBGrid1->setFont(fuente);
+    DBGrid1->SetTitleFont(fuente);
+    DBGrid1->SetTitleFontColor(fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy);
+}
+
 void TfGENEUSQL::ConfigurarRejilla()
 {
-    for (int i = 0; i < ClientDataSet1->FieldCount(); ++i) {
-        TField* campo = ClientDataSet1->Fields(i);
-        if (campo->DataType() == TFieldType::ftDateTime)
-            campo->SetDisplayWidth(10);
+    const QString fuente = ValorOpcion(Instrucciones, QStringLiteral("Font"));
+    if (!fuente.trimmed().isEmpty())
+        AplicarFuente(fuente);
+    OcultarControlesNoVisiblesUsuario(this);
+    const int letra = QFontMetrics(DBGrid1->font()).horizontalAdvance(u'A') + 2;
+    TDBGridColumns* columnas = DBGrid1->Columns();
+    for (int i = 0; i < columnas->Count(); ++i) {
+        TColumn* columna = columnas->Items(i);
+        TField* campo = columna->Field();
+        if (!campo)
+            continue;
+        columna->Title().SetCaption(AbreviarTexto(campo->FieldName(), 1));
+        if (IsMemoType(campo->DataType())) {
+            columna->SetButtonStyle(cbsEllipsis);
+            columna->SetWidth(TfGENEINIC::ScaleValue(200));
+            continue;
+        }
+        columna->SetWidth(AnchoCampo(campo) * letra);
+        if (auto* numero = dynamic_cast<TFloatField*>(campo))
+            numero->SetDisplayFormat(TfGENEINIC::ReasignaPlantilla(campo->FieldName()));
+        if (auto* fecha = dynamic_cast<TDateTimeField*>(campo)) {
+            fecha->SetDisplayWidth(10);
+            if (campo->FieldName().toUpper().contains(QLatin1String("HORA"))) {
+                fecha->SetDisplayFormat(QStringLiteral("hh:nn:ss"));
+                campo->OnGetText = &TModuloDatos::GetTextHora;
+            } else {
+                campo->OnGetText = &TModuloDatos::GetTextFecha;
+            }
+        }
     }
+}
+
+void TfGENEUSQL::DBGrid1DrawColumnCell(TDBGrid*, TCanvas& Canvas, const QRect& Rect, int, TColumn* Column, int State)
+{
+    TField* campo = Column ? Column->Field() : nullptr;
+    if (!campo)
+        return;
+    // The grid writes in the window text colour: a colour of the "Font"
+    // setting is put on the cells here.
+    const TColor color = ControlFontColor(DBGrid1);
+    const bool coloreado = color != clWindowText && !(State & gdSelected);
+    if (coloreado)
+        Canvas.SetFontColor(color);
+    if (IsMemoType(campo->DataType())) {
+        QString texto = campo->AsString();
+        texto.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+        Canvas.TextRect(Rect, Rect.left() + 4, Rect.top() + 2, texto);
+    } else if (coloreado) {
+        const QString texto = campo->DisplayText();
+        const int ancho = QFontMetrics(Canvas.Font()).horizontalAdvance(texto);
+        const int x = Column->Alignment() == taRightJustify ? Rect.right() - 1 - ancho : Rect.left() + 2;
+        Canvas.TextRect(Rect, x, Rect.top() + 2, texto);
+    }
+}
+
+void TfGENEUSQL::DBGrid1EditButtonClick(TComponent*)
+{
+    TField* campo = DBGrid1->SelectedField();
+    if (!campo || !IsMemoType(campo->DataType()) || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
+        return;
+    const QString titulo = QStringLiteral("Consultas SQL; Campo ") + campo->FieldName();
+    try {
+        if (DBGrid1->ReadOnly()) {
+            VerCampoTexto(ClientDataSet1, titulo, campo->FieldName());
+        } else {
+            ClientDataSet1->Edit();
+            QString texto;
+            EditarCampoTexto(ClientDataSet1, titulo, campo->FieldName(), texto, QString());
+            campo->SetAsString(texto);
+        }
+    } catch (const std::exception&) {
+        // The cell stays as it was.
+    }
+}
+
+void TfGENEUSQL::FiltrarRegistrosporValorClick(TComponent* Sender)
+{
+    if (fGENEINIC && ClientDataSet1->Active())
+        fGENEINIC->FiltrarRegistrosporValorClick(Sender, DBGrid1, QString());
+}
+
+void TfGENEUSQL::pbFontClick()
+{
+    TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
+    if (!dialogo)
+        return;
+    dialogo->SetFont(DBGrid1->font());
+    if (!dialogo->Execute())
+        return;
+    DBGrid1->setFont(dialogo->Font());
+    DBGrid1->SetTitleFont(dialogo->Font());
+    DBGrid1->SetTitleFontColor(fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy);
 }
 
 void TfGENEUSQL::ActivarModificacionDatos()
@@ -428,6 +629,8 @@ void TfGENEUSQL::pbImprimirClick()
     lbFont.Size = fuente.pointSize() > 0 ? fuente.pointSize() : lbFont.Size;
     lbFont.Bold = fuente.bold();
     lbFont.Italic = fuente.italic();
+    if (ControlFontColor(DBGrid1) != clWindowText)
+        lbFont.Color = ControlFontColor(DBGrid1);
     listado->LBFont = lbFont;
     TQuickRep* informe = listado->QuickReport;
     informe->DataSet = ClientDataSet1;

@@ -10,14 +10,19 @@
 #include <QStringList>
 
 class TButton;
+class TCanvas;
 class TClientDataSet;
+class TColumn;
+class TDBGrid;
 class TDataSetProvider;
 class TEdit;
 class TKVODataSource;
 class TKVODBGrid;
 class TKVOQuery;
 class TLabel;
+class TMenuItem;
 class TPanel;
+class TPopupMenu;
 class TStatusBar;
 class QToolButton;
 
@@ -50,7 +55,13 @@ public:
     QToolButton* pbImportar;
     QToolButton* pbExcel_Exportar;
     QToolButton* pbGuardar_Cambios;
+    QToolButton* pbFont;
     QToolButton* pbSalir;
+    TPopupMenu* PopupMenu1;
+    TMenuItem* FiltrarRegistrosporValorIgualA;
+    TMenuItem* FiltrarRegistrosporValorDesde;
+    TMenuItem* FiltrarRegistrosporValorHasta;
+    TMenuItem* CancelarFiltros1;
     QList<TLabel*> lbParametros;
     QList<TEdit*> edParametros;
     // The markers with their starting values ("marker=value" lines).
@@ -70,6 +81,16 @@ public:
     bool ValidarParametros();
     void ConfigurarRejilla();
     void ActivarModificacionDatos();
+    // The "Font" setting of the options on the grid: name, style name,
+    // colour name and size separated by ","; what cannot be read stays.
+    void AplicarFuente(const QString& Fuente);
+    // After a query's run: the first run widens the window to its columns;
+    // narrow columns share the grid's width.
+    void AjustarVentana();
+    void DBGrid1DrawColumnCell(TDBGrid* Sender, TCanvas& Canvas, const QRect& Rect, int DataCol, TColumn* Column,
+                               int State);
+    void DBGrid1EditButtonClick(TComponent* Sender);
+    void FiltrarRegistrosporValorClick(TComponent* Sender);
 
 public slots:
     void pbEjecutarClick();
@@ -80,6 +101,8 @@ public slots:
     void CancelarFiltros1Click();
     void pbImportarClick();
     void pbExcel_ExportarClick();
+    // The grid and its title in a font of the user's choice.
+    void pbFontClick();
     void pbSalirClick();
 };
 

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,19 @@ protected:
         return r;
     }
     static TEdit* Caja(TfGENEUINF& f, const QString& nombre) { return f.findChild<TEdit*>("ed" + nombre); }
+    // The text of the report printed without preview on the fake printer.
+    QString Imprimir(const QString& nombre)
+    {
+        auto f = Abrir(nombre);
+        if (!f->Cargado)
+            return QString();
+        TImpresorasFalsas impresoras;
+        TDialogosFalsos dialogos;
+        dialogos.aceptarImpresora = true;
+        f->VisualizacionPrevia->setChecked(false);
+        f->pbListarClick();
+        return impresoras.trabajos.isEmpty() ? QString() : TInformePrueba::TextoPdf(impresoras.trabajos.last().archivo);
+    }
 };
 
 TEST_F(Ejecutor, WhoMayRunAReport)
@@ -254,6 +268,48 @@ TEST_F(Ejecutor, PictureWithRestrictions)
     QDir().mkpath(carpeta);
     EXPECT_TRUE(f->grab().save(carpeta + "EjecutorInformes.png"));
     f->hide();
+}
+
+TEST_F(Ejecutor, PrintedColumnsTotalsAndCards)
+{
+    Sql("CREATE TABLE NOTA (Codigo INT NOT NULL, Asunto VARCHAR(20), Texto TEXT, CONSTRAINT NOTA_Clave1 PRIMARY KEY (Codigo))");
+    Sql("INSERT INTO NOTA VALUES (1, 'Visita', 'L1\r\nL2\r\nL3\r\nL4\r\nL5\r\nL6\r\nL7')");
+    struct Caso {
+        const char* nombre;
+        QString sentencia;
+        const char* instrucciones;
+        QStringList presentes, ausentes;
+    };
+    const QString totales = "SELECT Nombre, Precio, (Precio*Cantidad) AS Total FROM CLIENTE ORDER BY Codigo";
+    // Patterns of the printed text, line by line.
+    const Caso casos[] = {
+        {"Todas", "SELECT Codigo + 7000 AS Clave, Nombre FROM CLIENTE ORDER BY Codigo",
+         "FormatoColumnas=50|50|\r\nOpciones=FormatoColumnar,", {"Clave", "7002 +Ruiz"}, {}},
+        {"Sin clave", "SELECT Codigo + 7000 AS Clave, Nombre FROM CLIENTE ORDER BY Codigo",
+         "FormatoColumnas=-1|50|\r\nOpciones=FormatoColumnar,", {"Ruiz", "Abad"}, {"Clave", "700"}},
+        {"Sin totales", totales, "FormatoColumnas=40|20|20|\r\nOpciones=FormatoColumnar,", {"Ruiz"}, {"6,5"}},
+        {"Con totales", totales,
+         "ListaSumatorios=CLIENTE.Precio,(CLIENTE.Precio*CLIENTE.Cantidad) AS 'Total',\r\n"
+         "FormatoColumnas=40|20|20|\r\nOpciones=FormatoColumnar,",
+         {"Ruiz", "^ *6,5 +23 *$"}, {}},
+        // Two card columns side by side; the memo cut to its lines' height.
+        {"Fichas", "SELECT Codigo, Asunto, Texto FROM NOTA", "Opciones=FormatoFicha(2,5),",
+         {"Codigo +1 +Texto +L1", "Asunto +Visita +L2", "^ +L5 *$"}, {"L7"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Almacenar(QString::fromUtf8(c.nombre), c.sentencia, c.instrucciones);
+        mensajesUsuarios.clear();
+        const QString texto = Imprimir(QString::fromUtf8(c.nombre));
+        EXPECT_EQ(mensajesUsuarios, QStringList());
+        const auto hay = [&](const QString& patron) {
+            return texto.contains(QRegularExpression(patron, QRegularExpression::MultilineOption));
+        };
+        for (const QString& t : c.presentes)
+            EXPECT_TRUE(hay(t)) << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString& t : c.ausentes)
+            EXPECT_FALSE(hay(t)) << t.toStdString() << "\n" << texto.toStdString();
+    }
 }
 
 } // namespace
