@@ -27,14 +27,7 @@ TfGENECINA::TfGENECINA(TComponent* owner) : TForm(owner)
     Table1->SetName(QStringLiteral("Table1"));
     Table1->SetTableName(QStringLiteral("INCAPLIC"));
     const auto campo = [this](TFieldType Tipo, const QString& Nombre, int Tamano, bool Calculado) {
-        TField* f = CreateField(Tipo, this);
-        f->SetName(QStringLiteral("Table1") + Nombre);
-        f->SetFieldName(Nombre);
-        if (Tamano > 0)
-            f->SetSize(Tamano);
-        if (Calculado)
-            f->SetFieldKind(fkCalculated);
-        f->SetDataSet(Table1);
+        return CreatePersistentField(this, Table1, Tipo, Nombre, Tamano, Calculado);
     };
     campo(ftInteger, QStringLiteral("NumeroIncidencia"), 0, false);
     campo(ftDateTime, QStringLiteral("Fecha"), 0, false);

@@ -52,15 +52,7 @@ TfGENESESS::TfGENESESS(TComponent* owner) : TForm(owner)
     Query1->SetName(QStringLiteral("Query1"));
     Query1->SetDatabaseName(QStringLiteral("DatabaseGeneral"));
     const auto campo = [this](TFieldType Tipo, const QString& Nombre, int Tamano, bool Calculado) {
-        TField* f = CreateField(Tipo, this);
-        f->SetName(QStringLiteral("Query1") + Nombre);
-        f->SetFieldName(Nombre);
-        if (Tamano > 0)
-            f->SetSize(Tamano);
-        if (Calculado)
-            f->SetFieldKind(fkCalculated);
-        f->SetDataSet(Query1);
-        return f;
+        return CreatePersistentField(this, Query1, Tipo, Nombre, Tamano, Calculado);
     };
     campo(ftString, QStringLiteral("CodigoUsuario"), 50, false);
     campo(ftString, QStringLiteral("NombreUsuario"), 50, true);

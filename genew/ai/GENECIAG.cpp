@@ -99,13 +99,15 @@ TfGENECIAG::TfGENECIAG(TComponent* owner) : TForm(owner)
     pbUltimo = Boton(this, PanelControl, QStringLiteral("pbUltimo"), QStringLiteral("Ir a la ultima pregunta"));
     pbSalir = Boton(this, PanelControl, QStringLiteral("pbSalir"), QString());
     pbSalir->SetCaption(QStringLiteral("&Salir"));
-    pbSalir->setFixedWidth(90);
     auto* barra = new QHBoxLayout(PanelControl);
     barra->setContentsMargins(2, 2, 2, 2);
     for (TSpeedButton* b : {pbMenu, pbMaximizar, pbNuevo, pbPrimero, pbAnterior, pbSiguiente, pbUltimo})
         barra->addWidget(b);
     barra->addStretch(1);
-    barra->addWidget(pbSalir);
+    // Kept out of the layout: it sits on the right edge, whatever the bar's
+    // width, and FormResize places it.
+    OnResize = [this](TComponent* Sender) { FormResize(Sender); };
+    PanelControl->installEventFilter(this);
 
     PageControl1 = new TPageControl(this, this);
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -226,6 +228,21 @@ void TfGENECIAG::FormShow(TComponent*)
     StartConversation();
 }
 
+void TfGENECIAG::FormResize(TComponent*)
+{
+    const QMargins margen = PanelControl->layout()->contentsMargins();
+    const int alto = pbUltimo->height();
+    const int ancho = TfGENEINIC::ScaleValue(90);
+    const int derecha = PanelControl->width() - margen.right();
+    if (derecha - ancho < pbUltimo->x() + pbUltimo->width()) {
+        pbSalir->SetCaption(QString());
+        pbSalir->setGeometry(derecha - alto, pbUltimo->y(), alto, alto);
+    } else {
+        pbSalir->SetCaption(QStringLiteral("&Salir"));
+        pbSalir->setGeometry(derecha - ancho, pbUltimo->y(), ancho, alto);
+    }
+}
+
 void TfGENECIAG::FormKeyDown(TComponent*, int& Key, TShiftState Shift)
 {
     if (Key == Qt::Key_Escape) {
@@ -240,6 +257,9 @@ void TfGENECIAG::FormKeyDown(TComponent*, int& Key, TShiftState Shift)
 
 bool TfGENECIAG::eventFilter(QObject* watched, QEvent* event)
 {
+    // The bar is laid out after the form's own resize: place the exit button then too.
+    if (watched == PanelControl && event->type() == QEvent::Resize)
+        FormResize(this);
     // The form sees Escape and Enter before the memo: Enter sends, never breaks a line.
     if (watched == edPrompt && event->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(event);
@@ -416,14 +436,15 @@ void TfGENECIAG::pbEnviarClick(TComponent*)
 QString TfGENECIAG::RunGeneratedSql(const QString& Sql)
 {
     // Only a single statement that reads may run: the service's text is
-    // outside input.
+    // outside input. The words are checked here; the engine then refuses
+    // (or, on the server, undoes) whatever would still write.
     const QString motivo = MotivoSentenciaNoLectura(Sql);
     if (!motivo.isEmpty())
         return QStringLiteral("Error. No es posible ejecutar la sentencia SQL. Motivo: ") + motivo;
     if (!EjecutarSentenciaSQLModuloDatos)
         return QStringLiteral("Error. No hay base de datos abierta.");
     return EjecutarSentenciaSQLModuloDatos(Sql, QString(),
-                                           QStringLiteral("Query,FieldNamesON,Silenciosa"));
+                                           QStringLiteral("Query,FieldNamesON,Silenciosa,SoloLectura"));
 }
 
 void TfGENECIAG::ExecuteRequest(std::shared_ptr<TAIRequest> Request)

@@ -90,6 +90,9 @@ public:
     void FormCreate(TComponent* Sender);
     void FormShow(TComponent* Sender);
     void FormKeyDown(TComponent* Sender, int& Key, TShiftState Shift);
+    // "&Salir" at the bar's right edge, or a square button without caption
+    // where it would cover the navigation buttons.
+    Q_INVOKABLE void FormResize(TComponent* Sender);
     void pbEnviarClick(TComponent* Sender);
     void pbNuevoClick(TComponent* Sender);
     void pbMaximizarClick(TComponent* Sender);

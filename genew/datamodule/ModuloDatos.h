@@ -263,7 +263,9 @@ public:
     // rows: fields joined by "|", rows by CR LF, no final CR LF unless
     // "NoEliminarUltimoCRLF"; others answer the empty text. A failure answers
     // "Error. No es posible ejecutar la sentencia SQL. Motivo: " and the
-    // engine's text, shown to the user unless "Silenciosa". Raises nothing.
+    // engine's text, shown to the user unless "Silenciosa". With
+    // "SoloLectura" the engine refuses a statement that would write, and no
+    // missing table is created. Raises nothing.
     static QString EjecutarSentenciaSQL(const QString& SentenciaSQL, const QString& NombreDatabase,
                                         const QString& Opciones);
     // The statement cache (ModuloDatos_SQL.cpp): with BufferActivado set, or

@@ -265,6 +265,9 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
         TKVOQuery consulta(fGENEINIC);
         consulta.SetEnableBCD(false);
         consulta.SetDatabaseName(DatabaseNameDe(NombreDatabase));
+        // Text from outside the program: the engine itself refuses any write.
+        const bool soloLectura = Contiene(Opciones, "SoloLectura");
+        consulta.SetOnlyReads(soloLectura);
         QString motivo;
         try {
             Lanzar(consulta, tipo, texto);
@@ -272,7 +275,7 @@ QString TModuloDatos::EjecutarSentenciaSQL(const QString& SentenciaSQL, const QS
             motivo = MotivoDe(e);
         }
         if (!motivo.isNull()) {
-            const bool reintentar = !Contiene(Opciones, "No Crear Tabla") && tipo != QLatin1String("EXEC") &&
+            const bool reintentar = !soloLectura && !Contiene(Opciones, "No Crear Tabla") && tipo != QLatin1String("EXEC") &&
                 EsErrorTablaInexistente(motivo) && CrearTablasQueFaltan(texto, consulta.DatabaseName(), Opciones);
             if (!reintentar)
                 return ErrorEjecucion(motivo, texto, Opciones);

@@ -13,6 +13,7 @@
 
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
 
@@ -381,7 +382,9 @@ void TfGENEINIC::SetFormDimensionStd(TForm* Form, const QString& Opciones)
             if (auto* area = principal->findChild<QMdiArea*>())
                 r = area->viewport()->rect();
         const int w = r.width();
-        Form->setGeometry(w - w / 4, 0, w / 4, r.height());
+        // An MDI child is placed by its frame in the MDI area.
+        auto* marco = qobject_cast<QMdiSubWindow*>(Form->parentWidget());
+        (marco ? static_cast<QWidget*>(marco) : Form)->setGeometry(w - w / 4, 0, w / 4, r.height());
     } else if (Opciones.contains(QLatin1String("Fit"))) {
         const QString prefijo = PrefijoNombre(Form);
         const bool esPrincipal = Form == principal;

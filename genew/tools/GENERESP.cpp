@@ -67,14 +67,7 @@ TfGENERESP::TfGENERESP(TComponent* owner) : TForm(owner)
     Table1->SetName(QStringLiteral("Table1"));
     Table1->SetTableName(TModuloDatos::NombreTablaReal(QStringLiteral("RESPDOC")));
     const auto campo = [this](TFieldType Tipo, const QString& Nombre, int Tamano, bool Calculado) {
-        TField* f = CreateField(Tipo, this);
-        f->SetName(QStringLiteral("Table1") + Nombre);
-        f->SetFieldName(Nombre);
-        if (Tamano > 0)
-            f->SetSize(Tamano);
-        if (Calculado)
-            f->SetFieldKind(fkCalculated);
-        f->SetDataSet(Table1);
+        return CreatePersistentField(this, Table1, Tipo, Nombre, Tamano, Calculado);
     };
     campo(ftString, QStringLiteral("NombreTabla"), 30, false);
     campo(ftString, QStringLiteral("ClaveTabla"), 136, false);

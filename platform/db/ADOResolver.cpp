@@ -220,6 +220,8 @@ SqlResult ADOExecute(const TADOCommand& command)
 {
     if (!command.Session || !command.Session->Connected())
         DatabaseError(ADOText::ObjectClosed);
+    if (command.OnlyReads)
+        return command.Session->ExecuteReadOnly(command.Sql, command.Params, command.Timeout);
     return command.Session->Execute(command.Sql, command.Params, command.Timeout);
 }
 

@@ -18,6 +18,8 @@ struct TADOCommand {
     int Timeout = 30;
     bool EnableBCD = true;
     bool ReadOnly = false;
+    // Text from outside the program: the engine must refuse or undo any write.
+    bool OnlyReads = false;
 };
 
 // Field type of a column by its server type name; decimals are BCD fields

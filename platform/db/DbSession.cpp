@@ -84,3 +84,8 @@ QString ConnectionStringValue(const QString& connectionString, const QString& ke
 {
     return ParseConnectionString(connectionString).Value(key);
 }
+
+SqlResult TDbSession::ExecuteReadOnly(const QString&, const std::vector<SqlParam>&, int)
+{
+    DatabaseError(QStringLiteral("Este motor de base de datos no puede ejecutar una sentencia de solo lectura."));
+}

@@ -28,6 +28,10 @@ public:
     // One batch: "?" takes the next parameter without name, ":Name" and
     // "@Name" the one of that name. timeoutSeconds 0 waits without limit.
     virtual SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds) = 0;
+    // A batch from outside the program that must not change the database:
+    // the engine refuses or undoes any write. An engine that cannot
+    // guarantee it refuses every batch (the default).
+    virtual SqlResult ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds);
 
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;

@@ -246,6 +246,7 @@ TADOCommand TADOQuery::MakeCommand()
     c.Timeout = m_commandTimeout;
     c.EnableBCD = m_enableBCD;
     c.ReadOnly = m_lockType == ltReadOnly;
+    c.OnlyReads = m_onlyReads;
     return c;
 }
 

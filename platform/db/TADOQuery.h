@@ -80,6 +80,11 @@ public:
     bool Prepared() const { return m_prepared; }
     void SetPrepared(bool value) { m_prepared = value; }
 
+    // For statement text from outside the program: the engine refuses (or
+    // undoes) whatever would change the database. Takes effect on the next run.
+    bool OnlyReads() const { return m_onlyReads; }
+    void SetOnlyReads(bool value) { m_onlyReads = value; }
+
     // Runs the statement without reading rows; the rows it affected.
     qint64 ExecSQL();
     qint64 RowsAffected() const { return m_rowsAffected; }
@@ -105,5 +110,6 @@ private:
     TADOLockType m_lockType = ltOptimistic;
     bool m_enableBCD = true;
     bool m_prepared = false;
+    bool m_onlyReads = false;
     qint64 m_rowsAffected = -1;
 };

@@ -574,3 +574,17 @@ TField* CreateField(TFieldType type, TComponent* owner)
     }
     return new TStringField(owner, ftString);
 }
+
+TField* CreatePersistentField(TComponent* owner, TDataSet* dataSet, TFieldType type, const QString& fieldName,
+                              int size, bool calculated)
+{
+    TField* f = CreateField(type, owner);
+    f->SetName(dataSet->Name() + fieldName);
+    f->SetFieldName(fieldName);
+    if (size > 0)
+        f->SetSize(size);
+    if (calculated)
+        f->SetFieldKind(fkCalculated);
+    f->SetDataSet(dataSet);
+    return f;
+}

@@ -311,3 +311,7 @@ protected:
 
 // The field class the platform uses for a column type.
 TField* CreateField(TFieldType type, TComponent* owner);
+// A persistent field of a data set, as a form description makes it: named
+// after the data set and the column, owned by owner; size 0 keeps the type's.
+TField* CreatePersistentField(TComponent* owner, TDataSet* dataSet, TFieldType type, const QString& fieldName,
+                              int size = 0, bool calculated = false);

@@ -18,6 +18,11 @@ public:
         m_session.SetQueryTimeout(timeoutSeconds);
         return m_session.Execute(sql, params);
     }
+    SqlResult ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds) override
+    {
+        m_session.SetQueryTimeout(timeoutSeconds);
+        return m_session.ExecuteReadOnly(sql, params);
+    }
     void BeginTrans() override { m_session.BeginTransaction(); }
     void CommitTrans() override { m_session.CommitTransaction(); }
     void RollbackTrans() override { m_session.RollbackTransaction(); }

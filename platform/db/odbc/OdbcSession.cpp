@@ -649,6 +649,34 @@ SqlResult OdbcSession::Execute(const QString& sql, const std::vector<Variant>& p
     return Execute(sql, params);
 }
 
+SqlResult OdbcSession::ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params)
+{
+    RequireConnection(m->connected);
+    const bool own = m->txDepth == 0;
+    if (own)
+        BeginTransaction();
+    else
+        Execute(QStringLiteral("SAVE TRANSACTION qx_solo_lectura"));
+    const auto undo = [&] {
+        if (own)
+            RollbackTransaction();
+        else
+            Execute(QStringLiteral("ROLLBACK TRANSACTION qx_solo_lectura"));
+    };
+    SqlResult result;
+    try {
+        result = Execute(sql, params);
+    } catch (...) {
+        try {
+            undo();
+        } catch (...) {
+        }
+        throw;
+    }
+    undo();
+    return result;
+}
+
 SqlResult OdbcSession::Execute(const QString& sql, const std::vector<SqlParam>& params)
 {
     RequireConnection(m->connected);

@@ -35,6 +35,10 @@ public:
     // INSERT, its SCOPE_IDENTITY().
     SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params = {});
     SqlResult Execute(const QString& sql, const std::vector<Variant>& positional);
+    // A batch from outside the program that must change nothing: it runs in
+    // a transaction of its own (or under a savepoint of the one open) that
+    // is always rolled back.
+    SqlResult ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params = {});
     // Seconds a statement may run before the driver cancels it; 0 waits
     // without limit (the default).
     void SetQueryTimeout(int seconds);

@@ -17,6 +17,10 @@ public:
     {
         return m_session.Execute(sql, params, timeoutSeconds);
     }
+    SqlResult ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds) override
+    {
+        return m_session.ExecuteReadOnly(sql, params, timeoutSeconds);
+    }
     void BeginTrans() override { m_session.BeginTransaction(); }
     void CommitTrans() override { m_session.CommitTransaction(); }
     void RollbackTrans() override { m_session.RollbackTransaction(); }

@@ -283,6 +283,11 @@ QString CannotOpenDatabaseText(const QString& name)
     return QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(name);
 }
 
+void RefuseWriteInReadOnly()
+{
+    throw EDatabaseError(QStringLiteral("La sentencia modificaría la base de datos y solo se permite leer datos."));
+}
+
 FolderState& FolderOf(const QString& folder)
 {
     QMutexLocker lock(&EngineMutex());
@@ -1215,6 +1220,8 @@ void CatalogHandle::RunQuery(const Statement& st, ParamCursor& params, SessionSt
         for (qsizetype k = 0; k < st.sqls.size(); ++k) {
             CachedStatement* cs = Prepare(st.sqls[k]);
             sqlite3_stmt* stmt = cs->stmt;
+            if (s.readOnly && !sqlite3_stmt_readonly(stmt))
+                RefuseWriteInReadOnly();
             BindParams(stmt, params, st.literals);
             const bool wantRows = k == st.rowsetIndex && !out.HasRowset();
             if (wantRows && !cs->metaReady)
@@ -1315,6 +1322,10 @@ bool CatalogHandle::RunCondition(const Statement& st, ParamCursor& params, Sessi
     for (const SystemViewUse& v : st.views)
         RefreshView(v);
     CachedStatement* cs = Prepare(st.sqls.value(0));
+    if (s.readOnly && !sqlite3_stmt_readonly(cs->stmt)) {
+        m_current = nullptr;
+        RefuseWriteInReadOnly();
+    }
     BindParams(cs->stmt, params, st.literals);
     int rc;
     {

@@ -36,6 +36,9 @@ struct SessionState {
     std::optional<DateOrder> dateOrder; // SET DATEFORMAT; until then the process default
     // The running command's time-out: its statements stop when it expires.
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    // The running batch may only read: a statement that would write is
+    // refused before it runs.
+    bool readOnly = false;
 
     DateOrder DateOrderOfTexts() const { return dateOrder ? *dateOrder : SqlDateOrder(); }
 };
@@ -265,3 +268,5 @@ void CheckCatalogName(const QString& name); // raises EDatabaseError
 bool IsVirtualCatalog(const QString& name);
 QString CatalogFileName(const QString& name); // "<name>.db"
 QString CannotOpenDatabaseText(const QString& name);
+// The refusal of a statement of a read-only batch that would write.
+[[noreturn]] void RefuseWriteInReadOnly();

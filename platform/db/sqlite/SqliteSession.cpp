@@ -352,9 +352,25 @@ SqlResult SqliteSession::Execute(const QString& sql, const std::vector<SqlParam>
     return out;
 }
 
+SqlResult SqliteSession::ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params, int timeoutSeconds)
+{
+    RequireOpen();
+    struct ReadOnly {
+        SessionState& s;
+        explicit ReadOnly(SessionState& state) : s(state) { s.readOnly = true; }
+        ~ReadOnly() { s.readOnly = false; }
+    } readOnly(*m_state);
+    return Execute(sql, params, timeoutSeconds);
+}
+
 void SqliteSession::ExecuteStatement(const Statement& st, ParamCursor& params, SqlResult& out)
 {
     FolderState& fs = *m_handle->Folder();
+    // Queries are checked statement by statement as they are prepared; every
+    // command changes the database or the connection.
+    if (m_state->readOnly && st.kind != StatementKind::Query && st.kind != StatementKind::If &&
+        st.kind != StatementKind::Declare && st.kind != StatementKind::Assign)
+        RefuseWriteInReadOnly();
     switch (st.kind) {
     case StatementKind::Query: m_handle->RunQuery(st, params, *m_state, out); break;
     case StatementKind::If: {

@@ -41,6 +41,10 @@ public:
     // timeoutSeconds (0: no limit) stops with the client's time-out error.
     SqlResult Execute(const QString& sql, const std::vector<SqlParam>& params = {}, int timeoutSeconds = 0);
     SqlResult Execute(const QString& sql, const std::vector<Variant>& positional);
+    // The same for a batch from outside the program that may only read:
+    // each statement is refused, before it runs, unless the engine finds it
+    // reads only; commands other than queries, IF and variables are refused.
+    SqlResult ExecuteReadOnly(const QString& sql, const std::vector<SqlParam>& params = {}, int timeoutSeconds = 0);
 
     void BeginTransaction();
     void CommitTransaction();

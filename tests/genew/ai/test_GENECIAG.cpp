@@ -6,10 +6,13 @@
 
 #include "../datamodule/UsuariosPrueba.h"
 #include "genew/ai/OpenAIClient.h"
+#include "genew/common/RutinasSQL.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TEdgeBrowser.h"
+#include "platform/ui/TPanel.h"
+#include "platform/ui/TSpeedButton.h"
 #include "platform/ui/TStatusBar.h"
 #include "support/ServidorHTTPPrueba.h"
 #include "support/VistaWebFalsa.h"
@@ -19,9 +22,12 @@
 #include <QPointer>
 #include <QTest>
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,6 +56,7 @@ TEST(AccesoIA, NivelPorOrigen)
         {"", "Origen:TKVODBGrid", true, "Origen:TKVODBGrid"},
         {"", "", false, "Origen:General"},
         {"Otro", "Origen:GetTransactSQL", false, "Origen:GetTransactSQL"},
+        {"Otro", "Origen:TKVODBGrid", true, "Origen:TKVODBGrid"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.nivel) + " / " + c.origen);
@@ -57,6 +64,21 @@ TEST(AccesoIA, NivelPorOrigen)
         EXPECT_EQ(ParamsDeOrigenIA(c.origen), c.params);
     }
 }
+
+// Statements the service might write that would change the database. The
+// engine refuses for reading only those it can run; it runs no other.
+const struct {
+    const char* sql;
+    bool rechazoDeLectura;
+} Escrituras[] = {
+    {"UPDATE T SET Nombre = 'X'", true},
+    {"DELETE FROM T", true},
+    {"SELECT 1; DROP TABLE T", true},
+    {"WITH c AS (SELECT Nombre FROM T) DELETE FROM T", true},
+    {"SELECT Nombre FROM T INSERT INTO T (Nombre) VALUES ('Eva')", true},
+    {"SELECT Nombre INTO T2 FROM T", false},
+    {"EXEC sp_borrar", false},
+};
 
 std::string Respuesta(const std::string& id, const QString& texto)
 {
@@ -266,17 +288,10 @@ TEST_F(ConversacionIA, RespuestasSinDatos)
 
 TEST_F(ConversacionIA, LasSentenciasQueEscribenNoSeEjecutan)
 {
-    const QString casos[] = {
-        "UPDATE T SET Nombre = 'X'",
-        "DELETE FROM T",
-        "SELECT 1; DROP TABLE T",
-        "WITH c AS (SELECT Nombre FROM T) DELETE FROM T",
-        "SELECT Nombre INTO T2 FROM T",
-        "EXEC sp_borrar",
-    };
     const QString antes = Filas();
-    for (const QString& sql : casos) {
-        SCOPED_TRACE(sql.toStdString());
+    for (const auto& e : Escrituras) {
+        const QString sql = e.sql;
+        SCOPED_TRACE(e.sql);
         Respuestas({Sentencia("resp_1", sql)});
         auto f = Abrir("Origen:General");
         Preguntar(*f, "¿Algo?");
@@ -289,14 +304,42 @@ TEST_F(ConversacionIA, LasSentenciasQueEscribenNoSeEjecutan)
     }
 }
 
+TEST_F(ConversacionIA, ElMotorRechazaLasEscriturasSinLaComprobacionPrevia)
+{
+    // The same statements straight to the data module with the read-only
+    // option: the engine refuses them by itself.
+    const QString antes = Filas();
+    for (const auto& e : Escrituras) {
+        SCOPED_TRACE(e.sql);
+        const QString resultado =
+            EjecutarSentenciaSQLModuloDatos(e.sql, QString(), "Query,FieldNamesON,Silenciosa,SoloLectura");
+        EXPECT_TRUE(resultado.startsWith("Error. No es posible ejecutar la sentencia SQL. Motivo: "));
+        EXPECT_EQ(resultado.endsWith("La sentencia modificaría la base de datos y solo se permite leer datos."),
+                  e.rechazoDeLectura)
+            << resultado.toStdString();
+        EXPECT_EQ(Filas(), antes);
+        EXPECT_TRUE(EntornoUsuarios::Sql("SELECT COUNT(*) FROM T2", "Database").startsWith("Error"));
+    }
+    // A missing table of the installation's structure is not created for
+    // it, as it is for the program's own statements.
+    EXPECT_TRUE(EjecutarSentenciaSQLModuloDatos("SELECT * FROM PAIS", QString(), "Query,Silenciosa,SoloLectura")
+                    .startsWith("Error"));
+    EXPECT_EQ(EjecutarSentenciaSQLModuloDatos("SELECT * FROM PAIS", QString(), "Query,Silenciosa"), "");
+    EXPECT_EQ(EjecutarSentenciaSQLModuloDatos("SELECT Nombre FROM T ORDER BY Nombre", QString(),
+                                              "Query,FieldNamesON,Silenciosa,SoloLectura"),
+              "Nombre\r\nAna\r\nLuis");
+}
+
 TEST_F(ConversacionIA, ReferenciasADatosGuardados)
 {
     Respuestas({Sentencia("r1", "SELECT 'a' AS C"), Respuesta("r2", "A"), Sentencia("r3", "SELECT 'b' AS C"),
-                Respuesta("r4", "B"), Respuesta("r5", "Vale")});
+                Respuesta("r4", "B"), Sentencia("r5", "SELECT 'c' AS C"), Respuesta("r6", "C"),
+                Sentencia("r7", "SELECT 'd' AS C"), Respuesta("r8", "D"), Respuesta("r9", "Vale")});
     auto f = Abrir("Origen:General");
-    Preguntar(*f, "uno");
-    Preguntar(*f, "dos");
-    ASSERT_EQ(f->StoredDataSets().size(), 2);
+    for (const char* pregunta : {"uno", "dos", "tres", "cuatro"})
+        Preguntar(*f, pregunta);
+    ASSERT_EQ(f->StoredDataSets().size(), 4);
+    EXPECT_EQ(f->StoredDataSets().back().Id, "@4");
     Preguntar(*f, "Compara @2, luego @10 y otra vez @2, y @5");
     const QString texto = Texto(Preguntas().back());
     EXPECT_EQ(texto.count("@2 | dos"), 1);
@@ -305,7 +348,7 @@ TEST_F(ConversacionIA, ReferenciasADatosGuardados)
     EXPECT_TRUE(texto.contains("En base a los conjuntos de datos que te proporciono")) << texto.toStdString();
     EXPECT_FALSE(texto.contains("Transact-SQL"));
 
-    Respuestas({Respuesta("r6", "Nada")});
+    Respuestas({Respuesta("r10", "Nada")});
     Preguntar(*f, "¿Y @5?");
     EXPECT_TRUE(Texto(Preguntas().back()).endsWith("No se han encontrado datasets para los identificadores indicados."));
     f->close();
@@ -375,6 +418,77 @@ TEST_F(ConversacionIA, EntradaSegunNivel)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigilado.isNull());
     UnRegisterClass("TfGENECIAG");
+}
+
+TEST_F(ConversacionIA, EntradaGeneralComoHijoMDI)
+{
+    RegisterClass<TfGENECIAG>();
+    NivelAccesoIA = "Total";
+    const QString modoAnterior = ModalidadInterfazOperativa;
+    TComponent* principalAnterior = Application()->MainForm();
+    TForm principal;
+    principal.SetFormStyle(fsMDIForm);
+    auto* area = new QMdiArea(&principal);
+    (new QVBoxLayout(&principal))->addWidget(area);
+    principal.resize(1200, 800);
+    Application()->SetMainForm(&principal);
+    principal.show();
+    const QRect vista = area->viewport()->rect();
+    const QRect derecha(vista.width() - vista.width() / 4, 0, vista.width() / 4, vista.height());
+    const struct {
+        const char* modo;
+        bool aLaDerecha;
+    } casos[] = {{"Lateral", true}, {"Clasica", true}, {"Tabulada", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modo);
+        ModalidadInterfazOperativa = c.modo;
+        QString respuesta = "previa";
+        ConsultarIA("", "", respuesta);
+        EXPECT_TRUE(respuesta.isEmpty());
+        ASSERT_EQ(principal.MDIChildCount(), 1);
+        auto* ia = dynamic_cast<TfGENECIAG*>(principal.MDIChildren(0));
+        ASSERT_NE(ia, nullptr);
+        EXPECT_EQ(ia->FormStyle(), fsMDIChild);
+        EXPECT_EQ(ia->Params, "Origen:General");
+        auto* marco = qobject_cast<QMdiSubWindow*>(ia->parentWidget());
+        ASSERT_NE(marco, nullptr);
+        EXPECT_EQ(marco->geometry() == derecha, c.aLaDerecha) << marco->geometry().x() << "," << marco->width();
+        // Closing the window frees it with its frame.
+        marco->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(principal.MDIChildCount(), 0);
+    }
+    Application()->SetMainForm(principalAnterior);
+    ModalidadInterfazOperativa = modoAnterior;
+    UnRegisterClass("TfGENECIAG");
+}
+
+TEST_F(ConversacionIA, SalirSinTituloDondeNoCabe)
+{
+    auto f = Abrir("Origen:TKVODBGrid");
+    QCoreApplication::processEvents();
+    // At its design size the caption fits at the bar's right edge.
+    EXPECT_EQ(f->pbSalir->Caption(), "&Salir");
+    EXPECT_EQ(f->pbSalir->width(), 90);
+    EXPECT_EQ(f->pbSalir->x() + f->pbSalir->width(), f->PanelControl->width() - 2);
+    const int finUltimo = f->pbUltimo->x() + f->pbUltimo->width();
+    const struct {
+        int ancho; // of the bar
+        bool conTitulo;
+    } casos[] = {
+        {finUltimo + 2 + 90, true},
+        {finUltimo + 2 + 89, false},
+        {finUltimo + 2, false},
+        {finUltimo + 400, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ancho);
+        f->PanelControl->resize(c.ancho, f->PanelControl->height());
+        EXPECT_EQ(f->pbSalir->Caption(), c.conTitulo ? "&Salir" : "");
+        EXPECT_EQ(f->pbSalir->width(), c.conTitulo ? 90 : f->pbSalir->height());
+        EXPECT_EQ(f->pbSalir->x() + f->pbSalir->width(), c.ancho - 2);
+    }
+    f->close();
 }
 
 TEST_F(ConversacionIA, TeclasYCierreMientrasPregunta)

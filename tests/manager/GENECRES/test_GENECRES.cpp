@@ -1,12 +1,8 @@
 // The document responsibility configuration on a fixture company: the
 // company choice, the requested and available field lists and their moves,
 // the default operators, and what the responsibility form then asks for.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "manager/EmpresaElegidaPrueba.h"
 
-#include "genew/common/RutinasBusqueda.h"
-#include "genew/common/RutinasMensajes.h"
-#include "genew/common/VariablesGlobales.h"
-#include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
 #include "genew/frame/GENEINIC_Responsabilidad.h"
 #include "genew/tools/GENERESP.h"
@@ -37,24 +33,6 @@ struct Respuestas {
     }
 };
 
-struct EleccionEmpresa {
-    static inline QString codigo;
-    static bool Buscar(const QString& Tabla, int, const QString&, Variant& Valores)
-    {
-        if (Tabla != QLatin1String("EMPRESA") || codigo.isEmpty())
-            return false;
-        Valores = Variant::Array({Variant(codigo)});
-        return true;
-    }
-};
-
-QString CapturaManager(const QString& Nombre)
-{
-    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/manager");
-    QDir().mkpath(carpeta);
-    return QDir(carpeta).absoluteFilePath(Nombre);
-}
-
 QStringList Textos(const TListBox* l)
 {
     QStringList t;
@@ -66,62 +44,25 @@ QStringList Textos(const TListBox* l)
 const QStringList TodosLosCampos = {"AprobadoPor",    "FechaAprobacion", "FechaRealizacion",
                                     "FechaRegistro",  "RealizadoPor",    "RegistradoPor"};
 
-class Responsabilidad : public EntornoEstructura {
+class Responsabilidad : public EntornoEmpresaElegida<TfGENECRES> {
 protected:
-    std::unique_ptr<TModuloDatos> modulo;
-    TServicioMensaje servicioAnterior = nullptr;
-    TBuscarDatosProc busquedaAnterior = nullptr;
-    QString nivelAnterior, usuarioAnterior;
-    int empresaAnterior = 0;
-    std::unique_ptr<TfGENECRES> form;
-
-    void SetUp() override
+    // The operators' table before the data module, which would add the user fields to it.
+    void TablasAntesDelModulo() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        // The operators' table before the data module, which would add the user fields to it.
         for (const char* tabla : {"CONFRESP", "RESPDOC", "OPERARIO"}) {
             ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla << Mensajes().join('\n').toStdString();
         }
-        modulo.reset(new TModuloDatos(Application()));
-        servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &Respuestas::Servicio;
-        busquedaAnterior = OnBuscarDatos;
-        OnBuscarDatos = &EleccionEmpresa::Buscar;
-        EleccionEmpresa::codigo = "1";
-        ASSERT_TRUE(marco->CreacionTablaSQLOk("CAMPOUSR", "?GENERAL", ""));
-        if (Filas("GENERAL", QStringLiteral("SELECT OBJECT_ID('EMPRESA')")).value(0).isEmpty()) {
-            ASSERT_TRUE(marco->CreacionTablaSQLOk("EMPRESA", "?GENERAL", ""));
-        }
-        Ejecutar("GENERAL", "DELETE FROM EMPRESA");
-        Ejecutar("GENERAL", "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, 'Uno SA', 'EMP')");
+    }
+    void SetUp() override
+    {
+        EntornoEmpresaElegida::SetUp();
+        Preparar(&Respuestas::Servicio, "EMP");
+        if (HasFatalFailure())
+            return;
         Ejecutar("EMPRESA1", "INSERT INTO CONFRESP VALUES ('ARTIC', 'FechaRegistro' + CHAR(13) + CHAR(10) + "
                              "'AprobadoPor:OP1,OP2')");
-        CodigoUsuarioActual = "ANA";
         Respuestas::textos.clear();
         Respuestas::guion.clear();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        modulo.reset();
-        OnBuscarDatos = busquedaAnterior;
-        ServicioMensaje = servicioAnterior;
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        EntornoEstructura::TearDown();
-    }
-    TfGENECRES& Abrir()
-    {
-        form = std::make_unique<TfGENECRES>(Application());
-        if (form->EmpresaElegida())
-            form->show();
-        return *form;
     }
     QString Campos(const QString& tabla) const
     {

@@ -2,12 +2,8 @@
 // format's defaults, the blank-code check, typed document types, the test
 // mail through the fake transport, the read-only view without the right,
 // and the body's export and import.
-#include "genew/frame/test_GENEINIC_Estructura.h"
+#include "manager/EmpresaElegidaPrueba.h"
 
-#include "genew/common/RutinasBusqueda.h"
-#include "genew/common/RutinasMensajes.h"
-#include "genew/common/VariablesGlobales.h"
-#include "genew/datamodule/ModuloDatos.h"
 #include "genew/kvo/KVOTable.h"
 #include "manager/GENEEFMT.h"
 #include "platform/db/TField.h"
@@ -41,18 +37,6 @@ struct Respuestas {
     }
 };
 
-// The company choice answers with this company code (empty: cancelled).
-struct EleccionEmpresa {
-    static inline QString codigo;
-    static bool Buscar(const QString& Tabla, int, const QString&, Variant& Valores)
-    {
-        if (Tabla != QLatin1String("EMPRESA") || codigo.isEmpty())
-            return false;
-        Valores = Variant::Array({Variant(codigo)});
-        return true;
-    }
-};
-
 class TransporteFalso : public TTransporteCorreo {
 public:
     TransporteFalso() : m_anterior(SetTransporteCorreo(this)) {}
@@ -72,51 +56,23 @@ private:
     TTransporteCorreo* m_anterior;
 };
 
-QString CapturaManager(const QString& Nombre)
-{
-    const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../test-artifacts/manager");
-    QDir().mkpath(carpeta);
-    return QDir(carpeta).absoluteFilePath(Nombre);
-}
-
-class Formatos : public EntornoEstructura {
+class Formatos : public EntornoEmpresaElegida<TfGENEEFMT> {
 protected:
-    std::unique_ptr<TModuloDatos> modulo;
-    TServicioMensaje servicioAnterior = nullptr;
-    TBuscarDatosProc busquedaAnterior = nullptr;
-    QString nivelAnterior, usuarioAnterior;
-    int empresaAnterior = 0;
-    std::unique_ptr<TfGENEEFMT> form;
-
     void SetUp() override
     {
-        EntornoEstructura::SetUp();
-        nivelAnterior = NivelCapturaIncidencias;
-        NivelCapturaIncidencias = QStringLiteral("Ninguno");
-        usuarioAnterior = CodigoUsuarioActual;
-        empresaAnterior = CodigoEmpresaActual;
-        PathBaseDatosGeneral = CarpetaInstalacion();
-        modulo.reset(new TModuloDatos(Application()));
-        servicioAnterior = ServicioMensaje;
-        ServicioMensaje = &Respuestas::Servicio;
-        busquedaAnterior = OnBuscarDatos;
-        OnBuscarDatos = &EleccionEmpresa::Buscar;
-        EleccionEmpresa::codigo = "1";
-        ASSERT_TRUE(marco->CreacionTablaSQLOk("CAMPOUSR", "?GENERAL", ""));
-        for (const char* tabla : {"EMPRESA", "USUARIO"}) {
-            if (Filas("GENERAL", QStringLiteral("SELECT OBJECT_ID('%1')").arg(tabla)).value(0).isEmpty()) {
-                ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?GENERAL", ""));
-            }
+        EntornoEmpresaElegida::SetUp();
+        Preparar(&Respuestas::Servicio, "UNO");
+        if (HasFatalFailure())
+            return;
+        if (Filas("GENERAL", QStringLiteral("SELECT OBJECT_ID('USUARIO')")).value(0).isEmpty()) {
+            ASSERT_TRUE(marco->CreacionTablaSQLOk("USUARIO", "?GENERAL", ""));
         }
         for (const char* tabla : {"EMAILFMT", "PARAGENE"})
             ASSERT_TRUE(marco->CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << Mensajes().join('\n').toStdString();
-        Ejecutar("GENERAL", "DELETE FROM EMPRESA");
         Ejecutar("GENERAL", "DELETE FROM USUARIO");
-        Ejecutar("GENERAL", "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, 'Uno SA', 'UNO')");
         Ejecutar("GENERAL", "INSERT INTO USUARIO (Codigo, Nombre, Categoria, Empresas) "
                             "VALUES ('ANA', 'Ana', 'Administrador', '1')");
         Ejecutar("EMPRESA1", "INSERT INTO PARAGENE (IdRegistro, Idiomas) VALUES (1, 'Español' + CHAR(13) + CHAR(10) + 'Inglés')");
-        CodigoUsuarioActual = "ANA";
         for (const auto& [clave, valor] :
              {std::pair<const char*, const char*>{"ClienteSMTP", "Indy"}, {"ServidorSMTP", "smtp.normal.es"},
               {"CuentaFromSMTP", "ana@uno.es"}, {"ClienteSMTP(Masivo)", "Indy"},
@@ -124,24 +80,6 @@ protected:
             TModuloDatos::GrabarConfiguracionUsuario("ANA", clave, valor);
         Respuestas::textos.clear();
         Respuestas::guion.clear();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        modulo.reset();
-        OnBuscarDatos = busquedaAnterior;
-        ServicioMensaje = servicioAnterior;
-        NivelCapturaIncidencias = nivelAnterior;
-        CodigoUsuarioActual = usuarioAnterior;
-        CodigoEmpresaActual = empresaAnterior;
-        EntornoEstructura::TearDown();
-    }
-    TfGENEEFMT& Abrir()
-    {
-        form = std::make_unique<TfGENEEFMT>(Application());
-        if (form->EmpresaElegida())
-            form->show();
-        return *form;
     }
     void Formato(const QString& codigo, const QString& modo, const QString& cuerpo = "Hola")
     {

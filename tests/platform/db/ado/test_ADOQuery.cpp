@@ -96,6 +96,17 @@ TEST_F(ADOQuery, OpenAndExecSQLReportWhatTheyCannotDo)
     query.SetCommandTimeout(0);
     query.Open();
     EXPECT_EQ(Log().Timeouts, std::vector<int>({30, 0}));
+
+    // An engine that cannot run a statement read-only runs none of those.
+    Log().Statements.clear();
+    query.Close();
+    query.SetOnlyReads(true);
+    for (const char* sql : {"SELECT * FROM CLIENTE", "DELETE FROM CLIENTE"}) {
+        query.SQL().SetText(QString::fromLatin1(sql));
+        EXPECT_EQ(ErrorOf([&] { query.ExecSQL(); }),
+                  QStringLiteral("Este motor de base de datos no puede ejecutar una sentencia de solo lectura."));
+    }
+    EXPECT_TRUE(Log().Statements.isEmpty());
 }
 
 TEST_F(ADOQuery, ParametersAreBoundByNameOrPosition)

@@ -244,6 +244,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_batches;
     }
+    // Transaction manager requests by type: 5 begin, 7 commit, 8 rollback.
+    QList<int> Transactions()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_transactions;
+    }
     QList<QByteArray> Rpcs()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -374,6 +380,11 @@ private:
                 }
                 out = Done(DoneCount, 1);
             } else if (type == 0x0E) { // transaction manager
+                const int headers = int(qFromLittleEndian<quint32>(in.constData()));
+                if (in.size() >= headers + 2) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_transactions << int(qFromLittleEndian<quint16>(in.constData() + headers));
+                }
                 out = Done(0);
             } else {
                 out = Error(50000, QStringLiteral("petición no prevista")) + Done(DoneError);
@@ -390,6 +401,7 @@ private:
     std::mutex m_mutex;
     QStringList m_batches;
     QList<QByteArray> m_rpcs;
+    QList<int> m_transactions;
     QString m_login;
 };
 

@@ -239,3 +239,37 @@ TEST_F(OdbcServidor, ParametrosConSusTipos)
         EXPECT_TRUE(rpc.contains(utf16(declaracion))) << declaracion;
     EXPECT_TRUE(rpc.contains(QByteArray::fromHex("50 65 f1 61"))); // "Peña" in the server's code page
 }
+
+TEST_F(OdbcServidor, SoloLecturaSeDeshaceSiempre)
+{
+    // Outside a transaction: one of its own, begun before the batch and
+    // rolled back after it, also when the batch fails; never committed.
+    for (const char* lote : {"UPDATE T SET Nombre = 'X'", "SELECT * FROM NOEXISTE"}) {
+        SCOPED_TRACE(lote);
+        const qsizetype lotes = servidor.Batches().size();
+        const qsizetype peticiones = servidor.Transactions().size();
+        try {
+            sesion.ExecuteReadOnly(QString::fromLatin1(lote));
+        } catch (const EDatabaseError&) {
+        }
+        EXPECT_FALSE(sesion.InTransaction());
+        EXPECT_EQ(servidor.Batches().mid(lotes), QStringList({QString::fromLatin1(lote)}));
+        const QList<int> transaccion = servidor.Transactions().mid(peticiones);
+        ASSERT_FALSE(transaccion.isEmpty());
+        EXPECT_EQ(transaccion.first(), 5);
+        EXPECT_TRUE(transaccion.contains(8));
+        EXPECT_FALSE(transaccion.contains(7));
+    }
+    // Inside the caller's transaction: a savepoint of it, rolled back to,
+    // and the caller's transaction goes on.
+    sesion.BeginTransaction();
+    const qsizetype antes = servidor.Batches().size();
+    const qsizetype peticiones = servidor.Transactions().size();
+    EXPECT_EQ(sesion.ExecuteReadOnly(QStringLiteral("UPDATE T SET Nombre = 'X'")).RowsAffected, 3);
+    EXPECT_EQ(servidor.Batches().mid(antes),
+              QStringList({"SAVE TRANSACTION qx_solo_lectura", "UPDATE T SET Nombre = 'X'",
+                           "ROLLBACK TRANSACTION qx_solo_lectura"}));
+    EXPECT_EQ(servidor.Transactions().size(), peticiones);
+    EXPECT_EQ(sesion.TransactionLevel(), 1);
+    sesion.RollbackTransaction();
+}
