@@ -75,6 +75,9 @@ void TField::SetIndex(int value)
     // by position, so only the list and the controls' layout change.
     campos.erase(campos.begin() + desde);
     campos.insert(campos.begin() + hasta, this);
+    // Dynamic fields are made again on every open: the dataset keeps the order.
+    if (m_dynamic)
+        m_dataSet->RememberFieldOrder();
     PropertyChanged(true);
 }
 

@@ -47,6 +47,8 @@ public:
     // Position among the dataset's fields; -1 without dataset. Setting it
     // moves the field there (clamped to the fields' range); the others keep
     // their relative order and the controls are told of the new layout.
+    // Moved dynamic fields keep their order while the dataset opens again
+    // on the same columns.
     int Index() const;
     void SetIndex(int value);
     int Size() const { return m_size; }

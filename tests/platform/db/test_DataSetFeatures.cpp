@@ -483,9 +483,35 @@ TEST_F(DataSetFeatures, MovingAFieldReordersTheFieldsAndKeepsEveryValue)
     ds->Post();
     EXPECT_EQ(nombres(), "Nombre=Berta Fecha=" + fecha + " Importe=21 Codigo=7");
 
+    // The dynamic fields are made again on opening, in the order left;
+    // other columns give the column order.
+    ds->Close();
+    ds->Open();
+    ds->Next();
+    EXPECT_EQ(nombres(), "Nombre=Berta Fecha=" + fecha + " Importe=21 Codigo=7");
+    auto otras = std::make_shared<TRecordset>(std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("Nombre", ftString, 40)});
+    otras->AppendRow({Variant(5), Variant("Eva")});
+    ds->Close();
+    ds->SetRecordset(otras);
+    ds->Open();
+    EXPECT_EQ(nombres(), "Codigo=5 Nombre=Eva");
+    ds->Close();
+    ds->SetRecordset(ClientRows());
+    ds->Open();
+    EXPECT_EQ(ds->Fields(0)->FieldName(), "Nombre"); // the same columns again
+    ds->Close();
+    ds->SetRecordset(otras);
+    ds->Open();
+    ds->Fields(1)->SetIndex(0);
+    ds->Close();
+    ds->SetRecordset(ClientRows());
+    ds->Open();
+    EXPECT_EQ(ds->Fields(0)->FieldName(), "Codigo"); // the last move was on other columns
+
     // Persistent fields keep their new order when the dataset opens again,
     // calculated ones included.
     ds->Close();
+    ds->SetRecordset(ClientRows());
     auto* codigo = new TIntegerField(ds.get());
     codigo->SetFieldName("Codigo");
     codigo->SetDataSet(ds.get());
@@ -499,14 +525,14 @@ TEST_F(DataSetFeatures, MovingAFieldReordersTheFieldsAndKeepsEveryValue)
     ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("Doble")->SetAsFloat(d->FieldByName("Importe")->AsFloat() * 2); };
     importe->SetIndex(0);
     ds->Open();
-    ds->Next(); // the row edited above
-    EXPECT_EQ(nombres(), "Importe=21 Codigo=7 Doble=42");
+    ds->Next();
+    EXPECT_EQ(nombres(), "Importe=21 Codigo=2 Doble=42");
     doble->SetIndex(0);
-    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=7");
+    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=2");
     ds->Close();
     ds->Open();
     ds->Next();
-    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=7");
+    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=2");
 
     // A field of no dataset has no place to move to.
     TStringField suelto;
