@@ -259,6 +259,36 @@ TEST_F(DisenadorListado, FormatosPorTablaNombreAlternativoYDuplicado)
     Abrir([&] { EXPECT_EQ(Form().NombreFormato->count(), 0); }, "CLIENTE_ALT");
 }
 
+TEST_F(DisenadorListado, FormatosPorLosVeintePrimerosCaracteresSinCamposOcultos)
+{
+    TKVOTable* tablas[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString nombre = QString("CLIENTESCONTACTOSPRUEBA%1").arg(i + 1);
+        Sql("CREATE TABLE " + nombre + " (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Nombre VARCHAR(40), Notas TEXT)");
+        tablas[i] = new TKVOTable(propietario.get());
+        tablas[i]->SetName(QString("Tabla%1").arg(i + 1));
+        tablas[i]->SetTableName("dbo." + nombre);
+        ASSERT_TRUE(marco.AperturaTablaOK(tablas[i]));
+    }
+    cliente = tablas[0];
+    Abrir([&] {
+        respuestasUsuarios << "Todos";
+        Form().pbGuardar2_ComoClick();
+    });
+    EXPECT_EQ(Sql("SELECT Prefijo FROM FORMLIST"), "CLIENTESCONTACTOSPRU");
+
+    // The other table finds the format; a field now hidden from the user is
+    // neither offered nor selected.
+    ListaCamposNoVisiblesUsuario = "NOTAS";
+    cliente = tablas[1];
+    Abrir([&] {
+        EXPECT_EQ(Form().NombreFormato->currentText(), "Todos");
+        EXPECT_EQ(Seleccionados(), QStringList({"Codigo", "Nombre"}));
+        EXPECT_EQ(Form().LBDisponible->count(), 2);
+    });
+    ListaCamposNoVisiblesUsuario.clear();
+}
+
 TEST_F(DisenadorListado, FiltroQueNoEsUnaCondicionNoSeEjecuta)
 {
     TImpresorasFalsas impresoras;
