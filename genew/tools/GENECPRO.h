@@ -171,6 +171,7 @@ private:
     bool AbrirFuentes();
     void PaginaCambiada(int Indice);
     void Navegar(int Paso);
+    void AnchosRejillaRangos();
 };
 
 inline TfGENECPRO* fGENECPRO = nullptr;

@@ -282,6 +282,9 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
 
 TfGENECPRO::~TfGENECPRO()
 {
+    // Pages removed while the form goes would change the page after its
+    // controls are gone.
+    PageControl1->blockSignals(true);
     if (fGENECPRO == this)
         fGENECPRO = nullptr;
 }
@@ -472,12 +475,17 @@ void TfGENECPRO::InicializarListado(bool Estandar)
     StringGrid->SetCells(0, 0, QStringLiteral("Campo"));
     StringGrid->SetCells(1, 0, QStringLiteral("Desde Valor"));
     StringGrid->SetCells(2, 0, QStringLiteral("Hasta Valor"));
+    AnchosRejillaRangos();
+    for (int i = 0; i < ListaCampos.size(); ++i)
+        StringGrid->SetCells(0, i + 1, ListaCampos[i]);
+}
+
+void TfGENECPRO::AnchosRejillaRangos()
+{
     StringGrid->setColumnWidth(0, 120);
     const int ancho = (StringGrid->width() - 127) / 2 - (StringGrid->RowCount() > 10 ? 8 : 0);
     StringGrid->setColumnWidth(1, qMax(40, ancho));
     StringGrid->setColumnWidth(2, qMax(40, ancho));
-    for (int i = 0; i < ListaCampos.size(); ++i)
-        StringGrid->SetCells(0, i + 1, ListaCampos[i]);
 }
 
 void TfGENECPRO::pbAgregarClick()
@@ -646,6 +654,9 @@ void TfGENECPRO::PaginaCambiada(int Indice)
         SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
     else if (anterior == TabAjustar)
         SincronizarListaRejilla(QStringLiteral("De Rejilla a Lista"));
+    // The grid has its real width only once its page is shown.
+    if (PageControl1->widget(Indice) == TabDesdeHasta)
+        AnchosRejillaRangos();
     if (PageControl1->widget(Indice) == TabAjustar) {
         bool bien = true;
         if (ModoDataSet())
