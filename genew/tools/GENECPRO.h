@@ -101,6 +101,7 @@ public:
     TButton* pbDatabase_TablaLogica;
     TButton *pbGuardar, *pbGuardar2_Como, *pbEliminar, *pbRestablecer_Standard;
     TButton *pbPrimero, *pbAnterior, *pbSiguiente, *pbUltimo;
+    TButton *pbFont, *pbAyuda;
     TButton* pbConforme;
     TButton* pbSalir;
     TKVOTable* Formato;
@@ -118,7 +119,8 @@ public:
     void pbAgregarClick();
     QString CondicionRangos(bool Calculados = false) const;
     bool AbrirConsultaListado();
-    void AplicarFiltrosTabla();
+    // False when the filter memo is refused (the user has been told).
+    bool AplicarFiltrosTabla();
     void Borrarfiltros1Click();
     void SincronizarListaRejilla(const QString& Modo);
     void pbGuardarClick();
@@ -127,6 +129,13 @@ public:
     void NombreFormatoChange();
     void FormatoFichaClick();
     void pbConformeClick();
+    // The grid's font, chosen by the user; the report prints with it.
+    void pbFontClick();
+    // The help file, opened by the button or F1.
+    void pbAyudaClick();
+    // A cell of the range grid as drawn: titles translated, field names
+    // abbreviated and translated, values as typed.
+    static QString TextoCeldaRangos(int ACol, int ARow, const QString& Texto);
     // Copies the caller's rows into Temporal, keyed by the first ten sortable
     // fields and then the row's place, so equal rows keep their order.
     bool ClasificarRegistros();
@@ -144,6 +153,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* Objeto, QEvent* Evento) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     TKVOTable* TablaOrigen = nullptr;
@@ -161,6 +171,7 @@ private:
     bool AbrirFuentes();
     void PaginaCambiada(int Indice);
     void Navegar(int Paso);
+    void AnchosRejillaRangos();
 };
 
 inline TfGENECPRO* fGENECPRO = nullptr;

@@ -25,10 +25,14 @@
 #include "platform/ui/TScreen.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/os/Procesos.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -223,10 +227,12 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
     pbAnterior = boton(QStringLiteral("pbAnterior"), QStringLiteral("<"));
     pbSiguiente = boton(QStringLiteral("pbSiguiente"), QStringLiteral(">"));
     pbUltimo = boton(QStringLiteral("pbUltimo"), QStringLiteral(">|"));
+    pbFont = boton(QStringLiteral("pbFont"), QStringLiteral("Fuente"));
+    pbAyuda = boton(QStringLiteral("pbAyuda"), QStringLiteral("Ayuda"));
     pbConforme = boton(QStringLiteral("pbConforme"), QStringLiteral("Conforme"));
     pbSalir = boton(QStringLiteral("pbSalir"), QStringLiteral("&Salir "));
     for (TButton* b : {pbGuardar, pbGuardar2_Como, pbEliminar, pbRestablecer_Standard, pbPrimero, pbAnterior,
-                       pbSiguiente, pbUltimo, pbConforme, pbSalir})
+                       pbSiguiente, pbUltimo, pbFont, pbAyuda, pbConforme, pbSalir})
         botones->addWidget(b);
     capas->addLayout(botones);
 
@@ -250,6 +256,14 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
     connect(pbAnterior, &QAbstractButton::clicked, this, [this] { Navegar(-1); });
     connect(pbSiguiente, &QAbstractButton::clicked, this, [this] { Navegar(1); });
     connect(pbUltimo, &QAbstractButton::clicked, this, [this] { Navegar(2); });
+    connect(pbFont, &QAbstractButton::clicked, this, [this] { pbFontClick(); });
+    connect(pbAyuda, &QAbstractButton::clicked, this, [this] { pbAyudaClick(); });
+    StringGrid->OnDrawCell = [this](int ACol, int ARow, QStyleOptionViewItem& Option) {
+        Option.text = TextoCeldaRangos(ACol, ARow, Option.text);
+        Option.palette.setColor(QPalette::Text, Option.palette.color(QPalette::WindowText));
+        Option.displayAlignment = Qt::AlignLeft | Qt::AlignTop;
+        Option.rect.adjust(2, 2, 0, 0);
+    };
     connect(pbConforme, &QAbstractButton::clicked, this, [this] { pbConformeClick(); });
     connect(pbSalir, &QAbstractButton::clicked, this, [this] { close(); });
     connect(FormatoFicha, &QAbstractButton::toggled, this, [this] { FormatoFichaClick(); });
@@ -268,6 +282,9 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
 
 TfGENECPRO::~TfGENECPRO()
 {
+    // Pages removed while the form goes would change the page after its
+    // controls are gone.
+    PageControl1->blockSignals(true);
     if (fGENECPRO == this)
         fGENECPRO = nullptr;
 }
@@ -323,6 +340,8 @@ void TfGENECPRO::ListadoProgramable(TKVOTable* Tabla, QString NombreTablaAlt, QS
         FiltrosAnteriores = Tabla->Filter();
         FiltrosAnterioresCalculados = Tabla->FiltroCalculado();
         FilteredAnterior = Tabla->Filtered();
+        // Columns moved in a former call follow the fields again.
+        DBGrid1->Columns()->SetState(TDBGridColumns::csDefault);
         DSAjustar->SetDataSet(Tabla);
     } else {
         DSAjustar->SetDataSet(Query1);
@@ -362,8 +381,10 @@ void TfGENECPRO::showEvent(QShowEvent* event)
     TForm::showEvent(event);
     if (event->spontaneous())
         return;
-    InicializarListado();
+    // The page first: leaving "Ajustar" reads the grid, which belongs to
+    // the former call.
     PageControl1->setCurrentWidget(TabSeleccion);
+    InicializarListado();
     TfGENEINIC::SetInternacionalizacion(this, QString());
 }
 
@@ -454,12 +475,17 @@ void TfGENECPRO::InicializarListado(bool Estandar)
     StringGrid->SetCells(0, 0, QStringLiteral("Campo"));
     StringGrid->SetCells(1, 0, QStringLiteral("Desde Valor"));
     StringGrid->SetCells(2, 0, QStringLiteral("Hasta Valor"));
+    AnchosRejillaRangos();
+    for (int i = 0; i < ListaCampos.size(); ++i)
+        StringGrid->SetCells(0, i + 1, ListaCampos[i]);
+}
+
+void TfGENECPRO::AnchosRejillaRangos()
+{
     StringGrid->setColumnWidth(0, 120);
     const int ancho = (StringGrid->width() - 127) / 2 - (StringGrid->RowCount() > 10 ? 8 : 0);
     StringGrid->setColumnWidth(1, qMax(40, ancho));
     StringGrid->setColumnWidth(2, qMax(40, ancho));
-    for (int i = 0; i < ListaCampos.size(); ++i)
-        StringGrid->SetCells(0, i + 1, ListaCampos[i]);
 }
 
 void TfGENECPRO::pbAgregarClick()
@@ -521,20 +547,31 @@ bool TfGENECPRO::AbrirConsultaListado()
         bien = false;
     }
     if (bien && PageControl1->currentWidget() == TabAjustar) {
+        for (int i = 0; i < DBGrid1->Columns()->Count(); ++i) {
+            TColumn* columna = DBGrid1->Columns()->Items(i);
+            columna->Title().SetCaption(AbreviarTexto(columna->FieldName(), 1));
+        }
         for (int i = 0; i < Query1->FieldCount(); ++i) {
-            TField* campo = Query1->Fields(i);
-            if (campo->DataType() == ftDateTime || campo->DataType() == ftDate)
-                campo->SetDisplayWidth(10);
+            auto* fecha = dynamic_cast<TDateTimeField*>(Query1->Fields(i));
+            if (!fecha || fecha->DataType() == ftTime)
+                continue;
+            fecha->SetDisplayWidth(10);
+            if (fecha->FieldName().contains(QLatin1String("HORA"), Qt::CaseInsensitive)) {
+                fecha->SetDisplayFormat(QStringLiteral("HH:MM:SS"));
+                fecha->OnGetText = &TModuloDatos::GetTextHora;
+            } else {
+                fecha->OnGetText = &TModuloDatos::GetTextFecha;
+            }
         }
     }
     TfGENEINIC::SetInternacionalizacion(this, QString());
     return bien;
 }
 
-void TfGENECPRO::AplicarFiltrosTabla()
+bool TfGENECPRO::AplicarFiltrosTabla()
 {
     if (!TablaOrigen)
-        return;
+        return false;
     QString memo = MemoFiltros->toPlainText();
     while (memo.contains(QStringLiteral("\n\n")))
         memo.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
@@ -555,8 +592,10 @@ void TfGENECPRO::AplicarFiltrosTabla()
         TablaOrigen->SetFiltered(true);
     } catch (const std::exception& e) {
         MensajeAviso(QStringLiteral("Imposible ejecutar la sentencia SQL. Motivo: ") + QString::fromUtf8(e.what()));
+        return false;
     }
     SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
+    return true;
 }
 
 void TfGENECPRO::Borrarfiltros1Click() { MemoFiltros->clear(); }
@@ -565,8 +604,32 @@ void TfGENECPRO::SincronizarListaRejilla(const QString& Modo)
 {
     const QStringList seleccion = Elementos(LBSeleccionado);
     if (Modo == QLatin1String("De Lista a Rejilla")) {
-        for (int i = 0; i < DBGrid1->Columns()->Count(); ++i) {
-            TColumn* columna = DBGrid1->Columns()->Items(i);
+        TDBGridColumns* columnas = DBGrid1->Columns();
+        TDataSet* datos = DSAjustar->DataSet();
+        if (ModoDataSet() && datos && datos->Active()) {
+            // The report prints in field order: the fields take the order of
+            // the selection, and the columns follow with their widths.
+            QHash<QString, int> anchos;
+            for (int i = 0; i < columnas->Count(); ++i)
+                anchos.insert(columnas->Items(i)->FieldName().toUpper(), columnas->Items(i)->Width());
+            int posicion = 0, columnaPosicion = 0;
+            for (const QString& nombre : seleccion) {
+                TField* campo = datos->FindField(nombre);
+                if (!campo)
+                    continue;
+                campo->SetIndex(posicion++);
+                if (TColumn* columna = columnas->ColumnOfField(nombre))
+                    columna->SetIndex(columnaPosicion++);
+            }
+            for (int i = 0; i < columnas->Count(); ++i) {
+                TColumn* columna = columnas->Items(i);
+                const auto ancho = anchos.constFind(columna->FieldName().toUpper());
+                if (ancho != anchos.constEnd() && columna->Width() != *ancho)
+                    columna->SetWidth(*ancho);
+            }
+        }
+        for (int i = 0; i < columnas->Count(); ++i) {
+            TColumn* columna = columnas->Items(i);
             columna->SetVisible(seleccion.contains(columna->FieldName(), Qt::CaseInsensitive));
         }
     } else {
@@ -591,13 +654,19 @@ void TfGENECPRO::PaginaCambiada(int Indice)
         SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
     else if (anterior == TabAjustar)
         SincronizarListaRejilla(QStringLiteral("De Rejilla a Lista"));
+    // The grid has its real width only once its page is shown.
+    if (PageControl1->widget(Indice) == TabDesdeHasta)
+        AnchosRejillaRangos();
     if (PageControl1->widget(Indice) == TabAjustar) {
         bool bien = true;
         if (ModoDataSet())
-            AplicarFiltrosTabla();
+            bien = AplicarFiltrosTabla();
         else
             bien = AbrirConsultaListado();
         if (!bien) {
+            // Back without reading the grid: its columns are those of the
+            // former listing, not the user's selection.
+            PaginaAnterior = PageControl1->indexOf(TabSeleccion);
             PageControl1->setCurrentWidget(TabSeleccion);
             return;
         }
@@ -703,6 +772,48 @@ void TfGENECPRO::FormatoFichaClick()
     }
 }
 
+QString TfGENECPRO::TextoCeldaRangos(int ACol, int ARow, const QString& Texto)
+{
+    if (ARow == 0)
+        return TModuloDatos::GetMsgIdioma(Texto, QString(), QString());
+    if (ACol == 0)
+        return TModuloDatos::GetMsgIdioma(AbreviarTexto(Texto, 1), QString(), QString());
+    return Texto;
+}
+
+void TfGENECPRO::pbFontClick()
+{
+    TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
+    if (!dialogo)
+        return;
+    dialogo->SetFont(DBGrid1->font());
+    if (!dialogo->Execute())
+        return;
+    // The grid shows the font the report will print with.
+    DBGrid1->setFont(dialogo->Font());
+    DBGrid1->SetTitleFont(dialogo->Font());
+    if (fGENEINIC)
+        DBGrid1->SetTitleFontColor(fGENEINIC->GetBetterColor(TColor(0x800000)));
+}
+
+void TfGENECPRO::pbAyudaClick()
+{
+    if (LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {GetArchivoAyuda()}) != 0)
+        MensajeAviso(QStringLiteral("¡ No ha sido posible abrir la ayuda de la aplicación !"));
+}
+
+void TfGENECPRO::keyPressEvent(QKeyEvent* event)
+{
+    // The frame's keyboard filter has already run the standard keys (Enter
+    // as Tab among them); F1 is the form's own.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        pbAyudaClick();
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
 void TfGENECPRO::ArrastrarCampos(TListBox* Origen, TListBox* Destino)
 {
     const QList<QListWidgetItem*> elegidos = Origen->selectedItems();
@@ -800,10 +911,22 @@ void TfGENECPRO::pbConformeClick()
         if (PageControl1->currentWidget() != TabAjustar && !AbrirConsultaListado())
             return;
     } else {
-        PageControl1->setCurrentWidget(TabAjustar);
-        AplicarFiltrosTabla();
-        if (Clasificado->isChecked() && ClasificarRegistros())
-            DSAjustar->SetDataSet(Temporal);
+        // Leaving the page the user is on keeps what was done there: columns
+        // moved on "Ajustar" become the selection's order.
+        if (PageControl1->currentWidget() == TabAjustar) {
+            SincronizarListaRejilla(QStringLiteral("De Rejilla a Lista"));
+            if (!AplicarFiltrosTabla())
+                return;
+        } else {
+            PageControl1->setCurrentWidget(TabAjustar);
+            if (PageControl1->currentWidget() != TabAjustar)
+                return;
+        }
+        if (Clasificado->isChecked()) {
+            SincronizarListaRejilla(QStringLiteral("De Rejilla a Lista"));
+            if (ClasificarRegistros())
+                DSAjustar->SetDataSet(Temporal);
+        }
         TDataSet* origen = DSAjustar->DataSet();
         const QStringList seleccion = Elementos(LBSeleccionado);
         for (int i = 0; i < origen->FieldCount(); ++i) {
@@ -811,6 +934,7 @@ void TfGENECPRO::pbConformeClick()
             const int posicion = seleccion.indexOf(campo->FieldName());
             campo->SetTag(posicion < 0 ? 999 : posicion + 1);
         }
+        SincronizarListaRejilla(QStringLiteral("De Lista a Rejilla"));
     }
     struct TVuelta {
         TfGENECPRO* f;

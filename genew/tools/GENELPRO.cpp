@@ -221,10 +221,13 @@ void TfGENELPRO::NumerarCampos()
     TieneInstruccionesListado =
         campos > 0 && ds->Fields(campos - 1)->FieldName().compare(kInstrucciones, Qt::CaseInsensitive) == 0;
     IXMaxCampo = campos - 1 - (TieneInstruccionesListado ? 1 : 0);
+    // Whole names: "Nota" is not hidden because "Notas" is.
+    const QStringList noVisibles =
+        CamposNoVisibles.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
     int columna = 0;
     for (int i = 0; i < campos; ++i) {
         TField* f = ds->Fields(i);
-        const bool oculto = i > IXMaxCampo || (!CamposNoVisibles.isEmpty() && CamposNoVisibles.contains(f->FieldName()));
+        const bool oculto = i > IXMaxCampo || noVisibles.contains(f->FieldName(), Qt::CaseInsensitive);
         f->SetTag(oculto ? kNoImprime : columna++);
     }
     if (columna > MaxColumnas)

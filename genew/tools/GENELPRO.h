@@ -54,7 +54,7 @@ public:
     QString GroupExpression;    // field names joined by "+"
     bool ListarSoloTotales = false;
     QString TamanioPagina; // "A4" (also empty) or "A3"
-    QString CamposNoVisibles;
+    QString CamposNoVisibles; // field names left out, separated by ","
 
     // --- Handlers ---
     void FormCreate();

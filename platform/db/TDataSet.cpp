@@ -320,6 +320,21 @@ void TDataSet::BindFields()
             f->m_fieldNo = static_cast<int>(i) + 1;
             AddField(f);
         }
+        // Fields moved by code come back where they were left.
+        std::vector<QString> nombres;
+        for (const TColumnDef& c : columns)
+            nombres.push_back(c.Name);
+        if (!m_movedOrder.empty() && nombres == m_movedColumns) {
+            std::vector<TField*> ordenados;
+            for (const QString& nombre : m_movedOrder)
+                for (TField* f : m_fields)
+                    if (f->m_fieldName == nombre) {
+                        ordenados.push_back(f);
+                        break;
+                    }
+            if (ordenados.size() == m_fields.size())
+                m_fields = std::move(ordenados);
+        }
         return;
     }
     try {
@@ -339,6 +354,18 @@ void TDataSet::BindFields()
         UnbindFields();
         throw;
     }
+}
+
+void TDataSet::RememberFieldOrder()
+{
+    m_movedOrder.clear();
+    m_movedColumns.clear();
+    if (!m_recordset || std::any_of(m_fields.begin(), m_fields.end(), [](const TField* f) { return !f->m_dynamic; }))
+        return;
+    for (const TColumnDef& c : m_recordset->Columns())
+        m_movedColumns.push_back(c.Name);
+    for (const TField* f : m_fields)
+        m_movedOrder.push_back(f->m_fieldName);
 }
 
 void TDataSet::UnbindFields()

@@ -236,6 +236,11 @@ private:
     TRowPtr m_linkReadRow;                   // read while a grid draws a row
 
     std::vector<TField*> m_fields;
+    // Dynamic fields moved by code: their order, kept while the dataset
+    // opens again on the same columns (m_movedColumns).
+    std::vector<QString> m_movedOrder;
+    std::vector<QString> m_movedColumns;
+    void RememberFieldOrder();
     int m_calcFieldCount = 0;
     mutable std::unordered_map<const TRecordRow*, std::vector<Variant>> m_calcCache;
 

@@ -4,6 +4,7 @@
 #include "platform/rtl/NumConv.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,6 +60,25 @@ int TField::Index() const
         if (m_dataSet->Fields(i) == this)
             return i;
     return -1;
+}
+
+void TField::SetIndex(int value)
+{
+    if (!m_dataSet)
+        return;
+    std::vector<TField*>& campos = m_dataSet->m_fields;
+    const int desde = Index();
+    const int hasta = std::clamp(value, 0, static_cast<int>(campos.size()) - 1);
+    if (desde < 0 || desde == hasta)
+        return;
+    // Values are read through the bound column or the calculated slot, never
+    // by position, so only the list and the controls' layout change.
+    campos.erase(campos.begin() + desde);
+    campos.insert(campos.begin() + hasta, this);
+    // Dynamic fields are made again on every open: the dataset keeps the order.
+    if (m_dynamic)
+        m_dataSet->RememberFieldOrder();
+    PropertyChanged(true);
 }
 
 void TField::SetDisplayLabel(const QString& label)

@@ -44,8 +44,13 @@ public:
     bool Lookup() const { return m_fieldKind == fkLookup; }
     // 1-based column of a bound data field; 0 otherwise.
     int FieldNo() const { return m_fieldNo; }
-    // Position among the dataset's fields; -1 without dataset.
+    // Position among the dataset's fields; -1 without dataset. Setting it
+    // moves the field there (clamped to the fields' range); the others keep
+    // their relative order and the controls are told of the new layout.
+    // Moved dynamic fields keep their order while the dataset opens again
+    // on the same columns.
     int Index() const;
+    void SetIndex(int value);
     int Size() const { return m_size; }
     void SetSize(int size) { m_size = size; }
 

@@ -29,6 +29,14 @@ public:
         painter->restore();
     }
 
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_rejilla->OnDrawCell)
+            m_rejilla->OnDrawCell(index.column(), index.row(), *option);
+    }
+
 private:
     TStringGrid* m_rejilla;
 };

@@ -5,7 +5,9 @@
 #include "platform/component/TComponent.h"
 #include "platform/ui/Graphics.h"
 
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <functional>
 
 class TStringGrid : public QTableWidget, public TComponent {
     Q_OBJECT
@@ -53,6 +55,9 @@ public:
     void SetDrawingStyle(TGridDrawingStyle value);
 
     bool IsFixedCell(int ACol, int ARow) const { return ARow < m_fixedRows || ACol < m_fixedCols; }
+
+    // Before a cell is painted: its font, colours and text may change.
+    std::function<void(int ACol, int ARow, QStyleOptionViewItem& Option)> OnDrawCell;
 
 private:
     int m_fixedRows = 1;

@@ -40,8 +40,6 @@ public:
     TNotifyEvent OnEditButtonClick;
     // Whether a cell may become current; asked when the cells are prepared.
     std::function<void(int ACol, int ARow, bool& CanSelect)> OnSelectCell;
-    // Before a cell is painted: its font, colours and text may change.
-    std::function<void(int ACol, int ARow, QStyleOptionViewItem& Option)> OnDrawCell;
 
     // Flags of every cell from the fixed rows, OnSelectCell and the props.
     void PrepararCeldas();

@@ -3,12 +3,14 @@
 // analysis-group columns), run on the embedded engine where it matters.
 #include "../datamodule/UsuariosPrueba.h"
 
+#include "genew/kvo/KVODBGrid.h"
 #include "genew/kvo/KVOQuery.h"
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
 #include "genew/tools/GENECPRO.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
@@ -16,13 +18,20 @@
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/os/FakesOs.h"
+#include "support/LibroPrueba.h"
 #include "tests/platform/os/ImpresorasFalsas.h"
 #include "tests/platform/report/InformePrueba.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QPlainTextEdit>
+#include <QStyleOptionViewItem>
+#include <QTest>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -250,15 +259,61 @@ TEST_F(DisenadorListado, FormatosPorTablaNombreAlternativoYDuplicado)
     Abrir([&] { EXPECT_EQ(Form().NombreFormato->count(), 0); }, "CLIENTE_ALT");
 }
 
+TEST_F(DisenadorListado, FormatosPorLosVeintePrimerosCaracteresSinCamposOcultos)
+{
+    TKVOTable* tablas[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QString nombre = QString("CLIENTESCONTACTOSPRUEBA%1").arg(i + 1);
+        Sql("CREATE TABLE " + nombre + " (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Nombre VARCHAR(40), Notas TEXT)");
+        tablas[i] = new TKVOTable(propietario.get());
+        tablas[i]->SetName(QString("Tabla%1").arg(i + 1));
+        tablas[i]->SetTableName("dbo." + nombre);
+        ASSERT_TRUE(marco.AperturaTablaOK(tablas[i]));
+    }
+    cliente = tablas[0];
+    Abrir([&] {
+        respuestasUsuarios << "Todos";
+        Form().pbGuardar2_ComoClick();
+    });
+    EXPECT_EQ(Sql("SELECT Prefijo FROM FORMLIST"), "CLIENTESCONTACTOSPRU");
+
+    // The other table finds the format; a field now hidden from the user is
+    // neither offered nor selected.
+    ListaCamposNoVisiblesUsuario = "NOTAS";
+    cliente = tablas[1];
+    Abrir([&] {
+        EXPECT_EQ(Form().NombreFormato->currentText(), "Todos");
+        EXPECT_EQ(Seleccionados(), QStringList({"Codigo", "Nombre"}));
+        EXPECT_EQ(Form().LBDisponible->count(), 2);
+    });
+    ListaCamposNoVisiblesUsuario.clear();
+}
+
 TEST_F(DisenadorListado, FiltroQueNoEsUnaCondicionNoSeEjecuta)
 {
-    Abrir([&] {
-        Form().MemoFiltros->setPlainText("1=1; DELETE FROM CLIENTE");
-        Form().PageControl1->setCurrentWidget(Form().TabAjustar);
-        EXPECT_EQ(Form().PageControl1->currentWidget(), Form().TabSeleccion);
-    });
-    EXPECT_TRUE(Dijo("Imposible ejecutar la sentencia SQL. Motivo: ")) << mensajesUsuarios.join("\n").toStdString();
-    EXPECT_EQ(Sql("SELECT COUNT(*) FROM CLIENTE"), "2");
+    TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
+    for (const bool dataSet : {false, true}) {
+        mensajesUsuarios.clear();
+        Abrir(
+            [&] {
+                Form().LBSeleccionado->clear();
+                Form().LBSeleccionado->addItems({"Nombre"});
+                Form().MemoFiltros->setPlainText("1=1; DELETE FROM CLIENTE");
+                Form().PageControl1->setCurrentWidget(Form().TabAjustar);
+                EXPECT_EQ(Form().PageControl1->currentWidget(), Form().TabSeleccion) << dataSet;
+                // The user's selection is not replaced by the grid's former columns.
+                EXPECT_EQ(Seleccionados(), QStringList({"Nombre"})) << dataSet;
+                Form().VisualizacionPrevia->SetChecked(false);
+                Form().pbConformeClick();
+            },
+            QString(), dataSet);
+        EXPECT_TRUE(Dijo("Imposible ejecutar la sentencia SQL. Motivo: "))
+            << dataSet << mensajesUsuarios.join("\n").toStdString();
+        EXPECT_EQ(Sql("SELECT COUNT(*) FROM CLIENTE"), "2");
+        EXPECT_TRUE(impresoras.trabajos.empty()) << dataSet;
+    }
 }
 
 TEST_F(DisenadorListado, ConsultaConSeleccionFiltroYRangos)
@@ -364,6 +419,253 @@ TEST_F(DisenadorListado, ClasificadoMantieneElOrdenDeLasFilasIguales)
     Form().pbDatabase_TablaLogica->setChecked(true);
     Form().ListadoProgramable(libre, QString(), QString(), QString());
     EXPECT_EQ(guiones.Shown(), 1);
+}
+
+TEST_F(DisenadorListado, ColumnasMovidasEnAjustarYFilasIgualesEnSuOrden)
+{
+    // Two rows equal in every sort field (the memo never sorts), the
+    // second one's memo first in alphabetical order.
+    Sql("CREATE TABLE LIBRE (Nombre VARCHAR(10), Importe FLOAT, Notas TEXT)");
+    Sql("INSERT INTO LIBRE (Nombre, Importe, Notas) VALUES ('A', 2, 'reg-A2'), ('B', 1, 'reg-B'), "
+        "('A', 2, 'reg-A1')");
+    cliente = new TKVOTable(propietario.get());
+    cliente->SetName("Table2");
+    cliente->SetTableName("dbo.LIBRE");
+    ASSERT_TRUE(marco.AperturaTablaOK(cliente));
+    TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
+    const struct {
+        bool clasificado;
+        QStringList filas;
+    } casos[] = {
+        {false, {"reg-A2", "reg-A1", "reg-B"}}, // the table's own order
+        // Sorted by the columns in their new order (Importe, Nombre).
+        {true, {"reg-B", "reg-A2", "reg-A1"}},
+    };
+    for (const auto& c : casos) {
+        const size_t antes = impresoras.trabajos.size();
+        Abrir(
+            [&] {
+                Form().Titulo->setText("Prueba");
+                Form().PageControl1->setCurrentWidget(Form().TabAjustar);
+                ASSERT_EQ(Form().DBGrid1->Columns()->Count(), 3);
+                ASSERT_EQ(Form().DBGrid1->Columns()->Items(2)->FieldName(), "Notas");
+                Form().DBGrid1->ColumnMoved(2, 0);
+                Form().VisualizacionPrevia->SetChecked(false);
+                Form().Clasificado->SetChecked(c.clasificado);
+                Form().pbConformeClick();
+                EXPECT_EQ(Seleccionados(), QStringList({"Notas", "Importe", "Nombre"}));
+            },
+            QString(), true);
+        ASSERT_EQ(impresoras.trabajos.size(), antes + 1) << mensajesUsuarios.join("\n").toStdString();
+        const QString texto = TInformePrueba::TextoPdf(impresoras.trabajos.back().archivo);
+        EXPECT_TRUE(texto.contains(QRegularExpression("Notas +Importe +Nombre"))) << c.clasificado << texto.toStdString();
+        EXPECT_FALSE(texto.contains("ContadorAutoLP")) << texto.toStdString();
+        QList<qsizetype> posiciones;
+        for (const QString& fila : c.filas)
+            posiciones << texto.indexOf(fila);
+        EXPECT_TRUE(posiciones[0] >= 0 && posiciones[0] < posiciones[1] && posiciones[1] < posiciones[2])
+            << c.clasificado << texto.toStdString();
+    }
+}
+
+TEST_F(DisenadorListado, ExportaLosCamposElegidosAExcel)
+{
+    TDialogosFalsos dialogos;
+    TLanzadorFalso lanzador;
+    for (const bool dataSet : {false, true}) {
+        const QString archivo = dir.filePath(dataSet ? "tabla.xlsx" : "consulta.xlsx");
+        dialogos.elecciones << archivo;
+        respuestasUsuarios << "SI" << "NO"; // titles; do not open it
+        Abrir(
+            [&] {
+                Form().LBSeleccionado->clear();
+                Form().LBSeleccionado->addItems({"Nombre", "Codigo"});
+                Form().pbExcel_Exportar->setChecked(true);
+                Form().pbConformeClick();
+            },
+            QString(), dataSet);
+        ASSERT_FALSE(dialogos.dialogosArchivo.isEmpty());
+        EXPECT_TRUE(dialogos.dialogosArchivo.last().NombreInicial.startsWith("LISTPRG", Qt::CaseInsensitive))
+            << dialogos.dialogosArchivo.last().NombreInicial.toStdString();
+        const Libro libro = LeerLibro(archivo);
+        ASSERT_TRUE(libro.error.isEmpty()) << libro.error.toStdString() << mensajesUsuarios.join("\n").toStdString();
+        ASSERT_EQ(libro.filas.size(), 3u) << dataSet;
+        EXPECT_EQ(libro.filas[0], QStringList({"str:Nombre", "str:Codigo"})) << dataSet;
+        EXPECT_EQ(libro.filas[1], QStringList({"str:Ana", "str:1"})) << dataSet;
+        EXPECT_EQ(libro.filas[2], QStringList({"str:O'Neil", "str:2"})) << dataSet;
+    }
+    EXPECT_TRUE(lanzador.llamadas.empty());
+}
+
+TEST_F(DisenadorListado, GruposDeAnalisisComoCamposDeLasTablasConPerfil)
+{
+    for (const char* tabla : {"PARAGENE", "MONEDA", "GRANTAB", "GRANALIS"})
+        ASSERT_TRUE(marco.CreacionTablaSQLOk(tabla, "?EMPRESA1", "")) << tabla;
+    Sql("INSERT INTO PARAGENE (IdRegistro, CodigoMonedaBase, PerfilesCategoriasGA) VALUES "
+        "(1, 1, 'Cliente=Zona,Sector Venta' + CHAR(13) + CHAR(10) + 'Pedido=Zona')");
+    Sql("INSERT INTO GRANALIS (Codigo, CategoriaGrupo, Descripcion) VALUES ('N1', 'Zona', 'Norte'), "
+        "('S1', 'Zona', 'Sur'), ('X1', 'Sector Venta', 'Industria')");
+    Sql("INSERT INTO GRANTAB (NombreTabla, ClaveTabla, GrupoAnalisis) VALUES ('CLIENTE', '1', 'N1'), "
+        "('CLIENTE', '1', 'X1'), ('CLIENTE', '2', 'S1'), ('PEDIDO', '2', 'N1')");
+    ModuloDatos->ParamGenerales->Close();
+    ModuloDatos->ParamGenerales->SetTableName(TModuloDatos::NombreTablaReal("PARAGENE"));
+    ASSERT_TRUE(marco.AperturaTablaOK(ModuloDatos->ParamGenerales)) << mensajesUsuarios.join("\n").toStdString();
+    Sql("CREATE TABLE PEDIDO (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, Cliente VARCHAR(10))");
+    Sql("INSERT INTO PEDIDO (Codigo, Cliente) VALUES ('2', '1')");
+    auto* pedido = new TKVOTable(propietario.get());
+    pedido->SetName("Table3");
+    pedido->SetTableName("dbo.PEDIDO");
+    ASSERT_TRUE(marco.AperturaTablaOK(pedido));
+
+    auto camposGA = [&] {
+        QStringList l;
+        for (int i = 0; i < Form().LBDisponible->count(); ++i)
+            if (Form().LBDisponible->item(i)->text().startsWith("GA_"))
+                l << Form().LBDisponible->item(i)->text();
+        return l;
+    };
+    // Only the four tables with a profile of their own, and only from the table.
+    Abrir([&] { EXPECT_EQ(camposGA(), QStringList({"GA_SectorVenta", "GA_Zona"})); });
+    Abrir([&] { EXPECT_EQ(camposGA(), QStringList()); }, QString(), true);
+    TKVOTable* anterior = std::exchange(cliente, pedido);
+    Abrir([&] { EXPECT_EQ(camposGA(), QStringList()); });
+    cliente = anterior;
+
+    // Each record carries its groups; they filter and sort like any column.
+    Abrir([&] {
+        Form().LBSeleccionado->clear();
+        Form().LBSeleccionado->addItems({"Codigo", "GA_Zona", "GA_SectorVenta"});
+        ASSERT_TRUE(Form().AbrirConsultaListado()) << mensajesUsuarios.join("\n").toStdString();
+        QStringList filas;
+        for (Form().Query1->First(); !Form().Query1->Eof(); Form().Query1->Next())
+            filas << Form().Query1->Fields(0)->AsString() + "|" + Form().Query1->Fields(1)->AsString() + "|" +
+                         Form().Query1->Fields(2)->AsString();
+        EXPECT_EQ(filas, QStringList({"1|N1|X1", "2|S1|"}));
+        EXPECT_EQ(Form().Query1->SQL().Text().count("AS GA_"), 2);
+
+        Form().LBSeleccionado->clear();
+        Form().LBSeleccionado->addItems({"GA_Zona", "Nombre"});
+        Form().MemoFiltros->setPlainText("(GA_Zona <> 'X')");
+        ASSERT_TRUE(Form().AbrirConsultaListado()) << mensajesUsuarios.join("\n").toStdString();
+        filas.clear();
+        for (Form().Query1->First(); !Form().Query1->Eof(); Form().Query1->Next())
+            filas << Form().Query1->Fields(0)->AsString() + "|" + Form().Query1->Fields(1)->AsString();
+        EXPECT_EQ(filas, QStringList({"N1|Ana", "S1|O'Neil"}));
+    });
+}
+
+TEST_F(DisenadorListado, FuenteAyudaIntroYTextosDeLaRejillaDeRangos)
+{
+    TLanzadorFalso lanzador;
+    TImpresorasFalsas impresoras;
+    TDialogosFalsos dialogos;
+    dialogos.aceptarImpresora = true;
+    const QFont elegida("Lato", 13);
+    dialogos.fuente = elegida;
+    const bool introAnterior = IntroComoTabulador;
+    Abrir(
+        [&] {
+            // The chooser starts from the grid's font; the choice goes to the
+            // grid, its titles and the printed report.
+            const QFont antes = Form().DBGrid1->font();
+            Form().pbFontClick();
+            ASSERT_EQ(dialogos.fuentesMostradas.size(), 1);
+            EXPECT_EQ(dialogos.fuentesMostradas[0].family(), antes.family());
+            EXPECT_EQ(Form().DBGrid1->font().family(), "Lato");
+            EXPECT_EQ(Form().DBGrid1->TitleFont().family(), "Lato");
+            EXPECT_EQ(Form().DBGrid1->TitleFontColor(), marco.GetBetterColor(TColor(0x800000)));
+            Form().VisualizacionPrevia->SetChecked(false);
+            Form().pbConformeClick();
+
+            // F1 opens the help; Enter moves on like Tab.
+            Form().show();
+            QTest::keyClick(Form().LBDisponible, Qt::Key_F1);
+            IntroComoTabulador = true;
+            Form().Titulo->setFocus();
+            QTest::keyClick(Form().Titulo, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_NE(Form().focusWidget(), Form().Titulo);
+            IntroComoTabulador = introAnterior;
+
+            // The range grid's titles and field names as drawn, values as typed.
+            const struct {
+                int col, fila;
+                QString texto, dibujado;
+            } celdas[] = {
+                {1, 0, "Desde Valor", "Desde Valor"},
+                {0, 1, "FechaAlta", "F.Alta"},
+                {0, 2, "Codigo", "Codigo"},
+                {1, 1, "O'Neil y Cía", "O'Neil y Cía"},
+            };
+            for (const auto& c : celdas) {
+                QStyleOptionViewItem opcion;
+                opcion.text = c.texto;
+                ASSERT_TRUE(Form().StringGrid->OnDrawCell);
+                Form().StringGrid->OnDrawCell(c.col, c.fila, opcion);
+                EXPECT_EQ(opcion.text, c.dibujado) << c.texto.toStdString();
+            }
+        },
+        QString(), true);
+    ASSERT_EQ(impresoras.trabajos.size(), 1) << mensajesUsuarios.join("\n").toStdString();
+    const QString fuentes = TInformePrueba::Ejecutar("pdffonts", {impresoras.trabajos[0].archivo});
+    EXPECT_TRUE(fuentes.contains("Lato")) << fuentes.toStdString();
+    ASSERT_EQ(lanzador.llamadas.size(), 1);
+    EXPECT_EQ(lanzador.llamadas[0].programa, "xdg-open");
+    EXPECT_EQ(lanzador.llamadas[0].argumentos, QStringList{GetArchivoAyuda()});
+}
+
+TEST_F(DisenadorListado, FechasYHorasEnAjustar)
+{
+    Sql("CREATE TABLE VISITA (Codigo VARCHAR(10) NOT NULL PRIMARY KEY, FechaVisita DATETIME, HoraVisita DATETIME, "
+        "FechaBaja DATETIME)");
+    Sql("INSERT INTO VISITA (Codigo, FechaVisita, HoraVisita, FechaBaja) VALUES ('1', '03/15/2024', "
+        "'12/30/1899 10:30:00', NULL)");
+    cliente = new TKVOTable(propietario.get());
+    cliente->SetName("Table4");
+    cliente->SetTableName("dbo.VISITA");
+    ASSERT_TRUE(marco.AperturaTablaOK(cliente));
+    Abrir([&] {
+        Form().PageControl1->setCurrentWidget(Form().TabAjustar);
+        ASSERT_EQ(Form().PageControl1->currentWidget(), Form().TabAjustar) << mensajesUsuarios.join("\n").toStdString();
+        const struct {
+            const char* campo;
+            QString texto, titulo;
+        } casos[] = {
+            {"FechaVisita", "15/03/2024", "F.Visita"},
+            {"HoraVisita", "10:30:00", "H.Visita"},
+            {"FechaBaja", "", "F.Baja"},
+        };
+        for (const auto& c : casos) {
+            TField* campo = Form().Query1->FieldByName(c.campo);
+            EXPECT_EQ(campo->DisplayText(), c.texto) << c.campo;
+            EXPECT_EQ(campo->DisplayWidth(), 10) << c.campo;
+            TColumn* columna = Form().DBGrid1->Columns()->ColumnOfField(c.campo);
+            ASSERT_NE(columna, nullptr) << c.campo;
+            EXPECT_EQ(columna->Title().Caption(), c.titulo) << c.campo;
+        }
+    });
+}
+
+TEST_F(DisenadorListado, CapturaDeCadaPagina)
+{
+    const QString carpeta = QCoreApplication::applicationDirPath() + "/artefactos";
+    QDir().mkpath(carpeta);
+    Abrir(
+        [&] {
+            Form().resize(900, 600);
+            Form().show();
+            for (QWidget* pagina : {Form().TabSeleccion, Form().TabDesdeHasta, Form().TabFiltros, Form().TabAjustar}) {
+                Form().PageControl1->setCurrentWidget(pagina);
+                ASSERT_EQ(Form().PageControl1->currentWidget(), pagina);
+                const QImage imagen = Form().grab().toImage();
+                EXPECT_FALSE(imagen.isNull());
+                const QString nombre = Form().PageControl1->tabText(Form().PageControl1->indexOf(pagina));
+                EXPECT_TRUE(imagen.save(carpeta + "/GENECPRO-" + nombre + ".png")) << nombre.toStdString();
+            }
+        },
+        QString(), true);
 }
 
 TEST_F(DisenadorListado, FichaHabilitaYRestableceSusAjustes)

@@ -181,6 +181,31 @@ TEST_F(ListadoEjecucion, InstruccionesDeLaFila)
     EXPECT_EQ(form->QuickReport->DataSet->FindField("InstruccionesListado")->Tag(), 999);
 }
 
+TEST_F(ListadoEjecucion, CamposNoVisiblesPorNombreCompleto)
+{
+    const struct {
+        const char* lista;
+        QStringList ocultos;
+    } casos[] = {
+        {"Zonas", {}}, // "Zona" is only part of another name
+        {"Zona", {"Zona"}},
+        {"zona", {"Zona"}},
+        {"Codigo, Zona", {"Codigo", "Zona"}},
+        {"NombreZona,Importes", {}},
+        {"", {}},
+    };
+    for (const auto& c : casos) {
+        form->CamposNoVisibles = c.lista;
+        bool imprimir = true;
+        form->QuickReportBeforePrint(form->QuickReport, imprimir);
+        QStringList ocultos;
+        for (const char* campo : {"Codigo", "Nombre", "Zona", "Importe", "Cantidad"})
+            if (ventas.datos.FindField(campo)->Tag() == 999)
+                ocultos << campo;
+        EXPECT_EQ(ocultos, c.ocultos) << c.lista;
+    }
+}
+
 TEST_F(ListadoEjecucion, AnchoUtilYColumnas)
 {
     struct Caso {

@@ -439,6 +439,107 @@ TEST_F(DataSetFeatures, PersistentFieldsAreBoundByNameAndDynamicOnesRecreated)
     EXPECT_EQ(ds->FieldCount(), 1);
 }
 
+TEST_F(DataSetFeatures, MovingAFieldReordersTheFieldsAndKeepsEveryValue)
+{
+    auto nombres = [this] {
+        QStringList l;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            l << ds->Fields(i)->FieldName() + "=" + ds->Fields(i)->AsString();
+        return l.join(' ');
+    };
+    ds->Open();
+    ds->Next(); // Bruno
+    const QString fecha = ds->FieldByName("Fecha")->AsString();
+    struct {
+        const char* campo;
+        int hasta;
+        QString orden; // names only
+    } casos[] = {
+        {"Fecha", 0, "Fecha Codigo Nombre Importe"},
+        {"Codigo", 3, "Fecha Nombre Importe Codigo"},
+        {"Nombre", 99, "Fecha Importe Codigo Nombre"},  // past the end: last
+        {"Nombre", -4, "Nombre Fecha Importe Codigo"},  // before the start: first
+        {"Importe", 2, "Nombre Fecha Importe Codigo"},  // where it is: nothing
+    };
+    for (const auto& c : casos) {
+        events.clear();
+        TField* campo = ds->FieldByName(c.campo);
+        const int antes = campo->Index();
+        campo->SetIndex(c.hasta);
+        QStringList orden;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            orden << ds->Fields(i)->FieldName();
+        EXPECT_EQ(orden.join(' '), c.orden) << c.campo;
+        EXPECT_EQ(ds->FieldByName(c.campo)->Index(), orden.indexOf(c.campo)) << c.campo;
+        // The controls hear of the new layout only when something moved.
+        EXPECT_EQ(events.contains("Data"), antes != campo->Index()) << c.campo;
+    }
+    EXPECT_EQ(nombres(), "Nombre=Bruno Fecha=" + fecha + " Importe=21 Codigo=2");
+
+    // Editing writes each value to its own column whatever the order.
+    ds->Edit();
+    ds->FieldByName("Codigo")->SetAsInteger(7);
+    ds->FieldByName("Nombre")->SetAsString("Berta");
+    ds->Post();
+    EXPECT_EQ(nombres(), "Nombre=Berta Fecha=" + fecha + " Importe=21 Codigo=7");
+
+    // The dynamic fields are made again on opening, in the order left;
+    // other columns give the column order.
+    ds->Close();
+    ds->Open();
+    ds->Next();
+    EXPECT_EQ(nombres(), "Nombre=Berta Fecha=" + fecha + " Importe=21 Codigo=7");
+    auto otras = std::make_shared<TRecordset>(std::vector<TColumnDef>{Col("Codigo", ftInteger), Col("Nombre", ftString, 40)});
+    otras->AppendRow({Variant(5), Variant("Eva")});
+    ds->Close();
+    ds->SetRecordset(otras);
+    ds->Open();
+    EXPECT_EQ(nombres(), "Codigo=5 Nombre=Eva");
+    ds->Close();
+    ds->SetRecordset(ClientRows());
+    ds->Open();
+    EXPECT_EQ(ds->Fields(0)->FieldName(), "Nombre"); // the same columns again
+    ds->Close();
+    ds->SetRecordset(otras);
+    ds->Open();
+    ds->Fields(1)->SetIndex(0);
+    ds->Close();
+    ds->SetRecordset(ClientRows());
+    ds->Open();
+    EXPECT_EQ(ds->Fields(0)->FieldName(), "Codigo"); // the last move was on other columns
+
+    // Persistent fields keep their new order when the dataset opens again,
+    // calculated ones included.
+    ds->Close();
+    ds->SetRecordset(ClientRows());
+    auto* codigo = new TIntegerField(ds.get());
+    codigo->SetFieldName("Codigo");
+    codigo->SetDataSet(ds.get());
+    auto* doble = new TFloatField(ds.get());
+    doble->SetFieldName("Doble");
+    doble->SetFieldKind(fkCalculated);
+    doble->SetDataSet(ds.get());
+    auto* importe = new TFloatField(ds.get());
+    importe->SetFieldName("Importe");
+    importe->SetDataSet(ds.get());
+    ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("Doble")->SetAsFloat(d->FieldByName("Importe")->AsFloat() * 2); };
+    importe->SetIndex(0);
+    ds->Open();
+    ds->Next();
+    EXPECT_EQ(nombres(), "Importe=21 Codigo=2 Doble=42");
+    doble->SetIndex(0);
+    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=2");
+    ds->Close();
+    ds->Open();
+    ds->Next();
+    EXPECT_EQ(nombres(), "Doble=42 Importe=21 Codigo=2");
+
+    // A field of no dataset has no place to move to.
+    TStringField suelto;
+    suelto.SetIndex(2);
+    EXPECT_EQ(suelto.Index(), -1);
+}
+
 TEST_F(DataSetFeatures, FieldTextsAndDisplayProperties)
 {
     auto rows = std::make_shared<TRecordset>(std::vector<TColumnDef>{
