@@ -18,7 +18,7 @@
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TStringGrid.h"
 #include "platform/os/FakesOs.h"
-#include "support/LibroPrueba.h"
+#include "support/LibroExcelPrueba.h"
 #include "tests/platform/os/ImpresorasFalsas.h"
 #include "tests/platform/report/InformePrueba.h"
 
