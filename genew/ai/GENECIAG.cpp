@@ -720,14 +720,15 @@ bool TfGENECIAG::WritePageAndNavigate(const QString& Page, const QString& PageNa
 {
     if (!MapVirtualHost(WebView, Ready, Mapped))
         return false;
+    // A page that cannot be written still shows, from its string.
     QFile archivo(QDir(FSecureHostFolder).filePath(PageName));
-    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFCreateError(
-            QStringLiteral("No se puede escribir la página %1: %2").arg(archivo.fileName(), archivo.errorString()));
     const QByteArray datos = QByteArrayLiteral("\xEF\xBB\xBF") + Page.toUtf8();
-    if (archivo.write(datos) != datos.size() || !archivo.flush())
-        throw EFCreateError(
-            QStringLiteral("No se puede escribir la página %1: %2").arg(archivo.fileName(), archivo.errorString()));
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || archivo.write(datos) != datos.size()
+        || !archivo.flush()) {
+        qWarning("No se puede escribir la página %s: %s", qPrintable(archivo.fileName()),
+                 qPrintable(archivo.errorString()));
+        return false;
+    }
     archivo.close();
     // The changing query keeps the engine from showing its cached copy.
     const QUrl direccion = TEdgeBrowser::VirtualHostUrl(
@@ -788,13 +789,12 @@ void TfGENECIAG::EdgeBrowserCreateWebViewCompleted(bool Success, quint32 ResultC
     RenderConversation(FMarkdown);
 }
 
+// The form is shown before its page loads: a load that ends after the user
+// closed it must not bring it back.
 void TfGENECIAG::EdgeBrowserNavigationCompleted(bool, int)
 {
-    if (!isVisible()) {
-        show();
-        raise();
-        activateWindow();
-    }
+    if (!isVisible())
+        return;
     const qreal puntos = QApplication::font("QMenu").pointSizeF();
     EdgeBrowser->SetZoomFactor(puntos > 0 ? puntos / 10.0 : 1.0);
     EdgeBrowser->ExecuteScript(WrapPageScript(QStringLiteral("window.QuorixERPGeneciagScripts.scrollToLastQuestion(true);")));

@@ -26,13 +26,14 @@ public:
     // Lays the page out for the printer; Terminado(ok) runs once the job is done.
     virtual void Imprimir(QPrinter& Printer, std::function<void(bool)> Terminado) = 0;
 
+    // What a view without scripts, folders or zoom does: nothing.
     // Runs a script in the page; Resultado, when given, gets its value.
-    virtual void EjecutarScript(const QString& Script, std::function<void(const QVariant&)> Resultado) = 0;
+    virtual void EjecutarScript(const QString&, std::function<void(const QVariant&)>) {}
     // Serves the files of Carpeta (and nothing else) at the addresses
     // EsquemaHostVirtual + "://" + Host + "/..."; false when it cannot.
-    virtual bool MapearHost(const QString& Host, const QString& Carpeta) = 0;
-    virtual void FijarZoom(double Factor) = 0;
-    virtual void QuitarMenuContextual() = 0;
+    virtual bool MapearHost(const QString&, const QString&) { return false; }
+    virtual void FijarZoom(double) {}
+    virtual void QuitarMenuContextual() {}
 
     // A navigation starts / has finished.
     std::function<void()> AlEmpezar;
