@@ -679,7 +679,7 @@ void TfGENECIAG::RenderConversation(const QString& Markdown)
 {
     if (!FWebViewReady || FHTMLTemplate.isEmpty())
         return;
-    const QString pagina = MarkdownToHtml(Markdown, FHTMLTemplate);
+    const QString pagina = MarkdownToHtml(Markdown, FHTMLTemplate, FGeocodedLocations);
     if (!WritePageAndNavigate(pagina, QStringLiteral("chat.html"), FSecureHostReady, FWebViewReady, EdgeBrowser)) {
         // A string larger than the engine takes would show a blank view.
         const QByteArray utf8 = pagina.toUtf8();

@@ -3,6 +3,7 @@
 // statements the service writes run read-only on the main thread, their
 // results kept as "@N" data sets for later questions; and the entry that
 // checks the user's AI access and opens it.
+#include "genew/ai/GENECIAG_Mapas.h"
 #include "genew/ai/GENECIAG_Textos.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/TForm.h"
@@ -165,6 +166,8 @@ private:
     bool FRequestInProgress = false;
     bool FPrintInProgress = false;
     QString FHTMLTemplate;
+    // Places the page's maps have found, asked once while the form lives.
+    TGeocodedLocations FGeocodedLocations;
     bool FClosingBySalir = false;
     bool FWebViewReady = false;
     bool FTokenWebViewReady = false;

@@ -171,7 +171,8 @@ QString MarkdownToHtmlBody(const QString& Markdown)
     return cuerpo;
 }
 
-QString MarkdownToHtml(const QString& Markdown, const QString& Template)
+QString MarkdownToHtml(const QString& Markdown, const QString& Template, TGeocodedLocations& Found)
 {
-    return ApplyHtmlTemplate(Template, MarkdownToHtmlBody(Markdown), true);
+    const QString cuerpo = RenderMaps(RenderMapAddresses(RenderSqlToggles(MarkdownToHtmlBody(Markdown)), Found));
+    return ApplyHtmlTemplate(Template, cuerpo, true);
 }

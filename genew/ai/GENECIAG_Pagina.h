@@ -1,6 +1,8 @@
 #pragma once
 // The conversation page: its Markdown turned into HTML and set into the page
 // template read from the installation folder.
+#include "genew/ai/GENECIAG_Mapas.h"
+
 #include <QString>
 
 // The page template's text, read as UTF-8 (a byte-order mark is dropped);
@@ -18,5 +20,6 @@ QString ApplyHtmlTemplate(const QString& Template, const QString& Body, bool Wit
 // text, except the question heading the form writes and a bold label
 // (<b>…</b>); link addresses of dangerous schemes are dropped.
 QString MarkdownToHtmlBody(const QString& Markdown);
-// The body set into the template with the warning.
-QString MarkdownToHtml(const QString& Markdown, const QString& Template);
+// The page: the body with its SQL toggles, places and maps rendered (places
+// found are kept in Found), set into the template with the warning.
+QString MarkdownToHtml(const QString& Markdown, const QString& Template, TGeocodedLocations& Found);

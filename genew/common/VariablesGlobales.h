@@ -163,3 +163,8 @@ inline QString ModoAperturaImpresos;
 
 // The OpenAI API's base address (setting DireccionAPIOpenAI of ZAVUVO.INI).
 inline QString DireccionAPIOpenAI = QStringLiteral("https://api.openai.com");
+
+// The AI page's maps: the geocoding service's and the map site's base
+// addresses (settings DireccionGeocodificacion and DireccionSitioMapas).
+inline QString DireccionGeocodificacion = QStringLiteral("https://nominatim.openstreetmap.org");
+inline QString DireccionSitioMapas = QStringLiteral("https://www.openstreetmap.org");

@@ -303,6 +303,14 @@ void LeerParametrosINI(TArchivoINI& ini, const QString& Opciones, const QString&
                                               QStringLiteral("https://api.openai.com")).trimmed();
     while (DireccionAPIOpenAI.endsWith(QLatin1Char('/')))
         DireccionAPIOpenAI.chop(1);
+    // The AI page's maps: geocoding service and map site; local stand-ins may take their place.
+    DireccionGeocodificacion = lectura.TextoNoVacio(C, QStringLiteral("DireccionGeocodificacion"),
+                                                    QStringLiteral("https://nominatim.openstreetmap.org")).trimmed();
+    DireccionSitioMapas = lectura.TextoNoVacio(C, QStringLiteral("DireccionSitioMapas"),
+                                               QStringLiteral("https://www.openstreetmap.org")).trimmed();
+    for (QString* direccion : {&DireccionGeocodificacion, &DireccionSitioMapas})
+        while (direccion->endsWith(QLatin1Char('/')))
+            direccion->chop(1);
     bool numero = false;
     const qint64 segundos = lectura.Texto(C, QStringLiteral("RetardoGrabacionPDF")).toLongLong(&numero);
     RetardoGrabacionPDF = int(std::clamp<qint64>(numero ? segundos : 5, INT_MIN / 1000, INT_MAX / 1000)) * 1000;

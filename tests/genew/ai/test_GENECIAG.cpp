@@ -210,6 +210,37 @@ TEST_F(ConversacionIA, ModoGeneralSentenciaDatosYSegundaPregunta)
     f->close();
 }
 
+TEST_F(ConversacionIA, PaginaConBotonesYMapas)
+{
+    struct Restaurar {
+        QString direccion = DireccionGeocodificacion;
+        ~Restaurar() { DireccionGeocodificacion = direccion; }
+    } restaurar;
+    DireccionGeocodificacion = servidor.Base();
+    const std::string busqueda = "/search?format=jsonv2&limit=1&q=Sevilla";
+    servidor.Responder("GET", busqueda, 200, R"([{"lat":"37.3886","lon":"-5.9823"}])");
+    const auto preguntarDos = [this](TfGENECIAG& f) {
+        Respuestas({Sentencia("resp_1", "SELECT Nombre FROM T"), Respuesta("resp_2", "En [[MAPADDRESS|Sevilla]]."),
+                    Sentencia("resp_3", "SELECT Nombre FROM T"), Respuesta("resp_4", "Sí: [[MAPADDRESS|Sevilla]]")});
+        Preguntar(f, "¿Dónde?");
+        Preguntar(f, "¿Seguro?");
+    };
+
+    auto f = Abrir("Origen:General");
+    preguntarDos(*f);
+    EXPECT_EQ(f->Answer.count("class=\"ai-map\""), 2);
+    EXPECT_EQ(f->Answer.count("class=\"ai-sql-toggle\""), 2);
+    EXPECT_FALSE(f->Answer.contains("[[")) << f->Answer.toStdString();
+    // The page is rebuilt after each answer; the place is asked once per form.
+    EXPECT_EQ(servidor.Peticiones("GET", busqueda).size(), 1u);
+    f->close();
+
+    auto g = Abrir("Origen:General");
+    preguntarDos(*g);
+    EXPECT_EQ(servidor.Peticiones("GET", busqueda).size(), 2u);
+    g->close();
+}
+
 TEST_F(ConversacionIA, RespuestasSinDatos)
 {
     struct Caso {

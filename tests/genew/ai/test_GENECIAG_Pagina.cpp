@@ -110,7 +110,8 @@ TEST(PaginaConversacion, PlantillaLeidaDeArchivo)
     const QString instalada = LoadHtmlTemplate(QStringLiteral(QUORIX_FIXTURES "/../../installation/IAHTMLTemplate.html"));
     for (const char* hueco : {"{{WARNING_HTML}}", "{{BODY_HTML}}", "{{MAIN_FONT}}"})
         EXPECT_TRUE(instalada.contains(hueco)) << hueco;
-    const QString pagina = MarkdownToHtml("## Resumen\r\n\r\nHola", instalada);
+    TGeocodedLocations encontrados;
+    const QString pagina = MarkdownToHtml("## Resumen\r\n\r\nHola", instalada, encontrados);
     EXPECT_TRUE(pagina.contains("<h3>Resumen</h3>"));
     EXPECT_TRUE(pagina.contains("class=\"ai-warning\""));
     EXPECT_FALSE(pagina.contains("{{"));
