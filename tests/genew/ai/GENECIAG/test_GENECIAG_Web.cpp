@@ -12,6 +12,7 @@
 #include "platform/ui/TEdgeBrowser.h"
 #include "platform/ui/TForm.h"
 #include "platform/ui/TSpeedButton.h"
+#include "support/PixelesPrueba.h"
 #include "support/ServidorHTTPPrueba.h"
 
 #include <QCoreApplication>
@@ -51,12 +52,16 @@ QVariant Valor(TEdgeBrowser* web, const QString& script)
     return estado->valor;
 }
 
-// A real click in the middle of the element the selector names.
+// A real click in the middle of the element the selector names, brought
+// into view (the view's zoom turns page pixels into the widget's).
 void Clic(TEdgeBrowser* web, const QString& selector)
 {
     const QVariantList caja =
-        Valor(web, QStringLiteral("(function(){var r=document.querySelector(%1).getBoundingClientRect();"
-                                  "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+        Valor(web, QStringLiteral("(function(){var e=document.querySelector(%1);"
+                                  "e.scrollIntoView({block:'center',behavior:'instant'});"
+                                  "var r=e.getBoundingClientRect();"
+                                  "var z=window.devicePixelRatio;"
+                                  "return [(r.left + r.width / 2) * z, (r.top + r.height / 2) * z];})()")
                        .arg(QLatin1Char('\'') + selector + QLatin1Char('\'')))
             .toList();
     ASSERT_EQ(caja.size(), 2) << selector.toStdString();
@@ -358,6 +363,77 @@ TEST_F(ConversacionEnPagina, LaPaginaVaPorSuArchivoYSeRecorrePorPreguntas)
         QTest::mouseClick(paso.boton, Qt::LeftButton);
         EXPECT_TRUE(EnPregunta(paso.pregunta)) << Posiciones().value(0);
     }
+}
+
+// An answer with a statement and a place: the button shows the statement
+// through the page, the map comes from the (loopback) map site, and a
+// picture of the page is kept.
+TEST_F(ConversacionEnPagina, BotonSqlYMapaEnLaConversacion)
+{
+    struct Restaurar {
+        QString geocodificacion = DireccionGeocodificacion;
+        QString mapas = DireccionSitioMapas;
+        ~Restaurar()
+        {
+            DireccionGeocodificacion = geocodificacion;
+            DireccionSitioMapas = mapas;
+        }
+    } restaurar;
+    DireccionGeocodificacion = servidor.Base();
+    DireccionSitioMapas = servidor.Base();
+    // Tall enough for the whole answer in the picture.
+    f->resize(700, 1000);
+    servidor.Responder("GET", "/search?format=jsonv2&limit=1&q=Sevilla", 200, R"([{"lat":"37.3886","lon":"-5.9823"}])");
+    servidor.Responder("GET",
+                       "/export/embed.html?bbox=-5.9973%2C37.3786%2C-5.9673%2C37.3986&layer=mapnik"
+                       "&marker=37.3886%2C-5.9823",
+                       TRespuestaGuion{200, "<html><body style=\"margin:0;background:#3cb371;height:100vh\">mapa</body></html>",
+                                       "text/html"});
+
+    Preguntar("¿Dónde vendemos más?",
+              "Las ventas mayores están en [[MAPADDRESS|Sevilla]].\n\n"
+              "[[SQLTOGGLEBLOCK|ai-sql-1|SELECT%20Nombre%2C%20Importe%20FROM%20T%20WHERE%20Importe%20%3C%2010]]");
+    TEdgeBrowser* web = f->EdgeBrowser;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& p : servidor.Peticiones())
+                if (p.ruta.rfind("/export/embed.html?", 0) == 0)
+                    return true;
+            return false;
+        },
+        20000));
+
+    const QString estado = "(function(){var b=document.querySelector('.ai-sql-toggle');"
+                           "var e=document.getElementById(b.getAttribute('data-target'));"
+                           "return [b.textContent, e.parentElement.style.display, e.innerText];})()";
+    EXPECT_EQ(Valor(web, estado).toList().value(0).toString(), "Mostrar SQL");
+    Clic(web, ".ai-sql-toggle");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Valor(web, estado).toList().value(0).toString() == "Ocultar SQL"; }, 10000));
+    const QVariantList visible = Valor(web, estado).toList();
+    ASSERT_EQ(visible.size(), 3);
+    EXPECT_EQ(visible[1].toString(), "block");
+    const QString sql = visible[2].toString();
+    EXPECT_TRUE(sql.contains("WHERE Importe < 10")) << sql.toStdString();
+    EXPECT_GE(sql.count('\n'), 2) << sql.toStdString();
+
+    // The page reaches the screen a moment after it has loaded.
+    Valor(web, "window.QuorixERPGeneciagScripts.scrollToLastQuestion(true);0");
+    QTest::qWait(300);
+    QStringList rutas;
+    for (const auto& p : servidor.Peticiones())
+        rutas << QString::fromStdString(p.ruta);
+    QImage captura;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            captura = Captura(*f);
+            return Pixeles(captura, captura.rect(), TColor(0x71b33c)) > 1000;
+        },
+        20000))
+        << rutas.join('\n').toStdString();
+    const QString carpetaCapturas = QStringLiteral(CARPETA_ARTEFACTOS);
+    ASSERT_TRUE(QDir().mkpath(carpetaCapturas));
+    EXPECT_TRUE(captura.save(carpetaCapturas + "/ConversacionConMapa.png"));
 }
 
 TEST_F(ConversacionEnPagina, SoloSeBorraLaUltimaPregunta)
