@@ -50,7 +50,7 @@ const QString kOrigenSQLTotal = QStringLiteral("Origen:GetTransactSQL(FullAccess
 const QString kOrigenDataSets = QStringLiteral("Origen:DataSets");
 const QString kArchivosNucleo = QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt");
 const QString kErrorExtraccion = QStringLiteral("Se ha producido un error al extraer los datos: ");
-// The page folder's name under which the web views see it: ".invalid"
+// The host name the web views serve the page folder under: ".invalid"
 // names never resolve, so nothing on the network can answer for it.
 const QString kHostPaginas = QStringLiteral("geneciag.quorix.invalid");
 const QString kCarpetaPaginas = QStringLiteral("QuorixERPWebView2");
@@ -73,7 +73,7 @@ var OFFSET = 24;
 var preguntas = function () { return Array.prototype.slice.call(document.querySelectorAll('.ai-question')); };
 var arriba = function (el) { return el.getBoundingClientRect().top + window.pageYOffset; };
 var ir = function (el, instantaneo) {
-    window.scrollTo({ top: Math.max(0, arriba(el) - OFFSET), behavior: instantaneo ? 'auto' : 'smooth' });
+    window.scrollTo({ top: Math.max(0, arriba(el) - OFFSET), behavior: instantaneo ? 'instant' : 'smooth' });
 };
 var alternar = function (boton, el, panel, textoVer, textoOcultar) {
     var ver = panel.style.display === 'none';
@@ -135,7 +135,7 @@ window.QuorixERPGeneciagScripts = {
         var q = preguntas();
         if (q.length) { ir(q[q.length - 1], instantaneo); return; }
         var alto = Math.max(document.body ? document.body.scrollHeight : 0, document.documentElement.scrollHeight);
-        window.scrollTo({ top: alto, behavior: instantaneo ? 'auto' : 'smooth' });
+        window.scrollTo({ top: alto, behavior: instantaneo ? 'instant' : 'smooth' });
     }
 };
 })();
