@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-translations-l10n
   # embedded browser (Chromium through Qt WebEngine); xdg-open for addresses
   qt6-webengine-dev xdg-utils
+  # page messages of the embedded browser
+  qt6-webchannel-dev
   # databases: embedded SQLite, SQL Server through unixODBC + FreeTDS
   libsqlite3-dev unixodbc-dev tdsodbc
   # libraries the program calls

@@ -10,6 +10,7 @@
 #include "genew/frame/GENEINIC.h"
 #include "genew/frame/GENEINIC_Rutinas.h"
 #include "platform/component/TApplication.h"
+#include "platform/os/CarpetaTemporal.h"
 #include "platform/rtl/ExceptionText.h"
 #include "platform/ui/TEdgeBrowser.h"
 #include "platform/ui/TLabel.h"
@@ -23,7 +24,12 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -44,6 +50,96 @@ const QString kOrigenSQLTotal = QStringLiteral("Origen:GetTransactSQL(FullAccess
 const QString kOrigenDataSets = QStringLiteral("Origen:DataSets");
 const QString kArchivosNucleo = QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt");
 const QString kErrorExtraccion = QStringLiteral("Se ha producido un error al extraer los datos: ");
+// The host name the web views serve the page folder under: ".invalid"
+// names never resolve, so nothing on the network can answer for it.
+const QString kHostPaginas = QStringLiteral("geneciag.quorix.invalid");
+const QString kCarpetaPaginas = QStringLiteral("QuorixERPWebView2");
+// The opening of a question's heading element, up to its id.
+const QString kInicioPregunta = QStringLiteral("<div class=\"ai-question\" data-question-id=\"");
+// The most HTML the web engine shows from a string (it goes as a base64 data address).
+constexpr qsizetype kMaximoPaginaTexto = 2 * 1024 * 1024;
+// What the web view's failure to start reports when the engine gives no code of its own.
+constexpr quint32 kCodigoFalloVista = 0x80004005;
+
+// Installs the page's script object once per page.
+const QString kScriptPagina = QStringLiteral(R"JS((function () {
+if (window.QuorixERPGeneciagScripts) return;
+var enviar = function (m) {
+    if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage) window.chrome.webview.postMessage(m);
+};
+window.addEventListener('beforeprint', function () { enviar({ type: 'print-start' }); });
+window.addEventListener('afterprint', function () { enviar({ type: 'print-end' }); });
+var OFFSET = 24;
+var preguntas = function () { return Array.prototype.slice.call(document.querySelectorAll('.ai-question')); };
+var arriba = function (el) { return el.getBoundingClientRect().top + window.pageYOffset; };
+var ir = function (el, instantaneo) {
+    window.scrollTo({ top: Math.max(0, arriba(el) - OFFSET), behavior: instantaneo ? 'instant' : 'smooth' });
+};
+var alternar = function (boton, el, panel, textoVer, textoOcultar) {
+    var ver = panel.style.display === 'none';
+    panel.style.display = ver ? 'block' : 'none';
+    if (el !== panel) el.style.display = ver ? 'block' : 'none';
+    boton.textContent = ver ? textoOcultar : textoVer;
+};
+var objetivo = function (boton) {
+    if (!boton || !boton.getAttribute) return null;
+    var id = boton.getAttribute('data-target');
+    return id ? document.getElementById(id) : null;
+};
+window.QuorixERPGeneciagScripts = {
+    print: function () { window.print(); },
+    navigateToQuestion: function (nav) {
+        var q = preguntas(), i, t = null;
+        if (!q.length) return;
+        var marca = window.pageYOffset + OFFSET + 1;
+        if (nav === 'first') t = q[0];
+        else if (nav === 'last') t = q[q.length - 1];
+        else if (nav === 'next') {
+            for (i = 0; i < q.length && !t; i++) if (arriba(q[i]) > marca + 2) t = q[i];
+            if (!t) t = q[q.length - 1];
+        } else {
+            for (i = q.length - 1; i >= 0 && !t; i--) if (arriba(q[i]) < marca - 2) t = q[i];
+            if (!t) t = q[0];
+        }
+        ir(t, false);
+    },
+    toggleSql: function (boton) {
+        var el = objetivo(boton);
+        if (!el || !el.parentElement) return;
+        alternar(boton, el, el.parentElement, 'Mostrar SQL', 'Ocultar SQL');
+    },
+    toggleTokenUsage: function (boton) {
+        var el = objetivo(boton);
+        if (!el) return;
+        alternar(boton, el, el, 'Mostrar Info', 'Ocultar Info');
+    },
+    deleteQuestion: function (boton) {
+        if (!boton || !boton.closest) return;
+        var q = boton.closest('.ai-question'), todas = preguntas();
+        if (!q || todas[todas.length - 1] !== q) return;
+        var id = q.getAttribute('data-question-id');
+        if (!id) return;
+        var bloque = q.closest('h1, h2, h3, h4, h5, h6') || q;
+        var fin = document.getElementById('final-documento');
+        var sig = bloque.nextElementSibling;
+        while (sig && !(fin && (sig === fin || sig.contains(fin)))
+               && !(sig.classList.contains('ai-question') || sig.querySelector('.ai-question'))) {
+            var siguiente = sig.nextElementSibling;
+            sig.remove();
+            sig = siguiente;
+        }
+        bloque.remove();
+        enviar({ type: 'delete-question', questionId: id });
+    },
+    scrollToLastQuestion: function (instantaneo) {
+        var q = preguntas();
+        if (q.length) { ir(q[q.length - 1], instantaneo); return; }
+        var alto = Math.max(document.body ? document.body.scrollHeight : 0, document.documentElement.scrollHeight);
+        window.scrollTo({ top: alto, behavior: instantaneo ? 'instant' : 'smooth' });
+    }
+};
+})();
+)JS");
 
 TSpeedButton* Boton(TfGENECIAG* form, QWidget* padre, const QString& nombre, const QString& pista)
 {
@@ -169,6 +265,25 @@ TfGENECIAG::TfGENECIAG(TComponent* owner) : TForm(owner)
     Conectar(this, pbMaximizar, &TfGENECIAG::pbMaximizarClick);
     Conectar(this, pbMicro, &TfGENECIAG::pbMicroClick);
     Conectar(this, pbSalir, &TfGENECIAG::pbSalirClick);
+    Conectar(this, pbPrimero, &TfGENECIAG::pbPrimeroClick);
+    Conectar(this, pbAnterior, &TfGENECIAG::pbAnteriorClick);
+    Conectar(this, pbSiguiente, &TfGENECIAG::pbSiguienteClick);
+    Conectar(this, pbUltimo, &TfGENECIAG::pbUltimoClick);
+    connect(EdgeBrowser, &TEdgeBrowser::NavigationCompleted, this, [this](bool ok) {
+        try {
+            EdgeBrowserNavigationCompleted(ok, 0);
+        } catch (...) {
+            ApplicationHandleException(this);
+        }
+    });
+    for (TEdgeBrowser* web : {EdgeBrowser, EdgeBrowserInformacion})
+        connect(web, &TEdgeBrowser::WebMessageReceived, this, [this](const QString& json) {
+            try {
+                EdgeBrowserWebMessageReceived(json);
+            } catch (...) {
+                ApplicationHandleException(this);
+            }
+        });
 
     Params = kOrigenGeneral;
     OnShow = [this](TComponent* Sender) {
@@ -189,6 +304,14 @@ void TfGENECIAG::FormCreate(TComponent*)
     const QString cfg = ModuloDatos ? ModuloDatos->ParamGeneral(QStringLiteral("CfgIAG")) : QString();
     APIKey = LeerValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg);
     LangModel = LeerValorTexto(QStringLiteral("LangModel"), cfg);
+    FSecureHostName = kHostPaginas;
+    // Without a private folder the pages go as strings.
+    try {
+        FSecureHostFolder = CrearCarpetaTemporalPrivada() + kCarpetaPaginas;
+    } catch (const std::exception&) {
+        FSecureHostFolder.clear();
+    }
+    FWebViewReady = FTokenWebViewReady = FSecureHostReady = FTokenSecureHostReady = false;
 }
 
 void TfGENECIAG::FormShow(TComponent*)
@@ -226,6 +349,15 @@ void TfGENECIAG::FormShow(TComponent*)
         AttachedFile = kArchivosNucleo;
     PageControl1->SetActivePage(PagConversacion);
     StartConversation();
+    // The control may have made its view when it was shown: the form still
+    // sets it up once.
+    if (!FWebViewReady) {
+        QString motivo;
+        const bool creada = EdgeBrowser->CreateWebView(&motivo);
+        if (!creada && !motivo.isEmpty())
+            qWarning("%s", qPrintable(motivo));
+        EdgeBrowserCreateWebViewCompleted(creada, creada ? 0 : kCodigoFalloVista);
+    }
 }
 
 void TfGENECIAG::FormResize(TComponent*)
@@ -558,15 +690,158 @@ void TfGENECIAG::CompleteRequest(std::shared_ptr<TAIRequest> Request)
 void TfGENECIAG::SetMarkdown(const QString& Markdown)
 {
     FMarkdown = Markdown;
-    RenderConversation(Markdown);
+    if (FWebViewReady || EdgeBrowser->WebViewCreated()) {
+        FWebViewReady = true;
+        RenderConversation(Markdown);
+    }
 }
 
 void TfGENECIAG::RenderConversation(const QString& Markdown)
 {
-    if (FHTMLTemplate.isEmpty())
+    if (!FWebViewReady || FHTMLTemplate.isEmpty())
         return;
-    Answer = MarkdownToHtml(Markdown, FHTMLTemplate, FGeocodedLocations);
-    EdgeBrowser->NavigateToString(Answer, QUrl::fromLocalFile(QDir::currentPath() + u'/'));
+    const QString pagina = MarkdownToHtml(Markdown, FHTMLTemplate, FGeocodedLocations);
+    if (!WritePageAndNavigate(pagina, QStringLiteral("chat.html"), FSecureHostReady, FWebViewReady, EdgeBrowser)) {
+        // A string larger than the engine takes would show a blank view.
+        const QByteArray utf8 = pagina.toUtf8();
+        if (utf8.toBase64().size() > kMaximoPaginaTexto) {
+            const QString aviso = QStringLiteral("La conversación ocupa %1 KB y no puede mostrarse: la carpeta de "
+                                                 "páginas \"%2\" no está disponible y el navegador integrado no "
+                                                 "muestra más de 2 MB sin ella. Inicie una nueva conversación.")
+                                      .arg((utf8.size() + 1023) / 1024)
+                                      .arg(FSecureHostFolder);
+            EdgeBrowser->NavigateToString(
+                QStringLiteral("<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"utf-8\"></head><body><p>")
+                    + aviso.toHtmlEscaped() + QStringLiteral("</p></body></html>"),
+                QUrl(QStringLiteral("about:blank")));
+            SetStatus(aviso);
+        } else {
+            EdgeBrowser->NavigateToString(pagina, QUrl(QStringLiteral("about:blank")));
+        }
+    }
+    Answer = pagina;
+}
+
+bool TfGENECIAG::MapVirtualHost(TEdgeBrowser* WebView, bool Ready, bool& Mapped)
+{
+    if (Mapped)
+        return true;
+    if (!Ready || !WebView || FSecureHostFolder.isEmpty())
+        return false;
+    if (!QDir().mkpath(FSecureHostFolder))
+        return false;
+    if (!WebView->SetVirtualHostNameToFolderMapping(FSecureHostName, FSecureHostFolder))
+        return false;
+    Mapped = true;
+    return true;
+}
+
+bool TfGENECIAG::WritePageAndNavigate(const QString& Page, const QString& PageName, bool& Mapped, bool Ready,
+                                      TEdgeBrowser* WebView)
+{
+    if (!MapVirtualHost(WebView, Ready, Mapped))
+        return false;
+    // A page that cannot be written still shows, from its string.
+    QFile archivo(QDir(FSecureHostFolder).filePath(PageName));
+    const QByteArray datos = QByteArrayLiteral("\xEF\xBB\xBF") + Page.toUtf8();
+    if (!archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || archivo.write(datos) != datos.size()
+        || !archivo.flush()) {
+        qWarning("No se puede escribir la página %s: %s", qPrintable(archivo.fileName()),
+                 qPrintable(archivo.errorString()));
+        return false;
+    }
+    archivo.close();
+    // The changing query keeps the engine from showing its cached copy.
+    const QUrl direccion = TEdgeBrowser::VirtualHostUrl(
+        FSecureHostName, PageName, QStringLiteral("v=") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    return WebView->Navigate(direccion.toString(QUrl::FullyEncoded));
+}
+
+QString TfGENECIAG::WrapPageScript(const QString& Call) { return kScriptPagina + Call; }
+
+void TfGENECIAG::NavigateQuestion(const QString& Direction)
+{
+    if (!FWebViewReady && !EdgeBrowser->WebViewCreated())
+        return;
+    EdgeBrowser->ExecuteScript(WrapPageScript(QStringLiteral("window.QuorixERPGeneciagScripts.navigateToQuestion(")
+                                              + QString::fromUtf8(QJsonDocument(QJsonArray{Direction})
+                                                                      .toJson(QJsonDocument::Compact))
+                                                    .mid(1)
+                                                    .chopped(1)
+                                              + QStringLiteral(");")));
+    edPrompt->setFocus();
+}
+
+void TfGENECIAG::pbPrimeroClick(TComponent*) { NavigateQuestion(QStringLiteral("first")); }
+void TfGENECIAG::pbAnteriorClick(TComponent*) { NavigateQuestion(QStringLiteral("prev")); }
+void TfGENECIAG::pbSiguienteClick(TComponent*) { NavigateQuestion(QStringLiteral("next")); }
+void TfGENECIAG::pbUltimoClick(TComponent*) { NavigateQuestion(QStringLiteral("last")); }
+
+void TfGENECIAG::DeleteQuestion(const QString& QuestionId)
+{
+    const QString marca = kInicioPregunta + QuestionId + QStringLiteral("\">");
+    const qsizetype posicion = TheConversation.indexOf(marca);
+    if (posicion < 0)
+        return;
+    qsizetype inicio = TheConversation.lastIndexOf(QStringLiteral("---"), posicion);
+    if (inicio < 0)
+        inicio = posicion;
+    qsizetype fin = TheConversation.indexOf(kInicioPregunta, posicion + marca.size());
+    if (fin < 0) {
+        fin = TheConversation.size();
+    } else {
+        // The next question keeps its own separator and heading.
+        const qsizetype separador = TheConversation.lastIndexOf(QStringLiteral("---"), fin);
+        if (separador > posicion)
+            fin = separador;
+    }
+    TheConversation.remove(inicio, fin - inicio);
+    SetMarkdown(TheConversation);
+}
+
+void TfGENECIAG::EdgeBrowserCreateWebViewCompleted(bool Success, quint32 ResultCode)
+{
+    FWebViewReady = Success;
+    if (!Success)
+        throw Exception(QStringLiteral("No se ha podido iniciar el navegador integrado. Código: 0x%1")
+                            .arg(ResultCode, 8, 16, QLatin1Char('0')));
+    EdgeBrowser->DisableDefaultContextMenus();
+    MapVirtualHost(EdgeBrowser, FWebViewReady, FSecureHostReady);
+    RenderConversation(FMarkdown);
+}
+
+// The form is shown before its page loads: a load that ends after the user
+// closed it must not bring it back.
+void TfGENECIAG::EdgeBrowserNavigationCompleted(bool, int)
+{
+    if (!isVisible())
+        return;
+    const qreal puntos = QApplication::font("QMenu").pointSizeF();
+    EdgeBrowser->SetZoomFactor(puntos > 0 ? puntos / 10.0 : 1.0);
+    EdgeBrowser->ExecuteScript(WrapPageScript(QStringLiteral("window.QuorixERPGeneciagScripts.scrollToLastQuestion(true);")));
+    if (isActiveWindow())
+        edPrompt->setFocus();
+    SetStatus(QString());
+    unsetCursor();
+}
+
+void TfGENECIAG::EdgeBrowserWebMessageReceived(const QString& Json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(Json.toUtf8());
+    if (!doc.isObject())
+        return;
+    const QJsonObject mensaje = doc.object();
+    const QString tipo = mensaje.value(QStringLiteral("type")).toString();
+    const QString pregunta = mensaje.value(QStringLiteral("questionId")).toString();
+    if (tipo == QLatin1String("print-start")) {
+        FPrintInProgress = true;
+        SetStatus(QStringLiteral("Imprimiendo..."));
+    } else if (tipo == QLatin1String("print-end")) {
+        FPrintInProgress = false;
+        SetStatus(QString());
+    } else if (tipo == QLatin1String("delete-question") && !pregunta.isEmpty()) {
+        DeleteQuestion(pregunta);
+    }
 }
 
 void TfGENECIAG::pbNuevoClick(TComponent*)

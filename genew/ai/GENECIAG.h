@@ -103,6 +103,34 @@ public:
     // The conversation's Markdown shown as a page of the template.
     void RenderConversation(const QString& Markdown);
 
+    void pbPrimeroClick(TComponent* Sender);
+    void pbAnteriorClick(TComponent* Sender);
+    void pbSiguienteClick(TComponent* Sender);
+    void pbUltimoClick(TComponent* Sender);
+    // Scrolls the page to the "first", "prev", "next" or "last" question.
+    void NavigateQuestion(const QString& Direction);
+    // Takes the question (its separator, question and answer) out of the
+    // conversation and shows it again; an unknown id changes nothing.
+    void DeleteQuestion(const QString& QuestionId);
+    // The page script's installer followed by Call.
+    static QString WrapPageScript(const QString& Call);
+
+    void EdgeBrowserCreateWebViewCompleted(bool Success, quint32 ResultCode);
+    void EdgeBrowserNavigationCompleted(bool IsSuccess, int WebErrorStatus);
+    // A message the page posted, as JSON; anything but an object is ignored.
+    void EdgeBrowserWebMessageReceived(const QString& Json);
+
+    // Serves the page folder in the web view (once per view: Mapped).
+    bool MapVirtualHost(TEdgeBrowser* WebView, bool Ready, bool& Mapped);
+    // Writes the page into the page folder and shows it from there; false
+    // when the folder cannot be served (the caller shows it from a string).
+    bool WritePageAndNavigate(const QString& Page, const QString& PageName, bool& Mapped, bool Ready,
+                              TEdgeBrowser* WebView);
+    const QString& SecureHostName() const { return FSecureHostName; }
+    const QString& SecureHostFolder() const { return FSecureHostFolder; }
+    bool WebViewReady() const { return FWebViewReady; }
+    bool PrintInProgress() const { return FPrintInProgress; }
+
     // What the form holds, for the caller and for checks.
     const QString& Conversation() const { return TheConversation; }
     const QString& Markdown() const { return FMarkdown; }
@@ -144,6 +172,12 @@ private:
     // Places the page's maps have found, asked once while the form lives.
     TGeocodedLocations FGeocodedLocations;
     bool FClosingBySalir = false;
+    bool FWebViewReady = false;
+    bool FTokenWebViewReady = false;
+    bool FSecureHostReady = false;
+    bool FTokenSecureHostReady = false;
+    QString FSecureHostName;
+    QString FSecureHostFolder;
 };
 
 // Whether a user of that AI access level may ask from that origin.

@@ -1,5 +1,7 @@
 #include "platform/ui/TEdgeBrowser.h"
 
+#include "platform/os/Procesos.h"
+#include "platform/rtl/ExceptionText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/VistaWeb.h"
 
@@ -17,6 +19,7 @@
 namespace {
 
 TCrearVistaWeb fabricaSustituta = nullptr;
+std::function<void(const QUrl&)> observadorPeticiones;
 
 // The web engine's module, loaded once from the program's folder (never
 // from the library search path) and kept for the rest of the run.
@@ -77,7 +80,68 @@ TVistaWeb* TEdgeBrowser::Vista()
         m_busy = false;
         emit NavigationCompleted(ok);
     };
+    m_view->AlRecibirMensaje = [this](const QString& json) { emit WebMessageReceived(json); };
+    // New windows belong to the system's browser, and only for web addresses.
+    m_view->AlPedirVentana = [](const QUrl& url) {
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            LanzadorProcesos().Iniciar(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    };
+    m_view->AlPedirRecurso = [](const QUrl& url) {
+        if (observadorPeticiones)
+            observadorPeticiones(url);
+    };
     return m_view.get();
+}
+
+bool TEdgeBrowser::CreateWebView(QString* Motivo)
+{
+    try {
+        Vista();
+        return true;
+    } catch (const std::exception& e) {
+        if (Motivo)
+            *Motivo = MotivoDe(e);
+        return false;
+    }
+}
+
+void TEdgeBrowser::ExecuteScript(const QString& Script, std::function<void(const QVariant&)> Resultado)
+{
+    if (m_view)
+        m_view->EjecutarScript(Script, std::move(Resultado));
+}
+
+bool TEdgeBrowser::SetVirtualHostNameToFolderMapping(const QString& Host, const QString& Folder)
+{
+    return m_view && m_view->MapearHost(Host, Folder);
+}
+
+QUrl TEdgeBrowser::VirtualHostUrl(const QString& Host, const QString& FileName, const QString& Query)
+{
+    QUrl url;
+    url.setScheme(QLatin1String(EsquemaHostVirtual));
+    url.setHost(Host);
+    url.setPath(QLatin1Char('/') + FileName);
+    if (!Query.isEmpty())
+        url.setQuery(Query);
+    return url;
+}
+
+void TEdgeBrowser::SetZoomFactor(double Factor)
+{
+    if (m_view)
+        m_view->FijarZoom(Factor);
+}
+
+void TEdgeBrowser::DisableDefaultContextMenus()
+{
+    if (m_view)
+        m_view->QuitarMenuContextual();
+}
+
+std::function<void(const QUrl&)> TEdgeBrowser::SetObservadorPeticiones(std::function<void(const QUrl&)> Observador)
+{
+    return std::exchange(observadorPeticiones, std::move(Observador));
 }
 
 QUrl TEdgeBrowser::DireccionDe(const QString& Url)
@@ -86,6 +150,9 @@ QUrl TEdgeBrowser::DireccionDe(const QString& Url)
     const QString esquema = url.scheme();
     if (esquema == QLatin1String("http") || esquema == QLatin1String("https") || esquema == QLatin1String("file"))
         return url;
+    // A mapped folder's page; the scheme serves nothing else.
+    if (esquema == QLatin1String(EsquemaHostVirtual))
+        return QUrl(Url.trimmed());
     // The empty page: what a window shows to reload its page from scratch.
     if (url == QUrl(QStringLiteral("about:blank")))
         return url;

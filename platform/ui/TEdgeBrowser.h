@@ -7,7 +7,9 @@
 #include "platform/ui/VistaWeb.h"
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -46,6 +48,24 @@ public:
     // The address Navigate shows for that text; empty when it shows none.
     static QUrl DireccionDe(const QString& Url);
 
+    // Makes the web view now; false, with the reason, when the web engine
+    // cannot be loaded.
+    bool CreateWebView(QString* Motivo = nullptr);
+    // Runs a script in the page; Resultado, when given, gets its value.
+    // Nothing without a web view.
+    void ExecuteScript(const QString& Script, std::function<void(const QVariant&)> Resultado = {});
+    // Serves the files of Folder, and only those, at VirtualHostUrl(Host, ...);
+    // false without a web view or a folder.
+    bool SetVirtualHostNameToFolderMapping(const QString& Host, const QString& Folder);
+    // The address of a file of a mapped folder; Query without its "?".
+    static QUrl VirtualHostUrl(const QString& Host, const QString& FileName, const QString& Query = QString());
+    void SetZoomFactor(double Factor);
+    void DisableDefaultContextMenus();
+
+    // Every request any web view makes from now on goes to Observador
+    // first (null: no one); returns the previous one. For tests.
+    static std::function<void(const QUrl&)> SetObservadorPeticiones(std::function<void(const QUrl&)> Observador);
+
     // Makes the views of the browsers made from now on with that factory
     // instead of the web engine's module (null: the module again); returns
     // the previous one. For tests, which must not start the web engine.
@@ -54,6 +74,8 @@ public:
 signals:
     // A navigation has finished, well or not; LocationURL is its address.
     void NavigationCompleted(bool Ok);
+    // The page posted a message; its JSON text.
+    void WebMessageReceived(const QString& Json);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,8 @@
 #pragma once
 // A web view that loads nothing: it keeps the address asked for and records
 // every address loaded, so tests of browser windows run without an engine.
+// Scripts are recorded and answer nothing; a mapped folder is served by no
+// one, but its mapping is kept.
 #include "platform/ui/VistaWeb.h"
 
 #include <QPrinter>
@@ -15,6 +17,18 @@ inline QStringList& DireccionesCargadas()
     static QStringList cargadas;
     return cargadas;
 }
+// The last HTML text any fake view was given.
+inline QString& UltimoHtmlCargado()
+{
+    static QString html;
+    return html;
+}
+// Every script any fake view was asked to run, in order.
+inline QStringList& ScriptsEjecutados()
+{
+    static QStringList ejecutados;
+    return ejecutados;
+}
 
 class TVistaWebFalsa : public TVistaWeb {
 public:
@@ -25,11 +39,40 @@ public:
         DireccionesCargadas() << Url.toString();
         m_direccion = Url;
     }
-    void CargarHtml(const QString&, const QUrl& BaseUrl) override { m_direccion = BaseUrl; }
+    void CargarHtml(const QString& Html, const QUrl& BaseUrl) override
+    {
+        HtmlCargado = Html;
+        UltimoHtmlCargado() = Html;
+        m_direccion = BaseUrl;
+    }
+    QString HtmlCargado;
     void Atras() override {}
     void Adelante() override {}
     QUrl Direccion() const override { return m_direccion; }
     void Imprimir(QPrinter&, std::function<void(bool)> Terminado) override { Terminado(false); }
+    void EjecutarScript(const QString& Script, std::function<void(const QVariant&)>) override
+    {
+        ScriptsEjecutados() << Script;
+    }
+    bool MapearHost(const QString& Host, const QString& Carpeta) override
+    {
+        HostMapeado = Host;
+        CarpetaMapeada = Carpeta;
+        return MapeoPosible;
+    }
+    void FijarZoom(double Factor) override { Zoom = Factor; }
+    void QuitarMenuContextual() override { SinMenuContextual = true; }
+
+    // Whether MapearHost succeeds, for views made from now on.
+    static bool& MapeoPosibleInicial()
+    {
+        static bool posible = true;
+        return posible;
+    }
+    bool MapeoPosible = MapeoPosibleInicial();
+    QString HostMapeado, CarpetaMapeada;
+    double Zoom = 1.0;
+    bool SinMenuContextual = false;
 
     // The factory browsers are given in tests.
     static TVistaWeb* Crear(QWidget* Parent) { return new TVistaWebFalsa(Parent); }

@@ -21,9 +21,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -376,6 +378,111 @@ TEST_F(ConversacionIA, SalirVaciaLaRespuestaYElCierreDejaLaPagina)
     f->show();
     f->pbSalirClick(f.get());
     EXPECT_TRUE(f->Answer.isEmpty());
+}
+
+// The page goes through its file in the page folder; without a mapping it
+// goes as a string, and one too large for that shows a message instead.
+TEST_F(ConversacionIA, PaginaPorArchivoOPorTexto)
+{
+    const QString grande = QString(1600 * 1024, u'x');
+    const struct {
+        const char* nombre;
+        bool mapeo;
+        QString respuesta;
+    } casos[] = {
+        {"archivo", true, "Hola."},
+        {"texto", false, "Hola."},
+        {"texto demasiado grande", false, grande},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TVistaWebFalsa::MapeoPosibleInicial() = c.mapeo;
+        Respuestas({Respuesta("resp_1", c.respuesta)});
+        DireccionesCargadas().clear();
+        UltimoHtmlCargado().clear();
+        auto f = Abrir("Origen:TKVODBGrid");
+        Preguntar(*f, "¿Qué?");
+        TVistaWebFalsa::MapeoPosibleInicial() = true;
+        EXPECT_TRUE(f->Answer.contains(c.respuesta));
+        if (c.mapeo) {
+            ASSERT_FALSE(DireccionesCargadas().isEmpty());
+            EXPECT_TRUE(DireccionesCargadas().last().startsWith("quorix-local://" + f->SecureHostName()
+                                                                 + "/chat.html?v="))
+                << DireccionesCargadas().last().toStdString();
+            QFile pagina(QDir(f->SecureHostFolder()).filePath("chat.html"));
+            ASSERT_TRUE(pagina.open(QIODevice::ReadOnly));
+            EXPECT_EQ(pagina.readAll(), "\xEF\xBB\xBF" + f->Answer.toUtf8());
+            EXPECT_TRUE(UltimoHtmlCargado().isEmpty());
+        } else if (c.respuesta.size() < 1000) {
+            EXPECT_TRUE(DireccionesCargadas().isEmpty());
+            EXPECT_EQ(UltimoHtmlCargado(), f->Answer);
+        } else {
+            EXPECT_TRUE(UltimoHtmlCargado().contains("no puede mostrarse")) << UltimoHtmlCargado().left(300).toStdString();
+            EXPECT_FALSE(UltimoHtmlCargado().contains("xxxx"));
+            EXPECT_TRUE(UltimoHtmlCargado().contains("2 MB"));
+        }
+        f->close();
+    }
+}
+
+// What the page posts: printing marks, deletion of a question (the page
+// sends it for the last one only; any other still leaves the rest whole),
+// and anything else ignored. The buttons run the page's navigation.
+TEST_F(ConversacionIA, MensajesDeLaPaginaYNavegacion)
+{
+    auto f = Abrir("Origen:TKVODBGrid");
+    const QString pregunta = "\r\n\r\n---\r\n### <div class=\"ai-question\" data-question-id=\"question-%1\">%2</div>"
+                             "\r\n\r\n%3";
+    const QString uno = pregunta.arg(1).arg("Primera", "Uno.");
+    const QString dos = pregunta.arg(2).arg("Segunda", "Dos.");
+    const QString tres = pregunta.arg(3).arg("Tercera", "Tres.");
+    for (const auto& [texto, respuesta] : {std::pair{"Primera", "Uno."}, {"Segunda", "Dos."}, {"Tercera", "Tres."}}) {
+        Respuestas({Respuesta("resp", respuesta)});
+        Preguntar(*f, texto);
+    }
+    ASSERT_EQ(f->Conversation(), uno + dos + tres);
+
+    const struct {
+        const char* mensaje;
+        QString conversacion;
+        bool imprimiendo;
+        const char* estado;
+    } casos[] = {
+        {"no es JSON", uno + dos + tres, false, ""},
+        {R"([{"type":"delete-question","questionId":"question-3"}])", uno + dos + tres, false, ""},
+        {R"("delete-question")", uno + dos + tres, false, ""},
+        {R"({"type":"delete-question"})", uno + dos + tres, false, ""},
+        {R"({"type":"delete-question","questionId":"question-9"})", uno + dos + tres, false, ""},
+        {R"({"type":"delete-question","questionId":"question-"})", uno + dos + tres, false, ""},
+        {R"({"type":"print-start"})", uno + dos + tres, true, "Imprimiendo..."},
+        {R"({"type":"print-end"})", uno + dos + tres, false, ""},
+        {R"({"type":"delete-question","questionId":"question-2"})", uno + tres, false, ""},
+        {R"({"type":"delete-question","questionId":"question-3"})", uno + "\r\n\r\n", false, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensaje);
+        f->EdgeBrowserWebMessageReceived(c.mensaje);
+        EXPECT_EQ(f->Conversation(), c.conversacion);
+        EXPECT_EQ(f->PrintInProgress(), c.imprimiendo);
+        EXPECT_EQ(f->StatusBar1->SimpleText(), c.estado);
+    }
+    EXPECT_FALSE(f->Answer.contains("Tres."));
+    EXPECT_TRUE(f->Answer.contains("Uno."));
+
+    const struct {
+        TSpeedButton* boton;
+        const char* direccion;
+    } botones[] = {{f->pbPrimero, "first"}, {f->pbAnterior, "prev"}, {f->pbSiguiente, "next"}, {f->pbUltimo, "last"}};
+    for (const auto& b : botones) {
+        SCOPED_TRACE(b.direccion);
+        ScriptsEjecutados().clear();
+        QTest::mouseClick(b.boton, Qt::LeftButton);
+        ASSERT_EQ(ScriptsEjecutados().size(), 1);
+        EXPECT_TRUE(ScriptsEjecutados()[0].startsWith(TfGENECIAG::WrapPageScript(QString())));
+        EXPECT_TRUE(ScriptsEjecutados()[0].endsWith(
+            QString("window.QuorixERPGeneciagScripts.navigateToQuestion(\"%1\");").arg(b.direccion)));
+    }
+    f->close();
 }
 
 TEST_F(ConversacionIA, EntradaSegunNivel)
