@@ -26,14 +26,18 @@ const QStringList NombresOperarios = {QStringLiteral("NombreRealizadoPor"), QStr
 const QStringList CodigosOperarios = {QStringLiteral("RealizadoPor"), QStringLiteral("AprobadoPor"),
                                       QStringLiteral("RegistradoPor")};
 
+// By the schema-prefixed name the statements use: a bare general table's name ("EMPRESA") would
+// send the key lookup to the company's database, find no key and read whatever row comes first.
 QStringList CamposClave(const QString& NombreTabla)
 {
-    return TModuloDatos::NombreCamposIndice(NombreTabla, QString()).split(u';', Qt::SkipEmptyParts);
+    return TModuloDatos::NombreCamposIndice(TModuloDatos::NombreTablaReal(NombreTabla), QString())
+        .split(u';', Qt::SkipEmptyParts);
 }
 
 QString ConexionDeTabla(const QString& NombreTabla)
 {
-    return EsTablaBaseDatosGeneral(NombreTabla) ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
+    const bool general = EsTablaBaseDatosGeneral(TModuloDatos::NombreTablaReal(NombreTabla));
+    return general ? QStringLiteral("DatabaseGeneral") : QStringLiteral("Database");
 }
 
 // A day/month/year key value in the SQL date format; anything else unchanged.
@@ -117,7 +121,8 @@ Variant TModuloDatos::MirarRegistroSinTabla(const QString& NombreTabla, const QS
         auto consulta = ConsultaPrivada();
         if (!consulta)
             return Variant::Null();
-        consulta->SetDatabaseName(EsTablaBaseDatosGeneral(NombreTabla) ? QStringLiteral("DatabaseGeneral") : QString());
+        const bool general = EsTablaBaseDatosGeneral(NombreTablaReal(NombreTabla));
+        consulta->SetDatabaseName(general ? QStringLiteral("DatabaseGeneral") : QString());
         consulta->SQL().SetText(sentencia);
         if (!EjecutarQuery(consulta.get(), QStringLiteral("Silencio")) || consulta->IsEmpty())
             return Variant::Null();

@@ -301,6 +301,11 @@ void TfGENELPRO::CrearListadoFicha()
     // At least one field a card column: more card columns than fields leave the right ones empty.
     const int k = qMax(1, int(Redondear(static_cast<long double>(n) / columnas)));
     const TQRFont titulo = FuenteTitulos();
+    // The memo box holds exactly the asked lines at the font it prints with; rounded down, as a pixel
+    // more lets the next line show cut.
+    TQRFont fuenteMemo = titulo;
+    fuenteMemo.Bold = false;
+    const int altoMemo = int(std::floor(NumeroLineasMemoFicha * QFontMetricsF(QFontDe(fuenteMemo)).lineSpacing()));
     int top = 17, maximo = 17;
     bool trasMemo = false;
     for (int col = 0; col < n; ++col) {
@@ -310,7 +315,7 @@ void TfGENELPRO::CrearListadoFicha()
         if (col % k == 0)
             top = 17;
         else
-            top += 17 + (trasMemo ? 15 * NumeroLineasMemoFicha - 13 : 0);
+            top += trasMemo ? qMax(17, altoMemo + 2) : 17;
         trasMemo = IsMemoType(f->DataType());
         auto* cab = new TQRLabel(this, BandaDetalle);
         cab->Left = x + 4;
@@ -339,7 +344,7 @@ void TfGENELPRO::CrearListadoFicha()
             val->Left = izquierda;
             val->Top = top;
             val->Width = ancho;
-            val->Height = IsMemoType(f->DataType()) ? 15 * NumeroLineasMemoFicha + 2 : 17;
+            val->Height = IsMemoType(f->DataType()) ? altoMemo : 17;
             val->Font = titulo;
             val->Font.Color = clBlack;
             val->Font.Bold = false;
@@ -351,7 +356,7 @@ void TfGENELPRO::CrearListadoFicha()
             LBDetalle.append(val);
             LBImagen.append(nullptr);
         }
-        maximo = qMax(maximo, top + (IsMemoType(f->DataType()) ? 15 * NumeroLineasMemoFicha - 13 : 0));
+        maximo = qMax(maximo, top + (IsMemoType(f->DataType()) ? altoMemo - 15 : 0));
     }
     BandaDetalle->Height = qMax(17, maximo + 32);
     BordeBandaDetalle->Left = 0;

@@ -125,4 +125,33 @@ TEST_F(Responsabilidad, RecordsByTableNameWithQuotesPartialKeysAndDates)
     EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
 }
 
+// EMPRESA lives in the general database: its key is found there, so a code
+// reads its own row and an unknown code none, by either name.
+TEST_F(Responsabilidad, AGeneralTableByItsBareNameIsReadAtItsKey)
+{
+    Ejecutar("GENERAL", "DELETE FROM EMPRESA");
+    Ejecutar("GENERAL", "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (1, 'Uno SA', 'UNO')");
+    Ejecutar("GENERAL", "INSERT INTO EMPRESA (Codigo, Nombre, Abreviatura) VALUES (2, 'Dos SL', 'DOS')");
+    struct Caso {
+        const char* tabla;
+        const char* codigo;
+        QStringList textos; // empty: no row
+    };
+    const Caso casos[] = {
+        {"EMPRESA", "2", {"DOS", "Dos SL"}},
+        {"EMPRESA", "1", {"UNO", "Uno SA"}},
+        {"EMPRESA", "9", {}},
+        {"dbo.EMPRESA", "2", {"DOS", "Dos SL"}},
+        {"dbo.EMPRESA", "9", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tabla) + " " + c.codigo);
+        const Variant fila = TModuloDatos::MirarRegistroSinTabla(c.tabla, c.codigo, "Abreviatura;Nombre");
+        EXPECT_EQ(fila.IsNull(), c.textos.isEmpty());
+        EXPECT_EQ(Textos(fila), c.textos);
+        EXPECT_EQ(TModuloDatos::ExisteRegistroSinTabla(c.tabla, c.codigo, ""), !c.textos.isEmpty());
+    }
+    EXPECT_TRUE(ListaMensajes.isEmpty()) << ListaMensajes.toStdString();
+}
+
 } // namespace

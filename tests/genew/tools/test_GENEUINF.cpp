@@ -292,9 +292,11 @@ TEST_F(Ejecutor, PrintedColumnsTotalsAndCards)
          "ListaSumatorios=CLIENTE.Precio,(CLIENTE.Precio*CLIENTE.Cantidad) AS 'Total',\r\n"
          "FormatoColumnas=40|20|20|\r\nOpciones=FormatoColumnar,",
          {"Ruiz", "^ *6,5 +23 *$"}, {}},
-        // Two card columns side by side; the memo cut to its lines' height.
+        // Two card columns side by side; the memo shows its five lines and no part of a sixth.
         {"Fichas", "SELECT Codigo, Asunto, Texto FROM NOTA", "Opciones=FormatoFicha(2,5),",
-         {"Codigo +1 +Texto +L1", "Asunto +Visita +L2", "^ +L5 *$"}, {"L7"}},
+         {"Codigo +1 +Texto +L1", "Asunto +Visita +L2", "^ +L5 *$"}, {"L6", "L7"}},
+        {"Ficha de una linea", "SELECT Codigo, Asunto, Texto FROM NOTA", "Opciones=FormatoFicha(2,1),",
+         {"Texto +L1", "Asunto +Visita"}, {"L2"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
