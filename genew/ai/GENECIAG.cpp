@@ -22,6 +22,7 @@
 #include "platform/ui/TStatusBar.h"
 
 #include <QCloseEvent>
+#include <atomic>
 #include <QDateTime>
 #include <QDir>
 #include <QApplication>
@@ -50,9 +51,9 @@ const QString kOrigenSQLTotal = QStringLiteral("Origen:GetTransactSQL(FullAccess
 const QString kOrigenDataSets = QStringLiteral("Origen:DataSets");
 const QString kArchivosNucleo = QStringLiteral("Database.txt;Forgkeys.txt;DBFuncs.txt");
 const QString kErrorExtraccion = QStringLiteral("Se ha producido un error al extraer los datos: ");
-// The host name the web views serve the page folder under: ".invalid"
+// The domain of the host names the web views serve page folders under: ".invalid"
 // names never resolve, so nothing on the network can answer for it.
-const QString kHostPaginas = QStringLiteral("geneciag.quorix.invalid");
+const QString kDominioPaginas = QStringLiteral("quorix.invalid");
 const QString kCarpetaPaginas = QStringLiteral("QuorixERPWebView2");
 // The opening of a question's heading element, up to its id.
 const QString kInicioPregunta = QStringLiteral("<div class=\"ai-question\" data-question-id=\"");
@@ -296,7 +297,11 @@ TfGENECIAG::TfGENECIAG(TComponent* owner) : TForm(owner)
     FormCreate(this);
 }
 
-TfGENECIAG::~TfGENECIAG() = default;
+TfGENECIAG::~TfGENECIAG()
+{
+    if (!FSecureHostFolder.isEmpty())
+        QDir(FSecureHostFolder).removeRecursively();
+}
 
 void TfGENECIAG::FormCreate(TComponent*)
 {
@@ -304,10 +309,15 @@ void TfGENECIAG::FormCreate(TComponent*)
     const QString cfg = ModuloDatos ? ModuloDatos->ParamGeneral(QStringLiteral("CfgIAG")) : QString();
     APIKey = LeerValorTexto(QStringLiteral("ChatGPTAPIKey"), cfg);
     LangModel = LeerValorTexto(QStringLiteral("LangModel"), cfg);
-    FSecureHostName = kHostPaginas;
+    // Each form its own host and folder: two conversations open at once, in
+    // this program or another of the same user, must not show each other's page.
+    static std::atomic<int> formas{0};
+    const int numero = ++formas;
+    FSecureHostName = QStringLiteral("geneciag-%1.%2").arg(numero).arg(kDominioPaginas);
     // Without a private folder the pages go as strings.
     try {
-        FSecureHostFolder = CrearCarpetaTemporalPrivada() + kCarpetaPaginas;
+        FSecureHostFolder = CrearCarpetaTemporalPrivada() + kCarpetaPaginas
+                            + QStringLiteral("/%1-%2").arg(QCoreApplication::applicationPid()).arg(numero);
     } catch (const std::exception&) {
         FSecureHostFolder.clear();
     }

@@ -332,7 +332,7 @@ TEST_F(ConversacionEnPagina, LaPaginaVaPorSuArchivoYSeRecorrePorPreguntas)
     EXPECT_EQ(direccion.host(), f->SecureHostName());
     EXPECT_EQ(direccion.path(), "/chat.html");
     EXPECT_TRUE(direccion.query().startsWith("v="));
-    EXPECT_TRUE(f->SecureHostFolder().endsWith("/QuorixERPWebView2"));
+    EXPECT_TRUE(f->SecureHostFolder().contains("/QuorixERPWebView2/"));
     // With no question the page rests at its bottom.
     EXPECT_TRUE(EnPregunta(-1));
 
