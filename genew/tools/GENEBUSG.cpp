@@ -1038,22 +1038,7 @@ void TfGENEBUSG::DBGrid1DrawColumnCell(TDBGrid*, TCanvas& Canvas, const QRect& R
 
 void TfGENEBUSG::DBGrid1EditButtonClick(TComponent*)
 {
-    TField* campo = DBGrid1->SelectedField();
-    if (!campo || !IsMemoType(campo->DataType()) || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
-        return;
-    const QString titulo = QStringLiteral("Búsqueda General; Campo ") + campo->FieldName();
-    try {
-        if (DBGrid1->ReadOnly()) {
-            VerCampoTexto(ClientDataSet1, titulo, campo->FieldName());
-        } else {
-            ClientDataSet1->Edit();
-            QString texto;
-            EditarCampoTexto(ClientDataSet1, titulo, campo->FieldName(), texto, QString());
-            campo->SetAsString(texto);
-        }
-    } catch (const std::exception&) {
-        // The cell stays as it was.
-    }
+    AbrirCeldaMemo(DBGrid1, ClientDataSet1, QStringLiteral("Búsqueda General"));
 }
 
 void TfGENEBUSG::DBGrid1TitleClick(TColumn* Column)

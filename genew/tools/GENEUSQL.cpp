@@ -545,22 +545,7 @@ void TfGENEUSQL::DBGrid1DrawColumnCell(TDBGrid*, TCanvas& Canvas, const QRect& R
 
 void TfGENEUSQL::DBGrid1EditButtonClick(TComponent*)
 {
-    TField* campo = DBGrid1->SelectedField();
-    if (!campo || !IsMemoType(campo->DataType()) || !ClientDataSet1->Active() || ClientDataSet1->IsEmpty())
-        return;
-    const QString titulo = QStringLiteral("Consultas SQL; Campo ") + campo->FieldName();
-    try {
-        if (DBGrid1->ReadOnly()) {
-            VerCampoTexto(ClientDataSet1, titulo, campo->FieldName());
-        } else {
-            ClientDataSet1->Edit();
-            QString texto;
-            EditarCampoTexto(ClientDataSet1, titulo, campo->FieldName(), texto, QString());
-            campo->SetAsString(texto);
-        }
-    } catch (const std::exception&) {
-        // The cell stays as it was.
-    }
+    AbrirCeldaMemo(DBGrid1, ClientDataSet1, QStringLiteral("Consultas SQL"));
 }
 
 void TfGENEUSQL::FiltrarRegistrosporValorClick(TComponent* Sender)

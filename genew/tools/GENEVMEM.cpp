@@ -9,7 +9,9 @@
 #include "platform/component/TApplication.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TDBMemo.h"
 
 #include <QKeyEvent>
@@ -203,4 +205,24 @@ void EditarCampoTexto(TDataSet* DataSet, const QString& Titulo, const QString& C
 void VerCampoTexto(TDataSet* DataSet, const QString& Titulo, const QString& Campo)
 {
     Visor()->Mostrar(DataSet, Titulo, Campo, true, false);
+}
+
+void AbrirCeldaMemo(TDBGrid* Grid, TDataSet* DataSet, const QString& Programa)
+{
+    TField* campo = Grid ? Grid->SelectedField() : nullptr;
+    if (!campo || !DataSet || !IsMemoType(campo->DataType()) || !DataSet->Active() || DataSet->IsEmpty())
+        return;
+    const QString titulo = Programa + QStringLiteral("; Campo ") + campo->FieldName();
+    try {
+        if (Grid->ReadOnly()) {
+            VerCampoTexto(DataSet, titulo, campo->FieldName());
+        } else {
+            DataSet->Edit();
+            QString texto;
+            EditarCampoTexto(DataSet, titulo, campo->FieldName(), texto, QString());
+            campo->SetAsString(texto);
+        }
+    } catch (const std::exception&) {
+        // The cell stays as it was.
+    }
 }

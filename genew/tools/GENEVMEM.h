@@ -11,6 +11,7 @@ class QKeyEvent;
 class QShowEvent;
 class TDataSet;
 class TDataSource;
+class TDBGrid;
 class TDBMemo;
 
 class TfGENEVMEM : public TForm {
@@ -56,3 +57,8 @@ void EditarCampoTexto(TDataSet* DataSet, const QString& Titulo, const QString& C
                       const QString& Opciones);
 // Shows the memo field Campo of the current record read-only.
 void VerCampoTexto(TDataSet* DataSet, const QString& Titulo, const QString& Campo);
+// The "..." button of a grid's memo cell: the selected memo field of the
+// current record, titled Programa + "; Campo " + its name, shown when the
+// grid is read-only and edited into the field otherwise. Nothing for other
+// fields or an empty data set; a failure leaves the cell as it was.
+void AbrirCeldaMemo(TDBGrid* Grid, TDataSet* DataSet, const QString& Programa);
