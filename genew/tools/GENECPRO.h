@@ -56,6 +56,7 @@ class TComboBox;
 class TDataSet;
 class TEdit;
 class TKVODataSource;
+class TPopupMenu;
 class TKVODBGrid;
 class TKVOQuery;
 class TKVOTable;
@@ -78,6 +79,8 @@ public:
     TTabSheet *TabSeleccion, *TabDesdeHasta, *TabFiltros, *TabAjustar;
     TListBox* LBDisponible;
     TListBox* LBSeleccionado;
+    // The lists' and the filter memo's menu.
+    TPopupMenu* PopupMenu1;
     TStringGrid* StringGrid;
     TComboBox* ListaCamposFiltros;
     TComboBox* Operador;
@@ -122,6 +125,8 @@ public:
     // False when the filter memo is refused (the user has been told).
     bool AplicarFiltrosTabla();
     void Borrarfiltros1Click();
+    void SeleccionarTodoslosCamposDisponibles1Click();
+    void DeseleccionarTodoslosCamposSeleccionados1Click();
     void SincronizarListaRejilla(const QString& Modo);
     void pbGuardarClick();
     void pbGuardar2_ComoClick();

@@ -20,6 +20,7 @@
 #include "platform/ui/TCheckBox.h"
 #include "platform/ui/TComboBox.h"
 #include "platform/ui/TEdit.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TListBox.h"
 #include "platform/ui/TPageControl.h"
 #include "platform/ui/TScreen.h"
@@ -194,6 +195,36 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
     filtros->addWidget(Valor, 0, 2);
     filtros->addWidget(pbAgregar, 0, 3);
     filtros->addWidget(MemoFiltros, 1, 0, 1, 4);
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
+    const struct {
+        const char* nombre;
+        const char* caption;
+        void (TfGENECPRO::*click)();
+    } entradas[] = {
+        {"SeleccionarTodoslosCamposDisponibles1", "Seleccionar Todos los Campos Disponibles",
+         &TfGENECPRO::SeleccionarTodoslosCamposDisponibles1Click},
+        {"DeseleccionarTodoslosCamposSeleccionados1", "Deseleccionar Todos los Campos Seleccionados",
+         &TfGENECPRO::DeseleccionarTodoslosCamposSeleccionados1Click},
+        {"Borrarfiltros1", "Borrar Filtros", &TfGENECPRO::Borrarfiltros1Click},
+    };
+    for (const auto& e : entradas) {
+        auto* item = new TMenuItem(this);
+        item->SetName(QString::fromLatin1(e.nombre));
+        item->SetCaption(QString::fromUtf8(e.caption));
+        const auto click = e.click;
+        item->OnClick = [this, click](TComponent*) { (this->*click)(); };
+        PopupMenu1->Items()->Add(item);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{LBDisponible, LBSeleccionado, MemoFiltros}) {
+        control->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(control, &QWidget::customContextMenuRequested, this, [this, control](const QPoint& p) {
+            const QPoint g = control->mapToGlobal(p);
+            PopupMenu1->SetPopupComponent(dynamic_cast<TComponent*>(control));
+            PopupMenu1->Popup(g.x(), g.y());
+        });
+    }
 
     // Ajustar
     auto* ajustar = new QGridLayout(TabAjustar);
@@ -599,6 +630,18 @@ bool TfGENECPRO::AplicarFiltrosTabla()
 }
 
 void TfGENECPRO::Borrarfiltros1Click() { MemoFiltros->clear(); }
+
+void TfGENECPRO::SeleccionarTodoslosCamposDisponibles1Click()
+{
+    // Appended in the available list's order, after those already chosen.
+    for (int i = 0; i < LBDisponible->count(); ++i) {
+        const QString campo = LBDisponible->item(i)->text();
+        if (LBSeleccionado->findItems(campo, Qt::MatchExactly).isEmpty())
+            LBSeleccionado->addItem(campo);
+    }
+}
+
+void TfGENECPRO::DeseleccionarTodoslosCamposSeleccionados1Click() { LBSeleccionado->clear(); }
 
 void TfGENECPRO::SincronizarListaRejilla(const QString& Modo)
 {

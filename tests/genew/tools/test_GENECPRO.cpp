@@ -8,6 +8,7 @@
 #include "genew/kvo/KVOTable.h"
 #include "platform/db/TField.h"
 #include "genew/tools/GENECPRO.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/TButton.h"
 #include "platform/ui/TDBGrid.h"
@@ -694,6 +695,34 @@ TEST_F(DisenadorListado, ArrastrarEntreLasListas)
         Form().LBSeleccionado->item(0)->setSelected(true);
         Form().ArrastrarCampos(Form().LBSeleccionado, Form().LBDisponible);
         EXPECT_EQ(Seleccionados(), QStringList({"Nombre"}));
+    });
+}
+
+// The lists' menu: every available field joins the selection once, after
+// those already chosen; clearing empties it; the filters are wiped.
+TEST_F(DisenadorListado, MenuDeLasListas)
+{
+    Abrir([&] {
+        auto& f = Form();
+        auto clic = [&](const char* nombre) {
+            auto* item = dynamic_cast<TMenuItem*>(f.FindComponent(QString::fromLatin1(nombre)));
+            ASSERT_NE(item, nullptr) << nombre;
+            item->OnClick(item);
+        };
+        f.LBSeleccionado->clear();
+        f.LBSeleccionado->addItem(f.LBDisponible->item(2)->text());
+        clic("SeleccionarTodoslosCamposDisponibles1");
+        QStringList esperados{f.LBDisponible->item(2)->text()};
+        for (int i = 0; i < f.LBDisponible->count(); ++i)
+            if (i != 2)
+                esperados << f.LBDisponible->item(i)->text();
+        EXPECT_EQ(Seleccionados(), esperados);
+        clic("DeseleccionarTodoslosCamposSeleccionados1");
+        EXPECT_TRUE(Seleccionados().isEmpty());
+        f.MemoFiltros->setPlainText(QStringLiteral("Codigo = 1"));
+        clic("Borrarfiltros1");
+        EXPECT_TRUE(f.MemoFiltros->toPlainText().isEmpty());
+        EXPECT_EQ(f.LBDisponible->contextMenuPolicy(), Qt::CustomContextMenu);
     });
 }
 
