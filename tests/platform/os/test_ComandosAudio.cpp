@@ -4,9 +4,15 @@
 #include "platform/os/ComandosAudio.h"
 #include "platform/os/ProcesoAudio.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -109,7 +115,24 @@ TEST_F(ComandosAudio, CapturaRealDelDispositivoNullConLimite)
     const QString destino = dir.filePath("nula.wav");
     ASSERT_EQ(Enviar("open new type waveaudio alias prueba"), 0) << TextoErrorComandoAudio(ErrorAudioDispositivo).toStdString();
     ASSERT_EQ(Enviar(QStringLiteral("set prueba") + kFormato), 0);
+    const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_EQ(Enviar("record prueba"), 0) << TextoErrorComandoAudio(ErrorAudioGrabacion).toStdString();
+    // On a busy machine the recorder may not have read yet: stop only once
+    // its capture has reached the limit (or after a long wait).
+    const auto limiteAlcanzado = [&] {
+        const auto capturas =
+            QDir(QDir::tempPath()).entryInfoList({QStringLiteral("quorix_audio_*.wav")}, QDir::Files);
+        for (const QFileInfo& c : capturas)
+            if (c.lastModified() >= inicio && c.size() == 44 + 4410 * 2)
+                return true;
+        return false;
+    };
+    QElapsedTimer espera;
+    espera.start();
+    while (!limiteAlcanzado() && espera.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
     ASSERT_EQ(Enviar("stop prueba"), 0) << TextoErrorComandoAudio(ErrorAudioGrabacion).toStdString();
     ASSERT_EQ(Enviar("save prueba \"" + destino + "\""), 0);
     QFile f(destino);
