@@ -44,6 +44,7 @@ class TEdgeBrowser; // the web browser window (GENEINIC_Navegador.cpp)
 #include "platform/ui/TApplicationEvents.h" // hints
 class TField;
 class TKVODBGrid;
+class QFont;
 class QKeyEvent;
 class QTimer; // timers (GENEINIC_Actividad.cpp)
 class TXMLDocument; // XML reading (GENEINIC_XML.cpp)
@@ -576,6 +577,10 @@ public:
     // Key is a key code (letters and digits as their characters); it may be changed.
     void FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState Shift, const QString& Parametros = QString(),
                              const QString& Opciones = QString());
+    // The shared font dialog, preset with Inicial, for a grid: on OK the
+    // grid and its titles take the chosen font, the titles in readable navy.
+    // False when the dialog is missing or cancelled.
+    static bool ElegirFuenteRejilla(TDBGrid* Rejilla, const QFont& Inicial);
     // A form's key through the standard key-down and key-press handlers;
     // true when they used it up (the form passes it on otherwise).
     static bool TeclaEstandarForm(TComponent* Sender, QKeyEvent* Event);

@@ -251,17 +251,14 @@ void TfGENEINIC::FormKeyDownStandard(TComponent* Sender, int& Key, TShiftState S
         QWidget* foco = form->focusWidget();
         if (!foco || !ModuloDatos || !ModuloDatos->FontDialog1)
             return;
+        if (rejilla) {
+            ElegirFuenteRejilla(rejilla, foco->font());
+            return;
+        }
         TFontDialog* dialogo = ModuloDatos->FontDialog1;
         dialogo->SetFont(foco->font());
-        if (!dialogo->Execute())
-            return;
-        if (rejilla) {
-            rejilla->SetTitleFont(dialogo->Font());
-            rejilla->SetTitleFontColor(GetBetterColor(TColor(0x800000)));
-            rejilla->setFont(dialogo->Font());
-        } else if (dynamic_cast<TStringGrid*>(activo) || EsMemo(foco)) {
+        if (dialogo->Execute() && (dynamic_cast<TStringGrid*>(activo) || EsMemo(foco)))
             foco->setFont(dialogo->Font());
-        }
     });
     fila(Qt::Key_F2, ninguno, [&] {
         if (rejilla) {
@@ -438,6 +435,20 @@ void TfGENEINIC::FormKeyPressStandard(TComponent* Sender, QChar& Key, const QStr
         else if (hora)
             Key = u':';
     }
+}
+
+bool TfGENEINIC::ElegirFuenteRejilla(TDBGrid* Rejilla, const QFont& Inicial)
+{
+    TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
+    if (!Rejilla || !dialogo)
+        return false;
+    dialogo->SetFont(Inicial);
+    if (!dialogo->Execute())
+        return false;
+    Rejilla->SetTitleFont(dialogo->Font());
+    Rejilla->SetTitleFontColor(fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy);
+    Rejilla->setFont(dialogo->Font());
+    return true;
 }
 
 bool TfGENEINIC::TeclaEstandarForm(TComponent* Sender, QKeyEvent* Event)

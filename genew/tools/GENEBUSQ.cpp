@@ -238,11 +238,7 @@ TfGENEBUSQ::TfGENEBUSQ(TComponent* owner) : TForm(owner)
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
     const auto opcion = [this](const QString& Nombre, const QString& Texto) {
-        auto* item = new TMenuItem(this);
-        item->SetName(Nombre);
-        item->SetCaption(Texto);
-        PopupMenu1->Items()->Add(item);
-        return item;
+        return AgregarOpcionMenu(PopupMenu1, this, Nombre, Texto);
     };
     LetraPequena1 = opcion(QStringLiteral("LetraPequena1"), QStringLiteral("&Letra Pequeña"));
     FiltrarIgual1 = opcion(QStringLiteral("FiltrarRegistrosporValorIgualA"),
@@ -686,15 +682,7 @@ void TfGENEBUSQ::keyPressEvent(QKeyEvent* event)
     }
     if (control && tecla == Qt::Key_L) {
         // The grid and its titles in a font of the user's choice.
-        TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
-        if (dialogo)
-            dialogo->SetFont(DBGrid1->font());
-        if (dialogo && dialogo->Execute()) {
-            DBGrid1->setFont(dialogo->Font());
-            DBGrid1->SetTitleFont(dialogo->Font());
-            if (fGENEINIC)
-                DBGrid1->SetTitleFontColor(fGENEINIC->GetBetterColor(clNavy));
-        }
+        TfGENEINIC::ElegirFuenteRejilla(DBGrid1, DBGrid1->font());
         return;
     }
     switch (tecla) {

@@ -169,12 +169,9 @@ TfGENECINF::TfGENECINF(TComponent* owner) : TForm(owner)
         {"Eliminar1", "Eliminar el elemento seleccionado de la lista", &TfGENECINF::Eliminar1Click},
     };
     for (const auto& e : entradas) {
-        auto* item = new TMenuItem(this);
-        item->SetName(QString::fromLatin1(e.nombre));
-        item->SetCaption(QString::fromUtf8(e.caption));
         const auto click = e.click;
-        item->OnClick = [this, click](TComponent*) { (this->*click)(); };
-        PopMenuLB->Items()->Add(item);
+        AgregarOpcionMenu(PopMenuLB, this, QString::fromLatin1(e.nombre), QString::fromUtf8(e.caption),
+                          [this, click](TComponent*) { (this->*click)(); });
     }
     const struct {
         TListBox** lista;

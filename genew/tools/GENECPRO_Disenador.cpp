@@ -210,12 +210,9 @@ TfGENECPRO::TfGENECPRO(TComponent* owner) : TForm(owner)
         {"Borrarfiltros1", "Borrar Filtros", &TfGENECPRO::Borrarfiltros1Click},
     };
     for (const auto& e : entradas) {
-        auto* item = new TMenuItem(this);
-        item->SetName(QString::fromLatin1(e.nombre));
-        item->SetCaption(QString::fromUtf8(e.caption));
         const auto click = e.click;
-        item->OnClick = [this, click](TComponent*) { (this->*click)(); };
-        PopupMenu1->Items()->Add(item);
+        AgregarOpcionMenu(PopupMenu1, this, QString::fromLatin1(e.nombre), QString::fromUtf8(e.caption),
+                          [this, click](TComponent*) { (this->*click)(); });
     }
     for (QWidget* control : std::initializer_list<QWidget*>{LBDisponible, LBSeleccionado, MemoFiltros}) {
         control->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -826,17 +823,8 @@ QString TfGENECPRO::TextoCeldaRangos(int ACol, int ARow, const QString& Texto)
 
 void TfGENECPRO::pbFontClick()
 {
-    TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
-    if (!dialogo)
-        return;
-    dialogo->SetFont(DBGrid1->font());
-    if (!dialogo->Execute())
-        return;
     // The grid shows the font the report will print with.
-    DBGrid1->setFont(dialogo->Font());
-    DBGrid1->SetTitleFont(dialogo->Font());
-    if (fGENEINIC)
-        DBGrid1->SetTitleFontColor(fGENEINIC->GetBetterColor(TColor(0x800000)));
+    TfGENEINIC::ElegirFuenteRejilla(DBGrid1, DBGrid1->font());
 }
 
 void TfGENECPRO::pbAyudaClick()

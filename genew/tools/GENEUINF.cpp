@@ -39,8 +39,10 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+using MarcadoresConsulta::CopiarMarcadoresRepetidos;
 using MarcadoresConsulta::NombreMarcador;
 using MarcadoresConsulta::SinTipo;
+using MarcadoresConsulta::ValorMarcadorValido;
 using MarcadoresConsulta::ValorOpcion;
 
 // Aliases after " AS " (quotes removed), or the part after the first ".".
@@ -213,29 +215,12 @@ void TfGENEUINF::CrearPanelRestricciones()
 
 bool TfGENEUINF::ValidarParametros()
 {
-    for (int i = 0; i < edParametros.size(); ++i) {
-        const QString nombre = SinTipo(Parametros[i].section(u'=', 0, 0));
-        if (!nombre.contains(u'_'))
-            continue;
-        if (auto* original = findChild<TEdit*>(QStringLiteral("ed") + nombre.section(u'_', 0, 0)))
-            edParametros[i]->SetText(original->Text());
-    }
+    CopiarMarcadoresRepetidos(this, Parametros, edParametros);
     for (int i = 0; i < edParametros.size(); ++i) {
         const QString marcador = Parametros[i].section(u'=', 0, 0);
         const QString nombre = SinTipo(marcador);
-        if (nombre.contains(u'_'))
-            continue;
-        QString valor = edParametros[i]->Text();
-        int entero = 0;
-        // Either decimal point is accepted.
-        if (marcador.startsWith(u'#'))
-            valor.replace(u'.', FormatSettings().DecimalSeparator);
-        if (marcador.startsWith(u'#')) {
-            if (TryStrToInt(valor.trimmed(), entero) ? !ValidarEntero(valor, nombre) : !ValidarReal(valor, nombre))
-                return false;
-        } else if (marcador.startsWith(u'&') && !ValidarFecha(valor, nombre)) {
+        if (!nombre.contains(u'_') && !ValorMarcadorValido(marcador, edParametros[i]->Text(), nombre))
             return false;
-        }
     }
     return true;
 }

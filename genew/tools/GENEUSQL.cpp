@@ -46,8 +46,10 @@
 
 namespace {
 
+using MarcadoresConsulta::CopiarMarcadoresRepetidos;
 using MarcadoresConsulta::NombreMarcador;
 using MarcadoresConsulta::SinTipo;
+using MarcadoresConsulta::ValorMarcadorValido;
 using MarcadoresConsulta::ValorOpcion;
 
 bool EsRepeticion(const QString& Marcador) { return SinTipo(Marcador).contains(u'_'); }
@@ -169,11 +171,7 @@ TfGENEUSQL::TfGENEUSQL(TComponent* owner) : TForm(owner)
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName(QStringLiteral("PopupMenu1"));
     const auto opcion = [this](const QString& Nombre, const QString& Texto) {
-        auto* item = new TMenuItem(this);
-        item->SetName(Nombre);
-        item->SetCaption(Texto);
-        PopupMenu1->Items()->Add(item);
-        return item;
+        return AgregarOpcionMenu(PopupMenu1, this, Nombre, Texto);
     };
     FiltrarRegistrosporValorIgualA = opcion(QStringLiteral("FiltrarRegistrosporValorIgualA"),
                                             QStringLiteral("Filtrar Registros por Valor &Igual a..."));
@@ -335,27 +333,13 @@ void TfGENEUSQL::EjecutarConsultaInteractiva(const QString& Sentencia, const QSt
 
 bool TfGENEUSQL::ValidarParametros()
 {
-    for (int i = 0; i < edParametros.size(); ++i) {
-        const QString nombre = SinTipo(Parametros[i].section(u'=', 0, 0));
-        if (!nombre.contains(u'_'))
-            continue;
-        if (auto* original = findChild<TEdit*>(QStringLiteral("ed") + nombre.section(u'_', 0, 0)))
-            edParametros[i]->SetText(original->Text());
-    }
+    CopiarMarcadoresRepetidos(this, Parametros, edParametros);
     for (int i = 0; i < edParametros.size(); ++i) {
         const QString marcador = Parametros[i].section(u'=', 0, 0);
         const QString nombre = SinTipo(marcador);
         const QString visible = SepararPalabras(nombre).isEmpty() ? nombre : SepararPalabras(nombre);
-        QString valor = edParametros[i]->Text();
-        int entero = 0;
-        if (marcador.startsWith(u'#')) {
-            // Either decimal point is accepted.
-            valor.replace(u'.', FormatSettings().DecimalSeparator);
-            if (TryStrToInt(valor.trimmed(), entero) ? !ValidarEntero(valor, visible) : !ValidarReal(valor, visible))
-                return false;
-        } else if (marcador.startsWith(u'&') && !ValidarFecha(valor, visible)) {
+        if (!ValorMarcadorValido(marcador, edParametros[i]->Text(), visible))
             return false;
-        }
     }
     return true;
 }
@@ -554,18 +538,7 @@ void TfGENEUSQL::FiltrarRegistrosporValorClick(TComponent* Sender)
         fGENEINIC->FiltrarRegistrosporValorClick(Sender, DBGrid1, QString());
 }
 
-void TfGENEUSQL::pbFontClick()
-{
-    TFontDialog* dialogo = ModuloDatos ? ModuloDatos->FontDialog1 : nullptr;
-    if (!dialogo)
-        return;
-    dialogo->SetFont(DBGrid1->font());
-    if (!dialogo->Execute())
-        return;
-    DBGrid1->setFont(dialogo->Font());
-    DBGrid1->SetTitleFont(dialogo->Font());
-    DBGrid1->SetTitleFontColor(fGENEINIC ? fGENEINIC->GetBetterColor(clNavy) : clNavy);
-}
+void TfGENEUSQL::pbFontClick() { TfGENEINIC::ElegirFuenteRejilla(DBGrid1, DBGrid1->font()); }
 
 void TfGENEUSQL::ActivarModificacionDatos()
 {

@@ -233,3 +233,15 @@ void TPopupMenu::Popup(int X, int Y)
     m_shown = menu;
     menu->popup(m_point);
 }
+
+TMenuItem* AgregarOpcionMenu(TMenu* Menu, TComponent* Owner, const QString& Nombre, const QString& Caption,
+                             std::function<void(TComponent*)> Click)
+{
+    auto* item = new TMenuItem(Owner);
+    item->SetName(Nombre);
+    item->SetCaption(Caption);
+    if (Click)
+        item->OnClick = std::move(Click);
+    Menu->Items()->Add(item);
+    return item;
+}

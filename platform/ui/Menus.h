@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TMenu;
@@ -147,3 +148,8 @@ private:
     QPointer<QMenu> m_shown;
     QPoint m_point;
 };
+
+// A new item named Nombre, owned by Owner, added at the end of Menu's top
+// level; Click, when given, becomes its OnClick.
+TMenuItem* AgregarOpcionMenu(TMenu* Menu, TComponent* Owner, const QString& Nombre, const QString& Caption,
+                             std::function<void(TComponent*)> Click = nullptr);

@@ -2,7 +2,7 @@
 // may run a report, its restrictions panel and the checks of the values,
 // list markers, statements the designer generates, and the listing form
 // created by class name.
-#include "../datamodule/UsuariosPrueba.h"
+#include "ConsultasGuardadasPrueba.h"
 #include "support/TestSupport.h"
 
 #include "genew/tools/GENECINF.h"
@@ -29,42 +29,22 @@
 
 namespace {
 
-class Ejecutor : public ::testing::Test {
+class Ejecutor : public ConsultasGuardadasPrueba {
 protected:
-    TfGENEINIC marco{Application()};
-    QTemporaryDir dir;
-    std::unique_ptr<EntornoUsuarios> usuarios;
-    QString aliasAnterior;
-
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        aliasAnterior = AliasBaseDatosGeneral;
-        AliasBaseDatosGeneral = "GENERAL";
-        usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
-        usuarios->Alta("ADMIN", "Administrador");
-        usuarios->Alta("CONF", "Configurador");
-        usuarios->Alta("PERFIL", "Usuario");
-        usuarios->Alta("ANA", "Usuario", QString(), "PERFIL");
-        usuarios->Alta("LUIS", "Usuario");
-        usuarios->CrearModulo();
-        Sql("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
-            "Filtro TEXT, Instrucciones TEXT, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, Descripcion))");
+        ConsultasGuardadasPrueba::SetUp();
         Sql("CREATE TABLE CLIENTE (Codigo INT NOT NULL, Nombre VARCHAR(40), Alta DATETIME, Precio FLOAT, "
             "Cantidad FLOAT, CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))");
         Sql("INSERT INTO CLIENTE VALUES (1, 'O''Neil', '01/15/2024', 2.5, 4)");
         Sql("INSERT INTO CLIENTE VALUES (2, 'Ruiz', '03/01/2024', 1, 10)");
         Sql("INSERT INTO CLIENTE VALUES (3, 'Abad', '05/01/2024', 3, 1)");
-        CodigoUsuarioActual = "ADMIN";
     }
     void TearDown() override
     {
-        SetClock(nullptr);
         InformeSeleccionado.clear();
-        usuarios.reset();
-        AliasBaseDatosGeneral = aliasAnterior;
+        ConsultasGuardadasPrueba::TearDown();
     }
-    static QString Sql(const QString& sentencia) { return EntornoUsuarios::Sql(sentencia, "Database"); }
     static void Almacenar(const QString& nombre, const QString& filtro, const QString& instrucciones = QString())
     {
         Sql("INSERT INTO FILTRO VALUES ('GeneradorInformes', " + EntrecomillarSQL(nombre) + ", " +
@@ -77,17 +57,6 @@ protected:
         auto f = std::make_unique<TfGENEUINF>(Application());
         f->setAttribute(Qt::WA_DeleteOnClose, false);
         return f;
-    }
-    static QStringList Filas(TDataSet* d)
-    {
-        QStringList r;
-        for (d->First(); !d->Eof(); d->Next()) {
-            QStringList campos;
-            for (int i = 0; i < d->FieldCount(); ++i)
-                campos << d->Fields(i)->AsString();
-            r << campos.join(u'|');
-        }
-        return r;
     }
     static TEdit* Caja(TfGENEUINF& f, const QString& nombre) { return f.findChild<TEdit*>("ed" + nombre); }
     // The text of the report printed without preview on the fake printer.

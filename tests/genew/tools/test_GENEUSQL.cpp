@@ -2,7 +2,7 @@
 // who may run a query, query or process, the parameter panel and the checks
 // of its values, list markers, the grid's settings, memo cells and filters,
 // the grid's edits written back, and files written and read back.
-#include "../datamodule/UsuariosPrueba.h"
+#include "ConsultasGuardadasPrueba.h"
 #include "support/LibroExcelPrueba.h"
 #include "support/TestSupport.h"
 
@@ -43,27 +43,11 @@
 
 namespace {
 
-class ConsultasUsuario : public ::testing::Test {
+class ConsultasUsuario : public ConsultasGuardadasPrueba {
 protected:
-    TfGENEINIC marco{Application()};
-    QTemporaryDir dir;
-    std::unique_ptr<EntornoUsuarios> usuarios;
-    QString aliasAnterior;
-
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        aliasAnterior = AliasBaseDatosGeneral;
-        AliasBaseDatosGeneral = "GENERAL";
-        usuarios = std::make_unique<EntornoUsuarios>(marco, dir.path());
-        usuarios->Alta("ADMIN", "Administrador");
-        usuarios->Alta("CONF", "Configurador");
-        usuarios->Alta("PERFIL", "Usuario");
-        usuarios->Alta("ANA", "Usuario", QString(), "PERFIL");
-        usuarios->Alta("LUIS", "Usuario");
-        usuarios->CrearModulo();
-        Sql("CREATE TABLE FILTRO (NombreTabla VARCHAR(100) NOT NULL, Descripcion VARCHAR(100) NOT NULL, "
-            "Filtro TEXT, Instrucciones TEXT, CONSTRAINT FILTRO_Clave1 PRIMARY KEY (NombreTabla, Descripcion))");
+        ConsultasGuardadasPrueba::SetUp();
         Sql("CREATE TABLE CLIENTE (Codigo INT NOT NULL, Nombre VARCHAR(40), Alta DATETIME, Precio FLOAT, "
             "CONSTRAINT CLIENTE_Clave1 PRIMARY KEY (Codigo))");
         Sql("INSERT INTO CLIENTE VALUES (1, 'O''Neil', '01/15/2024', 2.5)");
@@ -72,16 +56,12 @@ protected:
         Sql("CREATE TABLE AVISO (Codigo INT NOT NULL, HoraAviso DATETIME, Alta DATETIME, Importe FLOAT, Notas TEXT, "
             "CONSTRAINT AVISO_Clave1 PRIMARY KEY (Codigo))");
         Sql("INSERT INTO AVISO VALUES (1, '12/30/1899 09:30:00', '01/15/2024', 2.5, 'uno\r\ndos')");
-        CodigoUsuarioActual = "ADMIN";
     }
     void TearDown() override
     {
-        SetClock(nullptr);
         ListaCamposNoVisiblesUsuario.clear();
-        usuarios.reset();
-        AliasBaseDatosGeneral = aliasAnterior;
+        ConsultasGuardadasPrueba::TearDown();
     }
-    static QString Sql(const QString& sentencia) { return EntornoUsuarios::Sql(sentencia, "Database"); }
     static void Almacenar(const QString& nombre, const QString& filtro, const QString& instrucciones = QString())
     {
         Sql("DELETE FROM FILTRO WHERE Descripcion = " + EntrecomillarSQL(nombre));
@@ -95,19 +75,6 @@ protected:
         f->setAttribute(Qt::WA_DeleteOnClose, false);
         f->EjecutarConsultaSQL(nombre);
         return f;
-    }
-    static QStringList Filas(TDataSet* d)
-    {
-        QStringList r;
-        if (!d->Active())
-            return r;
-        for (d->First(); !d->Eof(); d->Next()) {
-            QStringList campos;
-            for (int i = 0; i < d->FieldCount(); ++i)
-                campos << d->Fields(i)->AsString();
-            r << campos.join(u'|');
-        }
-        return r;
     }
     static TEdit* Caja(TfGENEUSQL& f, const QString& nombre) { return f.findChild<TEdit*>("ed" + nombre); }
 };
