@@ -478,3 +478,14 @@ QString TraducirNombreConsulta(const QString& Nombre, const QString& TipoFiltro)
         return Nombre;
     return QuitarCRLFFinal(clave);
 }
+
+bool EsIdentificadorSimpleSQL(const QString& Nombre)
+{
+    const auto letra = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (Nombre.isEmpty() || Nombre.size() > 128 || !(letra(Nombre[0]) || Nombre[0] == u'_'))
+        return false;
+    for (const QChar c : Nombre)
+        if (!letra(c) && !(c >= u'0' && c <= u'9') && c != u'_')
+            return false;
+    return true;
+}

@@ -33,6 +33,9 @@ QString TablaDeSentenciaSQL(const QString& Sentencia);
 QString NombreTipoCampo(int Tipo);
 // Display width in characters; 0 without a field.
 int AnchoCampo(const TField* Campo);
+// A regular SQL identifier that needs no quoting on any server: ASCII
+// letters, digits and "_", not starting with a digit, at most 128 long.
+bool EsIdentificadorSimpleSQL(const QString& Nombre);
 // Names such as «dbo.TEMP_LISTADO»: "TEMP" and more than 8 characters.
 bool EsTablaTemporal(const QString& Tabla);
 // Tables kept in the general database (by alias prefix or by name).

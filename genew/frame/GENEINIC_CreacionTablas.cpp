@@ -30,23 +30,6 @@ QString Campo(int Indice, const QString& Linea)
     return ExtraerElemento(Indice, Linea, QStringLiteral("/"));
 }
 
-bool EsLetraASCII(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// A regular SQL identifier that needs no quoting on any server: ASCII
-// letters, digits and "_", not starting with a digit.
-bool EsIdentificadorSQL(const QString& Nombre)
-{
-    if (Nombre.isEmpty() || Nombre.size() > 128 || !(EsLetraASCII(Nombre[0]) || Nombre[0] == u'_'))
-        return false;
-    for (const QChar c : Nombre)
-        if (!EsLetraASCII(c) && !(c >= u'0' && c <= u'9') && c != u'_')
-            return false;
-    return true;
-}
-
 bool EsEnteroEnRango(const QString& Texto, int Minimo, int Maximo)
 {
     if (Texto.isEmpty() || Texto.size() > 9)
@@ -85,7 +68,7 @@ QString NombreColumnaIndice(const QString& Columna)
 
 bool EsColumnaIndice(const QString& Columna)
 {
-    return EsIdentificadorSQL(NombreColumnaIndice(Columna));
+    return EsIdentificadorSimpleSQL(NombreColumnaIndice(Columna));
 }
 
 QString Defecto(const QString& Motivo, const QString& Linea)
@@ -96,7 +79,7 @@ QString Defecto(const QString& Motivo, const QString& Linea)
 // Raises for the table name or the first malformed line.
 void ComprobarLineas(const QString& Tabla, const QStringList& Lineas)
 {
-    if (!EsIdentificadorSQL(Tabla))
+    if (!EsIdentificadorSimpleSQL(Tabla))
         throw EEstructuraTabla(QStringLiteral("Nombre de tabla no válido: «%1».").arg(Tabla));
     for (const QString& linea : Lineas)
         if (const QString defecto = DefectoLineaEstructura(linea); !defecto.isEmpty())
@@ -132,7 +115,7 @@ QString DefectoLineaEstructura(const QString& Linea)
             return Defecto(QStringLiteral("falta el nombre de la columna"), Linea);
         if (tipo.isEmpty())
             return Defecto(QStringLiteral("falta el tipo de campo"), Linea);
-        if (!EsIdentificadorSQL(NormalizarNombreCampo(nombre)))
+        if (!EsIdentificadorSimpleSQL(NormalizarNombreCampo(nombre)))
             return Defecto(QStringLiteral("nombre de columna no válido «%1»").arg(nombre), Linea);
         const TFieldType t = TipoCampoDeNombre(tipo);
         if (t == ftUnknown)
@@ -150,7 +133,7 @@ QString DefectoLineaEstructura(const QString& Linea)
             return Defecto(QStringLiteral("falta el nombre del índice"), Linea);
         if (nombre == QLatin1String("<Primary>"))
             return QString(); // documents the key; nothing is built from it
-        if (!EsIdentificadorSQL(nombre))
+        if (!EsIdentificadorSimpleSQL(nombre))
             return Defecto(QStringLiteral("nombre de índice no válido «%1»").arg(Campo(3, Linea)), Linea);
         const QString columnas = Campo(4, Linea);
         if (columnas.isEmpty())
@@ -167,7 +150,7 @@ QString TfGENEINIC::GetSQLColumnDefinition(const QString& ScriptDATABASETXT)
     if (Campo(1, ScriptDATABASETXT) != QLatin1String("C"))
         return QString();
     const QString nombre = NormalizarNombreCampo(Campo(3, ScriptDATABASETXT));
-    if (!EsIdentificadorSQL(nombre))
+    if (!EsIdentificadorSimpleSQL(nombre))
         return QString();
     const TFieldType tipo = TipoCampoDeNombre(Campo(4, ScriptDATABASETXT));
     const QString longitud = Campo(5, ScriptDATABASETXT);

@@ -23,17 +23,6 @@ QString Campo(int Indice, const QString& Linea)
     return Linea.section(u'/', Indice, Indice);
 }
 
-// Table names come from the structure text and reach statements as they
-// stand: only plain identifiers are let through.
-bool EsNombreSeguro(const QString& Nombre)
-{
-    if (Nombre.isEmpty() || Nombre.size() > 128 || Nombre[0].isDigit())
-        return false;
-    for (QChar c : Nombre)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
-            return false;
-    return true;
-}
 
 QString Columna(const QString& Nombre)
 {
@@ -227,7 +216,7 @@ void TfGENEACTS::EjecutarActualizacionTablas(const QString& BaseDatos)
             continue;
         const QString nombre = BaseDatos + u':' + tabla;
         RegistrarLineaProgreso(QStringLiteral("...Actualizando la Tabla ") + nombre);
-        if (!EsNombreSeguro(tabla)) {
+        if (!EsIdentificadorSimpleSQL(tabla)) {
             RegistrarLineaProgreso(QStringLiteral("ERROR: El nombre de la tabla ") + nombre + QStringLiteral(" no es válido"));
             continue;
         }
@@ -388,7 +377,7 @@ void TfGENEACTS::EjecutarCreacionTablas(const QString& BaseDatos)
                             tabla.compare(QLatin1String("TXIDIOMA"), Qt::CaseInsensitive) == 0;
         if (!idioma && general != EsTablaGeneral(tabla))
             continue;
-        if (!EsNombreSeguro(tabla)) {
+        if (!EsIdentificadorSimpleSQL(tabla)) {
             RegistrarLineaProgreso(QStringLiteral("ERROR: El nombre de la tabla ") + BaseDatos + u':' + tabla +
                                    QStringLiteral(" no es válido"));
             continue;

@@ -32,17 +32,6 @@ QString Corchetes(const QString& Nombre)
     return u'[' + QString(Nombre).replace(u']', QStringLiteral("]]")) + u']';
 }
 
-// An object or table name read from a catalog or a structure file: a plain
-// identifier only, so it can stand in a statement.
-bool EsIdentificador(const QString& Nombre)
-{
-    if (Nombre.isEmpty() || Nombre.size() > 128 || Nombre[0].isDigit())
-        return false;
-    for (QChar c : Nombre)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
-            return false;
-    return true;
-}
 
 // A script file's text; a missing or unreadable file is empty.
 QString LeerScript(const QString& Archivo)
@@ -229,7 +218,7 @@ void TfGENEACTS::EjecutarActualizacionComandos(const QString& BaseDatos)
         QCoreApplication::processEvents();
         if (replicados.contains(objeto.toUpper()))
             continue;
-        if (!EsIdentificador(objeto)) {
+        if (!EsIdentificadorSimpleSQL(objeto)) {
             RegistrarLineaProgreso(QStringLiteral("ERROR: El nombre del objeto ") + BaseDatos + u':' + objeto +
                                    QStringLiteral(" no es válido"));
             continue;
@@ -355,7 +344,7 @@ void TfGENEACTS::EjecutarCreacionTriggers(const QString& BaseDatos)
         tabla = tabla.trimmed();
         if (tabla.isEmpty() || EsTablaGeneral(tabla) || tabla.compare(QLatin1String("REGACCES"), Qt::CaseInsensitive) == 0)
             continue;
-        if (!EsIdentificador(tabla)) {
+        if (!EsIdentificadorSimpleSQL(tabla)) {
             RegistrarLineaProgreso(QStringLiteral("ERROR: El nombre de la tabla ") + BaseDatos + u':' + tabla +
                                    QStringLiteral(" no es válido"));
             continue;
