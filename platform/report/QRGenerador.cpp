@@ -615,15 +615,9 @@ bool TQuickRep::ExportToPDF(const QString& Archivo, QString* Error)
     return true;
 }
 
-bool TQuickRep::Print(QString* Error)
+bool TQuickRep::EnImpresoraPreparada(const std::function<bool(QPrinter&)>& Trabajo)
 {
-    if (!PrinterSettings.PrinterName.isEmpty() && !SeleccionarImpresora(PrinterSettings.PrinterName)) {
-        if (Error)
-            *Error = QStringLiteral("La impresora ") + PrinterSettings.PrinterName + QStringLiteral(" no existe");
-        return false;
-    }
     QPrinter& impresora = PrepararTrabajoImpresion(ReportTitle);
-    // The program's printer is shared: what the report changes goes back after the job.
     const bool hojaEntera = impresora.fullPage();
     const QPageLayout formato = impresora.pageLayout();
     const int copias = impresora.copyCount();
@@ -633,16 +627,32 @@ bool TQuickRep::Print(QString* Error)
     impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
     impresora.setFullPage(true);
     impresora.setPageLayout(Formato(Page, Page.Orientation));
-    TQRGenerador generador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
-                           PrinterSettings.LastPage);
-    const bool bien = generador.Generar();
+    const bool bien = Trabajo(impresora);
     impresora.setFullPage(hojaEntera);
     impresora.setPageLayout(formato);
     impresora.setCopyCount(copias);
+    return bien;
+}
+
+bool TQuickRep::Print(QString* Error)
+{
+    if (!PrinterSettings.PrinterName.isEmpty() && !SeleccionarImpresora(PrinterSettings.PrinterName)) {
+        if (Error)
+            *Error = QStringLiteral("La impresora ") + PrinterSettings.PrinterName + QStringLiteral(" no existe");
+        return false;
+    }
+    QString errorGenerador;
+    const bool bien = EnImpresoraPreparada([&](QPrinter& impresora) {
+        TQRGenerador generador(*this, &impresora, Page.Orientation, qMax(1, PrinterSettings.FirstPage),
+                               PrinterSettings.LastPage);
+        const bool hecho = generador.Generar();
+        errorGenerador = generador.Error;
+        return hecho;
+    });
     if (!bien) {
         if (Error)
-            *Error = generador.Error.isEmpty() ? QStringLiteral("La impresora no ha podido imprimir el informe")
-                                               : generador.Error;
+            *Error = errorGenerador.isEmpty() ? QStringLiteral("La impresora no ha podido imprimir el informe")
+                                              : errorGenerador;
         return false;
     }
     AfterPrint(this);
@@ -797,36 +807,21 @@ bool TQuickRep::ImprimirPaginas(const TPaginas& Paginas, int Primera, int Ultima
             *Error = QStringLiteral("No hay páginas que imprimir");
         return false;
     }
-    QPrinter& impresora = PrepararTrabajoImpresion(ReportTitle);
-    const bool hojaEntera = impresora.fullPage();
-    const QPageLayout formato = impresora.pageLayout();
-    const int copias = impresora.copyCount();
-    impresora.setCopyCount(qMax(1, PrinterSettings.Copies));
-    impresora.setDuplex(PrinterSettings.Duplex ? QPrinter::DuplexAuto : QPrinter::DuplexNone);
-    impresora.setColorMode(PrinterSettings.Color ? QPrinter::Color : QPrinter::GrayScale);
-    impresora.setPaperSource(QPrinter::PaperSource(PrinterSettings.OutputBin));
-    impresora.setFullPage(true);
-    impresora.setPageLayout(Formato(Page, Page.Orientation));
-    bool bien = true;
-    {
+    const bool bien = EnImpresoraPreparada([&](QPrinter& impresora) {
         QPainter pintor;
-        if (!pintor.begin(&impresora)) {
-            bien = false;
-        } else {
-            pintor.scale(impresora.logicalDpiX() / 96.0, impresora.logicalDpiY() / 96.0);
-            pintor.setPen(Qt::black);
-            for (int i = desde; i <= hasta && bien; ++i) {
-                if (i > desde && !impresora.newPage())
-                    bien = false;
-                else
-                    pintor.drawPicture(0, 0, *Paginas[i - 1]);
-            }
-            bien = pintor.end() && bien;
+        if (!pintor.begin(&impresora))
+            return false;
+        pintor.scale(impresora.logicalDpiX() / 96.0, impresora.logicalDpiY() / 96.0);
+        pintor.setPen(Qt::black);
+        bool hecho = true;
+        for (int i = desde; i <= hasta && hecho; ++i) {
+            if (i > desde && !impresora.newPage())
+                hecho = false;
+            else
+                pintor.drawPicture(0, 0, *Paginas[i - 1]);
         }
-    }
-    impresora.setFullPage(hojaEntera);
-    impresora.setPageLayout(formato);
-    impresora.setCopyCount(copias);
+        return pintor.end() && hecho;
+    });
     if (!bien) {
         if (Error)
             *Error = QStringLiteral("La impresora no ha podido imprimir el informe");

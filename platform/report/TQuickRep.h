@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class TQuickRep;
 class TDataSet;
 class QPicture;
@@ -318,5 +319,9 @@ public:
 
 private:
     friend class TQRGenerador;
+    // Runs Trabajo on the program's printer set up for this report (copies,
+    // duplex, colour, tray, whole sheet, page); the printer is shared, so
+    // what the report changed goes back after the job.
+    bool EnImpresoraPreparada(const std::function<bool(QPrinter&)>& Trabajo);
     int m_pagina = 0, m_paginas = 0;
 };
