@@ -359,6 +359,13 @@ TEST_F(ArchivoINI, GuardarInterrumpidoDejaElTextoAnteriorOElNuevo)
         EXPECT_GT(vistas[0] + vistas[1], 0);
 
         // The next save leaves nothing beside the file, and the owner is kept.
+        // An empty temporary a kill left this very moment is spared for two
+        // seconds (it may be a save about to lock it): let that pass first.
+        for (const QFileInfo& resto : QDir(carpeta.path()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (resto.fileName() != QLatin1String("ZAVUVO.INI") && resto.size() == 0) {
+                ::sleep(3);
+                break;
+            }
         TArchivoINI ini(archivo);
         GrabarVersion(ini, VersionLeida(archivo) == 'a' ? 'b' : 'a');
         ini.Guardar();
