@@ -125,7 +125,13 @@ void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const QString part = DatePartName(argv[0]);
-    const qint64 n = qint64(sqlite3_value_double(argv[1]));
+    // The number is an int on the server: a value beyond it overflows there.
+    const double numero = sqlite3_value_double(argv[1]);
+    if (!(numero > -2147483649.0 && numero < 2147483648.0)) {
+        ResultError(ctx, QStringLiteral("Error de desbordamiento aritmético al convertir expression al tipo de datos int."));
+        return;
+    }
+    const qint64 n = qint64(numero);
     qint64 day = s.DayNumber(), ms = s.MSecOfDay();
     if (part == QLatin1String("year") || part == QLatin1String("quarter") || part == QLatin1String("month")) {
         const qint64 months = part == QLatin1String("year") ? n * 12 : part == QLatin1String("quarter") ? n * 3 : n;

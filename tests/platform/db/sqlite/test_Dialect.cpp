@@ -566,6 +566,8 @@ TEST_F(Dialect, ErrorsCarryTheServerTexts)
     EXPECT_EQ(ErrorOf([&] { db->Execute("INSERT INTO CLIENTE (Codigo) VALUES (1)"); }),
               "Violation of PRIMARY KEY constraint 'CLIENTE_Clave1'. Cannot insert duplicate key in object 'dbo.CLIENTE'.");
     EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT NoHay FROM CLIENTE"); }), "El nombre de columna 'NoHay' no es válido.");
+    EXPECT_EQ(ErrorOf([&] { db->Execute("SELECT DATEADD(day, 4444444444444444444444444444430, Fecha) FROM CLIENTE"); }),
+              "Error de desbordamiento aritmético al convertir expression al tipo de datos int.");
     // what the engine does not support is named, never dropped
     const Case unsupported[] = {
         {"SELECT * FROM CLIENTE FOR XML AUTO", "FOR"},
